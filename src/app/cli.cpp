@@ -1,0 +1,130 @@
+#include "app/cli.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <cstdio>
+
+#include "archive/ControlloStruttura.h"
+#include "archive/ErroriDB.h"
+#include "archive/Variabili.h"
+#include "archive/Versione.h"
+
+namespace cli {
+
+Risposta DialoghiConsole::Messaggio(const QString& testo, Icona, Pulsanti pulsanti,
+                                    const QString&) {
+    err_ << testo << Qt::endl;
+    return pulsanti == Pulsanti::Ok ? Risposta::Ok : Risposta::No;
+}
+
+Argomenti LeggiArgomenti(const QStringList& args, const QStringList& conValore,
+                         const QStringList& senzaValore) {
+    Argomenti r;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& a = args.at(i);
+        if (a.startsWith(QLatin1String("--"))) {
+            const QString nome = a.mid(2);
+            if (conValore.contains(nome)) {
+                if (i + 1 >= args.size()) {
+                    r.errore = QStringLiteral("manca il valore di %1").arg(a);
+                    return r;
+                }
+                r.opzioni.insert(nome, args.at(++i));
+            } else if (senzaValore.contains(nome)) {
+                r.opzioni.insert(nome, QString());
+            } else {
+                r.errore = QStringLiteral("opzione sconosciuta: %1").arg(a);
+                return r;
+            }
+        } else {
+            r.posizionali << a;
+        }
+    }
+    return r;
+}
+
+namespace {
+// What opening an archive does: create it when missing, complete an older one (structure check,
+// then the version stamp), refuse a newer one. `stampaRighe` prints the progress lines.
+int Prepara(Ambiente& a, const QString& percorso, bool stampaRighe) {
+    a.c.PercorsoArchivio = QFileInfo(percorso).absoluteFilePath();
+    int passo = 0;
+    EsitoControllo controllo;
+    auto controlla = [&] {
+        controllo = CreaDB(
+            a.c,
+            [&](const QString& testo) {
+                if (stampaRighe && testo != ComandoEseguito) {
+                    a.out << QStringLiteral("n.%1 %2").arg(++passo).arg(testo) << Qt::endl;
+                }
+            },
+            false);
+    };
+    const bool nuovo = !QFileInfo::exists(a.c.PercorsoArchivio);
+    if (nuovo) {
+        controlla();
+        if (!controllo.errore.ok()) {
+            a.err << MessaggioErrore(controllo.errore) << Qt::endl;
+            return Fallimento;
+        }
+    }
+    // A new archive has just been checked: the stamp alone is missing.
+    ErroreDB errore;
+    const EsitoVersione esito = ControllaVersione(
+        a.c, a.c.VersioneProgramma, nuovo ? std::function<void()>() : controlla, &errore);
+    if (!controllo.errore.ok()) {
+        a.err << MessaggioErrore(controllo.errore) << Qt::endl;
+        return Fallimento;
+    }
+    switch (esito) {
+        case EsitoVersione::PiuRecente:
+            return Fallimento;
+        case EsitoVersione::Errore:
+            a.err << MessaggioErrore(errore) << Qt::endl;
+            return Fallimento;
+        default:
+            return Successo;
+    }
+}
+}  // namespace
+
+int ApriArchivio(Ambiente& a, const QString& percorso) {
+    if (!QFileInfo::exists(percorso)) {
+        a.err << QStringLiteral("Archivio non trovato: %1").arg(percorso) << Qt::endl;
+        return Fallimento;
+    }
+    return Prepara(a, percorso, false);
+}
+
+int ComandoCrea(Ambiente& a, const QStringList& args) {
+    const Argomenti arg = LeggiArgomenti(args, {}, {});
+    if (!arg.errore.isEmpty() || arg.posizionali.size() != 1) {
+        a.err << QStringLiteral("uso: tarvenna-cli crea ARCHIVIO") << Qt::endl;
+        return Uso;
+    }
+    return Prepara(a, arg.posizionali.front(), true);
+}
+
+int ComandoVariabile(Ambiente& a, const QStringList& args) {
+    const Argomenti arg = LeggiArgomenti(args, {}, {});
+    if (!arg.errore.isEmpty() || arg.posizionali.size() < 2 || arg.posizionali.size() > 3) {
+        a.err << QStringLiteral("uso: tarvenna-cli variabile ARCHIVIO NOME [VALORE]") << Qt::endl;
+        return Uso;
+    }
+    if (const int esito = ApriArchivio(a, arg.posizionali.at(0)); esito != Successo) {
+        return esito;
+    }
+    const QString& nome = arg.posizionali.at(1);
+    if (arg.posizionali.size() == 2) {
+        a.out << LeggiVariabile(a.c, nome) << Qt::endl;
+        return Successo;
+    }
+    const ErroreDB e = ScriviVariabile(a.c, nome, arg.posizionali.at(2));
+    if (!e.ok()) {
+        a.err << MessaggioErrore(e) << Qt::endl;
+        return Fallimento;
+    }
+    return Successo;
+}
+
+}  // namespace cli

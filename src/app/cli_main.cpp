@@ -1,0 +1,74 @@
+#include <QCoreApplication>
+#include <QDateTime>
+#include <cstdio>
+
+#include "app/cli.h"
+
+namespace {
+struct Comando {
+    const char* nome;
+    int (*esegui)(cli::Ambiente&, const QStringList&);
+    const char* uso;
+};
+
+const Comando comandi[] = {
+    {"crea", cli::ComandoCrea,
+     "crea ARCHIVIO\n      crea l'archivio se manca, aggiorna la struttura di uno più vecchio"},
+    {"variabile", cli::ComandoVariabile,
+     "variabile ARCHIVIO NOME [VALORE]\n      legge o scrive una variabile del programma"},
+};
+
+void Aiuto(QTextStream& out) {
+    out << "Tarvenna: scadenzario di pagamenti e incassi, da riga di comando.\n\n"
+           "uso: tarvenna-cli COMANDO ARGOMENTI\n\ncomandi:\n";
+    for (const Comando& c : comandi) {
+        out << "  " << c.uso << "\n";
+    }
+    out << "\nEsce con 0 se riesce, 1 se l'operazione non riesce, 2 se gli argomenti sono "
+           "errati.\n";
+    out.flush();
+}
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+
+    Contesto c;
+    cli::DialoghiConsole dialoghi(err);
+    c.dialoghi = &dialoghi;
+    qint64 ultimoAvviso = 0;
+    c.MostraAttesa = [&] {
+        const qint64 adesso = QDateTime::currentMSecsSinceEpoch();
+        if (adesso - ultimoAvviso >= 1000) {
+            err << "Attendere... Database Occupato" << Qt::endl;
+            ultimoAvviso = adesso;
+        }
+    };
+    c.Termina = [&](int codice) {
+        out.flush();
+        err.flush();
+        std::exit(codice);
+    };
+
+    QStringList args = app.arguments().mid(1);
+    if (args.isEmpty() || args.front() == QLatin1String("--help") ||
+        args.front() == QLatin1String("-h") || args.front() == QLatin1String("aiuto")) {
+        Aiuto(out);
+        return args.isEmpty() ? cli::Uso : cli::Successo;
+    }
+    const QString nome = args.takeFirst();
+    cli::Ambiente ambiente{c, out, err};
+    for (const Comando& comando : comandi) {
+        if (nome == QLatin1String(comando.nome)) {
+            if (args.contains(QLatin1String("--help"))) {
+                out << "uso: tarvenna-cli " << comando.uso << Qt::endl;
+                return cli::Successo;
+            }
+            return comando.esegui(ambiente, args);
+        }
+    }
+    err << "comando sconosciuto: " << nome << " (tarvenna-cli --help per l'elenco)" << Qt::endl;
+    return cli::Uso;
+}

@@ -1,0 +1,237 @@
+#include "archive/Archivio.h"
+
+#include <QAtomicInt>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlRecord>
+#include <QThread>
+#include <QUrl>
+
+#include "core/Contesto.h"
+
+namespace {
+QAtomicInt contatoreConnessioni;
+
+ErroreDB Errore(int codice, const QString& descrizione) {
+    return ErroreDB{codice, descrizione};
+}
+}  // namespace
+
+Archivio::Archivio(const QString& percorso, Apertura apertura)
+    : nome_(QStringLiteral("tarvenna-%1").arg(contatoreConnessioni.fetchAndAddRelaxed(1))),
+      percorso_(percorso) {
+    const QFileInfo file(percorso);
+    if (percorso.trimmed().isEmpty()) {
+        throw EccezioneDB(
+            Errore(CodiciErrore::FileNonTrovato, QStringLiteral("Nessun archivio indicato")));
+    }
+    const bool esiste = file.exists();
+    if (!esiste && apertura == Apertura::Esistente) {
+        throw EccezioneDB(
+            Errore(CodiciErrore::FileNonTrovato, QStringLiteral("File non trovato: ") + percorso));
+    }
+    if (!esiste && !file.absoluteDir().exists()) {
+        throw EccezioneDB(Errore(CodiciErrore::PercorsoNonValido,
+                                 QStringLiteral("Percorso non valido: ") + percorso));
+    }
+    if (esiste && file.isDir()) {
+        throw EccezioneDB(
+            Errore(CodiciErrore::NonUnArchivio, QStringLiteral("È una cartella: ") + percorso));
+    }
+
+    // mode=rw never creates the file, even if it disappears between the test above and here.
+    QUrl url = QUrl::fromLocalFile(file.absoluteFilePath());
+    url.setQuery(esiste ? QStringLiteral("mode=rw") : QStringLiteral("mode=rwc"));
+    db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nome_);
+    db_.setDatabaseName(url.toString(QUrl::FullyEncoded));
+    db_.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=0"));
+    if (!db_.open()) {
+        Fallisci(db_.lastError());
+    }
+    // The rollback journal works on network shares, where WAL's shared memory does not; reading
+    // the mode also tells at once whether the file is an archive at all.
+    Esegui(QStringLiteral("PRAGMA journal_mode=DELETE"));
+    Esegui(QStringLiteral("PRAGMA synchronous=FULL"));
+}
+
+Archivio::~Archivio() {
+    if (inTransazione_) {
+        QSqlQuery(db_).exec(QStringLiteral("ROLLBACK"));
+    }
+    db_.close();
+    db_ = QSqlDatabase();
+    QSqlDatabase::removeDatabase(nome_);
+}
+
+void Archivio::Fallisci(const QSqlError& errore) {
+    throw EccezioneDB(ErroreDaSql(errore, scrittura_));
+}
+
+void Archivio::Inizia(bool scrittura) {
+    scrittura_ = scrittura;
+    QSqlQuery q(db_);
+    if (!q.exec(scrittura ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"))) {
+        Fallisci(q.lastError());
+    }
+    inTransazione_ = true;
+}
+
+void Archivio::Conferma() {
+    QSqlQuery q(db_);
+    if (!q.exec(QStringLiteral("COMMIT"))) {
+        Fallisci(q.lastError());
+    }
+    inTransazione_ = false;
+}
+
+void Archivio::Annulla() {
+    if (inTransazione_) {
+        QSqlQuery(db_).exec(QStringLiteral("ROLLBACK"));
+        inTransazione_ = false;
+    }
+}
+
+QSqlQuery Archivio::Esegui(const QString& sql, const QVariantList& parametri) {
+    QSqlQuery q(db_);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql)) {
+        Fallisci(q.lastError());
+    }
+    for (qsizetype i = 0; i < parametri.size(); ++i) {
+        q.bindValue(static_cast<int>(i), parametri.at(i));
+    }
+    if (!q.exec()) {
+        Fallisci(q.lastError());
+    }
+    return q;
+}
+
+QVariant Archivio::Valore(const QString& sql, const QVariantList& parametri) {
+    QSqlQuery q = Esegui(sql, parametri);
+    if (q.next()) {
+        return q.value(0);
+    }
+    if (q.lastError().isValid()) {
+        Fallisci(q.lastError());
+    }
+    return {};
+}
+
+bool Archivio::EsisteTabella(const QString& tabella) {
+    return Valore(QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND "
+                                 "name = ? COLLATE NOCASE"),
+                  {tabella})
+               .toInt() > 0;
+}
+
+QStringList Archivio::Campi(const QString& tabella) {
+    QStringList campi;
+    QSqlQuery q = Esegui(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {tabella});
+    while (q.next()) {
+        campi << q.value(0).toString();
+    }
+    return campi;
+}
+
+ErroreDB Opera(Contesto& c, const QString& percorso, Modo modo,
+               const std::function<void(Archivio&)>& lavoro) {
+    for (;;) {
+        ErroreDB errore;
+        try {
+            Archivio a(percorso);
+            a.Inizia(modo == Modo::Scrittura);
+            lavoro(a);
+            a.Conferma();
+            return {};
+        } catch (const EccezioneDB& e) {
+            errore = e.errore;
+        }
+        if (!GestioneErroreDB(c, errore.codice, errore.descrizione)) {
+            return errore;
+        }
+    }
+}
+
+ErroreDB Opera(Contesto& c, Modo modo, const std::function<void(Archivio&)>& lavoro) {
+    return Opera(c, c.PercorsoArchivio, modo, lavoro);
+}
+
+bool GestioneErroreDB(Contesto& c, int codice, const QString& descrizione) {
+    Q_UNUSED(descrizione);
+    c.ContatoreErrori += 1;
+    if (c.ContatoreErrori <= 99) {
+        if (ErroreOccupato(codice)) {
+            if (c.ElaboraEventi) {
+                c.ElaboraEventi();
+            }
+            if (c.MostraAttesa) {
+                c.MostraAttesa();
+            }
+            Pausa(c, 0.03);
+            return true;
+        }
+        c.ContatoreErrori = 0;
+        return false;
+    }
+    if (c.ContatoreErrori > 10000) {
+        if (c.Termina) {
+            c.Termina(EXIT_FAILURE);
+        }
+        std::exit(EXIT_FAILURE);
+    }
+    return false;
+}
+
+void Pausa(Contesto& c, double secondi) {
+    QElapsedTimer inizio;
+    inizio.start();
+    const qint64 limite = static_cast<qint64>(secondi * 1000.0);
+    while (inizio.elapsed() <= limite) {
+        if (c.ElaboraEventi) {
+            c.ElaboraEventi();
+        }
+        QThread::msleep(1);
+    }
+}
+
+ErroreDB RiprovaSeOccupato(Contesto& c, const std::function<ErroreDB()>& passo,
+                           double limiteSecondi) {
+    QElapsedTimer inizio;
+    inizio.start();
+    for (;;) {
+        ErroreDB e = passo();
+        if (!ErroreOccupato(e.codice) ||
+            inizio.elapsed() > static_cast<qint64>(limiteSecondi * 1000.0)) {
+            return e;
+        }
+        if (c.MostraAttesa) {
+            c.MostraAttesa();
+        }
+        // A short breath, so that a lock held by another copy can be released.
+        Pausa(c, 0.01);
+    }
+}
+
+bool ArchivioVuoto(Contesto& c, const QString& percorso) {
+    bool vuoto = true;
+    const ErroreDB e = Opera(c, percorso, Modo::Lettura, [&](Archivio& a) {
+        vuoto = !a.Valore(QStringLiteral(
+                              "SELECT EXISTS (SELECT 1 FROM TabellaMovimenti WHERE Indice > 0)"))
+                     .toBool();
+    });
+    return e.ok() ? vuoto : true;
+}
+
+QString RaddoppiaApici(const QString& testo) {
+    QString risultato;
+    risultato.reserve(testo.size());
+    for (const QChar ch : testo) {
+        risultato.append(ch);
+        if (ch == QLatin1Char('\'')) {
+            risultato.append(ch);
+        }
+    }
+    return risultato;
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <functional>
+
+#include "archive/ErroriDB.h"
+
+struct Contesto;
+
+// One connection to one archive file, open for the life of the object and closed with it.
+// Every operation opens its own: several copies of the program may share the file, so no
+// connection is kept between operations. Queries it returns must not outlive it.
+class Archivio {
+  public:
+    enum class Apertura {
+        Esistente,   // a missing file is 3024; nothing is ever created
+        CreaSeManca  // creates an empty archive when no file is there (3044: no such folder)
+    };
+
+    // Throws EccezioneDB.
+    explicit Archivio(const QString& percorso, Apertura apertura = Apertura::Esistente);
+    ~Archivio();
+    Archivio(const Archivio&) = delete;
+    Archivio& operator=(const Archivio&) = delete;
+
+    // One short transaction: BEGIN IMMEDIATE when it writes, so a busy archive is found at the
+    // start and the whole transaction is tried again, never a statement in the middle of it.
+    void Inizia(bool scrittura);
+    void Conferma();
+    void Annulla();
+
+    // Prepares, binds and runs one statement, forward only. Throws EccezioneDB.
+    QSqlQuery Esegui(const QString& sql, const QVariantList& parametri = {});
+    // The first column of the first row, or an invalid QVariant when there is none.
+    QVariant Valore(const QString& sql, const QVariantList& parametri = {});
+
+    bool EsisteTabella(const QString& tabella);
+    QStringList Campi(const QString& tabella);
+
+    QSqlDatabase& db() { return db_; }
+    const QString& percorso() const { return percorso_; }
+
+  private:
+    [[noreturn]] void Fallisci(const QSqlError& errore);
+
+    QString nome_;
+    QString percorso_;
+    QSqlDatabase db_;
+    bool inTransazione_ = false;
+    bool scrittura_ = false;
+};
+
+enum class Modo { Lettura, Scrittura };
+
+// The operation pattern: open the archive at `percorso`, run `lavoro` in one transaction,
+// commit, close. A failure is handed to GestioneErroreDB: while it answers true the whole
+// transaction is run again from its start; otherwise the failure is given back, nothing of the
+// transaction has been written, and the caller decides what the user is told.
+ErroreDB Opera(Contesto& c, const QString& percorso, Modo modo,
+               const std::function<void(Archivio&)>& lavoro);
+// The same on the archive in use, `PercorsoArchivio`.
+ErroreDB Opera(Contesto& c, Modo modo, const std::function<void(Archivio&)>& lavoro);
+
+// Decides, for one failed step, between waiting and trying again (true) and giving up on the
+// step (false), counting failures in ContatoreErrori: at most 99 busy failures in a row are
+// retried, and past 10000 failures the program ends.
+bool GestioneErroreDB(Contesto& c, int codice, const QString& descrizione);
+
+// Waits `secondi` while the interface keeps processing its events.
+void Pausa(Contesto& c, double secondi);
+
+// Tries `passo` again at once while it fails with a busy code, showing the wait notice, for at
+// most `limiteSecondi`; used by the loads that handle a locked archive themselves. Gives back the
+// last failure (busy when the time ran out) or success.
+ErroreDB RiprovaSeOccupato(Contesto& c, const std::function<ErroreDB()>& passo,
+                           double limiteSecondi = 30.0);
+
+// True when the archive at `percorso` holds no movement or cannot be read.
+bool ArchivioVuoto(Contesto& c, const QString& percorso);
+
+// The text with every apostrophe doubled, for a text placed inside an apostrophe-quoted literal.
+QString RaddoppiaApici(const QString& testo);

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+#include "archive/ErroriDB.h"
+
+struct Contesto;
+
+// The structure check: creates the archive at PercorsoArchivio when no file is there, then table
+// by table creates what is missing (tables, fields, indexes) without touching what exists, sets
+// the closed flag of old movements to 0 and makes a registry card for every name that movements
+// use and the registry lacks. Run twice, the second run changes nothing.
+struct EsitoControllo {
+    // Success, or the failure that stopped the whole check (a file that is not an archive is
+    // never written to; a folder that does not exist, when there is no default to fall back to).
+    ErroreDB errore;
+    // The procedures that could not be done, skipped as the check goes on.
+    int saltati = 0;
+};
+
+// `riga` receives each procedure's progress text as it ends, then "COMANDO ESEGUITO".
+// When `ripiegaSuPredefinito` is set, a path in a folder that does not exist is replaced, for the
+// rest of the run, by the default archive path.
+EsitoControllo CreaDB(Contesto& c, const std::function<void(const QString&)>& riga,
+                      bool ripiegaSuPredefinito);
+
+// The two repairs that close the check, also usable on their own.
+ErroreDB ValorizzaCampiNulli(Contesto& c);
+ErroreDB ImportaAnagrafiche(Contesto& c);
+
+inline const QString ComandoEseguito = QStringLiteral("COMANDO ESEGUITO");

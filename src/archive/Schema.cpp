@@ -1,0 +1,221 @@
+#include "archive/Schema.h"
+
+#include <array>
+
+namespace {
+using T = TipoCampo;
+
+constexpr DefinizioneCampo Contatore{"Indice", T::Contatore};
+constexpr DefinizioneCampo Testo(const char* nome, int n) {
+    return {nome, T::Testo, n, true};
+}
+constexpr DefinizioneCampo Lungo(const char* nome) {
+    return {nome, T::Lungo};
+}
+constexpr DefinizioneCampo Memo(const char* nome) {
+    return {nome, T::Memo};
+}
+
+constexpr std::array indicePrimario{DefinizioneIndice{"PrimaryKey", "Indice", true, true}};
+
+constexpr std::array campiConfigurazioni{
+    Contatore,
+    Testo("RagSociale", 200),
+    Testo("Indirizzo", 200),
+    Testo("Cap", 200),
+    Testo("Comune", 200),
+    Testo("Provincia", 200),
+    Testo("Piva", 200),
+    Testo("Tel", 200),
+    Testo("Fax", 200),
+    Testo("Percorso", 200),
+    Testo("PercorsoBackup", 200),
+    Testo("prnDocs", 200),
+    Testo("Password", 200),
+    Lungo("VisualizzaIntestazione"),
+    Lungo("VisualizzaLogo"),
+    Lungo("SalvataggioAutomatico"),
+    Lungo("NascondiCesi"),
+    Memo("MessaggioFineDoc"),
+    Lungo("MostraMessaggioFineDoc"),
+    Testo("Banca", 250),
+    Testo("Cab", 250),
+    Testo("Abi", 250),
+    Testo("Cin", 250),
+    Testo("CC", 250),
+    Testo("Iban", 250),
+    Testo("Agenzia", 250),
+    Lungo("X"),
+    Lungo("Y"),
+    Testo("PercorsoRicerca", 250),
+    DefinizioneCampo{"Logo", T::Binario},
+    Testo("CodiceFiscale", 250),
+    Testo("prnDocsPDF", 250),
+};
+
+constexpr std::array campiVersione{Contatore, Testo("Versione", 200)};
+
+constexpr std::array campiStampa{Contatore, Testo("Descrizione", 200), Lungo("IndiceRif"),
+                                 Memo("DescrizioneMemo")};
+constexpr std::array indiciStampa{DefinizioneIndice{"Primario", "Indice", false, true},
+                                  DefinizioneIndice{"Secondario", "IndiceRif", false, false}};
+
+constexpr std::array campiVariabili{DefinizioneCampo{"NomeVar", T::Testo, 50, false},
+                                    Testo("ValoreStringa", 200)};
+constexpr std::array indiciVariabili{DefinizioneIndice{"NomeVarInd", "NomeVar", true, true}};
+
+constexpr std::array campiCliFor{
+    Contatore,
+    Testo("RagioneSociale", 250),
+    Testo("Cognome", 250),
+    Testo("Nome", 250),
+    Testo("Indirizzo", 250),
+    Testo("Cap", 250),
+    Testo("Citta", 250),
+    Testo("Provincia", 250),
+    Testo("PIva", 250),
+    Testo("CodiceFiscale", 250),
+    Testo("Cellulare", 250),
+    Testo("Telefono", 250),
+    Testo("Fax", 250),
+    Testo("Email", 250),
+    Testo("Web", 250),
+    Testo("Banca", 250),
+    Testo("Iban", 250),
+    Testo("Cab", 250),
+    Testo("Abi", 250),
+    Testo("Cin", 250),
+    Testo("CC", 250),
+    Testo("Agenzia", 250),
+    Memo("Note"),
+};
+
+constexpr std::array campiAnagrafiche{
+    Contatore,
+    Testo("CodiceAnagrafica", 250),
+    Testo("RagSociale", 250),
+    Testo("Nome", 250),
+    Testo("Cognome", 250),
+    Testo("Indirizzo", 200),
+    Testo("Cap", 200),
+    Testo("Comune", 200),
+    Testo("Provincia", 200),
+    Testo("Piva", 200),
+    Testo("CodiceFiscale", 200),
+    Testo("Cellulare", 200),
+    Testo("Telefono", 200),
+    Testo("Fax", 200),
+    Testo("Email", 200),
+    Testo("Web", 200),
+    Memo("Note"),
+};
+
+constexpr std::array campiMovimenti{
+    Contatore,
+    DefinizioneCampo{"DataScadenza", T::Data},
+    Testo("Descrizione", 250),
+    Testo("CliFor", 250),
+    Testo("Riferimento", 250),
+    Testo("ModalitaPagamento", 250),
+    DefinizioneCampo{"Pagamento", T::Doppio},
+    DefinizioneCampo{"Incasso", T::Doppio},
+    Testo("Stato", 250),
+    Lungo("Chiuso"),
+};
+
+constexpr std::array campiStampa2{
+    Contatore,          Testo("Des1", 250), Testo("Des2", 250), Testo("Des3", 250),
+    Testo("Des4", 250), Testo("Des5", 250), Testo("Des6", 250), Lungo("IndiceRif"),
+    Lungo("Grassetto"), Testo("Des7", 250), Testo("Des8", 250), Testo("Des9", 250),
+};
+constexpr std::array indiciStampa2{DefinizioneIndice{"Primario", "Indice", false, true},
+                                   DefinizioneIndice{"Secondrio", "IndiceRif", false, false}};
+
+constexpr std::array<const char*, 21> campiSchedaOltreNome{
+    "Cognome",       "Nome",      "Indirizzo", "Cap", "Citta", "Provincia", "PIva",
+    "CodiceFiscale", "Cellulare", "Telefono",  "Fax", "Email", "Web",       "Banca",
+    "Iban",          "Cab",       "Abi",       "Cin", "CC",    "Agenzia",   "Note"};
+
+QString Virgolette(const QString& nome) {
+    return QLatin1Char('"') + nome + QLatin1Char('"');
+}
+}  // namespace
+
+namespace Schema {
+const DefinizioneTabella Configurazioni{"Configurazioni", campiConfigurazioni, indicePrimario};
+const DefinizioneTabella TabellaVersione{"TabellaVersione", campiVersione, indicePrimario};
+const DefinizioneTabella Stampa{"Stampa", campiStampa, indiciStampa};
+const DefinizioneTabella Variabili{"Variabili", campiVariabili, indiciVariabili};
+const DefinizioneTabella TabellaCliFor{"TabellaCliFor", campiCliFor, indicePrimario};
+const DefinizioneTabella TabellaAnagrafiche{"TabellaAnagrafiche", campiAnagrafiche, indicePrimario};
+const DefinizioneTabella TabellaMovimenti{"TabellaMovimenti", campiMovimenti, indicePrimario};
+const DefinizioneTabella Stampa2{"Stampa2", campiStampa2, indiciStampa2};
+
+std::span<const DefinizioneTabella* const> Tabelle() {
+    static const std::array<const DefinizioneTabella*, 8> tabelle{
+        &Configurazioni, &TabellaVersione,    &Stampa,           &Variabili,
+        &TabellaCliFor,  &TabellaAnagrafiche, &TabellaMovimenti, &Stampa2};
+    return tabelle;
+}
+
+QString NomeIndice(const DefinizioneTabella& tabella, const DefinizioneIndice& indice) {
+    return QLatin1String(tabella.nome) + QLatin1Char('_') + QLatin1String(indice.nome);
+}
+
+QString DefinizioneSql(const DefinizioneCampo& campo) {
+    const QString nome = QLatin1String(campo.nome);
+    const QString col = Virgolette(nome);
+    switch (campo.tipo) {
+        case TipoCampo::Contatore:
+            return col + QStringLiteral(" INTEGER PRIMARY KEY AUTOINCREMENT");
+        case TipoCampo::Lungo:
+            return col + QStringLiteral(" INTEGER");
+        case TipoCampo::Doppio:
+            return col + QStringLiteral(" REAL");
+        case TipoCampo::Data:
+            // Kept as 'YYYY-MM-DD', which sorts and compares as dates do.
+            return col + QStringLiteral(
+                             " TEXT CONSTRAINT \"data_%1\" CHECK (%2 IS NULL OR %2 IS "
+                             "date(%2))")
+                             .arg(nome, col);
+        case TipoCampo::Testo: {
+            QString s = col + QStringLiteral(
+                                  " TEXT COLLATE NOCASE CONSTRAINT \"lunghezza_%1\" "
+                                  "CHECK (length(%2) <= %3)")
+                                  .arg(nome, col)
+                                  .arg(campo.dimensione);
+            if (!campo.ammetteVuoto) {
+                s += QStringLiteral(" CONSTRAINT \"vuoto_%1\" CHECK (length(%2) > 0)")
+                         .arg(nome, col);
+            }
+            return s;
+        }
+        case TipoCampo::Memo:
+            return col + QStringLiteral(" TEXT COLLATE NOCASE");
+        case TipoCampo::Binario:
+            return col + QStringLiteral(" BLOB");
+    }
+    return col;
+}
+
+QString CreaTabellaSql(const DefinizioneTabella& tabella) {
+    return QStringLiteral("CREATE TABLE %1 (%2) STRICT")
+        .arg(Virgolette(QLatin1String(tabella.nome)), DefinizioneSql(tabella.campi.front()));
+}
+
+QString AggiungiCampoSql(const DefinizioneTabella& tabella, const DefinizioneCampo& campo) {
+    return QStringLiteral("ALTER TABLE %1 ADD COLUMN %2")
+        .arg(Virgolette(QLatin1String(tabella.nome)), DefinizioneSql(campo));
+}
+
+QString CreaIndiceSql(const DefinizioneTabella& tabella, const DefinizioneIndice& indice) {
+    return QStringLiteral("CREATE %1INDEX IF NOT EXISTS %2 ON %3 (%4)")
+        .arg(indice.univoco ? QStringLiteral("UNIQUE ") : QString(),
+             Virgolette(NomeIndice(tabella, indice)), Virgolette(QLatin1String(tabella.nome)),
+             Virgolette(QLatin1String(indice.campo)));
+}
+
+std::span<const char* const> CampiSchedaOltreNome() {
+    return campiSchedaOltreNome;
+}
+}  // namespace Schema

@@ -1,0 +1,85 @@
+#include "archive/Versione.h"
+
+#include "archive/Archivio.h"
+#include "core/Contesto.h"
+#include "core/Dialoghi.h"
+#include "schedule/DateImporti.h"
+
+double NumeroVersione(const QString& versione) {
+    return LeggiImporto(versione);
+}
+
+QString MessaggioVersionePiuRecente(const QString& versioneArchivio, const QString& versione) {
+    return QStringLiteral(
+               "Attenzione, la versione del database è più aggiornata rispetto a quella del "
+               "programma!\r\nEseguire l'aggiornamento del programma (Versione Database: ") +
+           versioneArchivio + QStringLiteral(" Versione Programma: ") + versione +
+           QStringLiteral(")");
+}
+
+EsitoVersione ControllaVersione(Contesto& c, const QString& versione,
+                                const std::function<void()>& controlloStruttura, ErroreDB* errore) {
+    auto fallito = [&](const ErroreDB& e) {
+        if (errore != nullptr) {
+            *errore = e;
+        }
+        return EsitoVersione::Errore;
+    };
+
+    bool timbrato = false;
+    QString versioneArchivio;
+    const ErroreDB letto = Opera(c, Modo::Lettura, [&](Archivio& a) {
+        // An archive older than the table has no stamp: the structure check below makes it.
+        if (!a.EsisteTabella(QStringLiteral("TabellaVersione"))) {
+            return;
+        }
+        QSqlQuery q = a.Esegui(
+            QStringLiteral("SELECT Versione FROM TabellaVersione ORDER BY Indice LIMIT 1"));
+        if (q.next()) {
+            timbrato = true;
+            versioneArchivio = q.value(0).toString();
+        }
+    });
+    if (!letto.ok()) {
+        return fallito(letto);
+    }
+
+    const double programma = NumeroVersione(versione);
+    const double archivio = NumeroVersione(versioneArchivio);
+    if (timbrato && programma == archivio) {
+        return EsitoVersione::Invariato;
+    }
+    if (timbrato && programma < archivio) {
+        if (c.dialoghi != nullptr) {
+            c.dialoghi->Messaggio(MessaggioVersionePiuRecente(versioneArchivio, versione),
+                                  Icona::Errore);
+        }
+        return EsitoVersione::PiuRecente;
+    }
+
+    if (controlloStruttura) {
+        controlloStruttura();
+    }
+    const ErroreDB scritto = Opera(c, Modo::Scrittura, [&](Archivio& a) {
+        const QVariant primo =
+            a.Valore(QStringLiteral("SELECT Indice FROM TabellaVersione ORDER BY Indice LIMIT 1"));
+        if (primo.isValid()) {
+            a.Esegui(QStringLiteral("UPDATE TabellaVersione SET Versione = ? WHERE Indice = ?"),
+                     {versione, primo});
+        } else {
+            a.Esegui(QStringLiteral("INSERT INTO TabellaVersione (Versione) VALUES (?)"),
+                     {versione});
+        }
+    });
+    if (!scritto.ok()) {
+        return fallito(scritto);
+    }
+    if (!timbrato) {
+        return EsitoVersione::Timbrato;
+    }
+    if (c.dialoghi != nullptr) {
+        c.dialoghi->Messaggio(QStringLiteral("E' stato eseguito un aggiornamento"),
+                              Icona::Informazione);
+    }
+    return EsitoVersione::Aggiornato;
+}

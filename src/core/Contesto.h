@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class Dialoghi;
+
+// The values that live for the whole run, owned by the program and handed to every window and
+// routine that needs them, so that a test can build any window on a temporary archive.
+struct Contesto {
+    // The archive in use and where it was chosen.
+    QString PercorsoArchivio;
+    QString NomeArchivio;
+    QString PercorsoCartellaArchivi;
+
+    QString VersioneProgramma = QStringLiteral("2.0.1");
+
+    // Folders settled by the startup window.
+    QString CartellaProgramma;
+    QString CartellaImpostazioni;
+    QString CartellaCondivisa;
+    QString CartellaArchiviPredefinita;
+
+    bool PasswordVerificata = false;
+    bool RitornoDaConfigurazione = false;
+    bool NuovoArchivioCreato = false;
+
+    // Configuration values read by printing and the automatic save.
+    bool VisualizzaLogoConfigurato = false;
+    bool VisualizzaIntestazioneConfigurato = false;
+    QString PercorsoBackupConfigurato;
+
+    // The archive's printer and whether it is installed here.
+    QString NomeStampantePredefinita;
+    QString StampantePredefinita;
+    bool StampanteTrovata = false;
+
+    QString DataCalendario;
+    QString CartellaEsportazione;
+
+    // Failures handed to GestioneErroreDB since it last set the count back to 0.
+    int ContatoreErrori = 0;
+
+    // Never null while the program runs; tests put a scripted implementation here.
+    Dialoghi* dialoghi = nullptr;
+
+    // Shows the notice that the archive is busy (the wait window, or a line on the console).
+    std::function<void()> MostraAttesa;
+    // Lets the interface process its pending events; empty where there is none.
+    std::function<void()> ElaboraEventi;
+    // Ends the program at once with the given exit code.
+    std::function<void(int)> Termina;
+
+    // The archive used when a chosen path turns out not to be valid.
+    QString PercorsoArchivioPredefinito() const;
+};

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+// Every message box, input box and file or folder dialog of the program goes through this
+// interface: the windows use the Qt implementation, the tests a scripted one that answers as
+// told and records what was asked, word for word.
+enum class Icona { Nessuna, Informazione, Domanda, Avviso, Errore };
+enum class Pulsanti { Ok, SiNo, SiNoAnnulla };
+enum class Risposta { Ok, Si, No, Annulla };
+
+class Dialoghi {
+  public:
+    virtual ~Dialoghi() = default;
+
+    // A message box; the title is the program's name unless given.
+    virtual Risposta Messaggio(const QString& testo, Icona icona = Icona::Nessuna,
+                               Pulsanti pulsanti = Pulsanti::Ok, const QString& titolo = {}) = 0;
+
+    // An input box: the typed text, or the empty text when the user cancels.
+    virtual QString ChiediTesto(const QString& richiesta, const QString& titolo = {},
+                                const QString& predefinito = {}) = 0;
+
+    // A folder dialog starting at `partenza`: the chosen folder, or empty on cancel.
+    virtual QString ScegliCartella(const QString& titolo, const QString& partenza) = 0;
+
+    // A file dialog for opening: the chosen file, or empty on cancel.
+    // `filtro` is in Qt's form, for example "Immagini (*.bmp *.jpg)".
+    virtual QString ScegliFile(const QString& titolo, const QString& cartella,
+                               const QString& filtro) = 0;
+};

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include "core/Dialoghi.h"
+
+// The program's dialogs on screen, owned by the window that is active when they open.
+class DialoghiQt : public Dialoghi {
+  public:
+    Risposta Messaggio(const QString& testo, Icona icona, Pulsanti pulsanti,
+                       const QString& titolo) override;
+    QString ChiediTesto(const QString& richiesta, const QString& titolo,
+                        const QString& predefinito) override;
+    QString ScegliCartella(const QString& titolo, const QString& partenza) override;
+    QString ScegliFile(const QString& titolo, const QString& cartella,
+                       const QString& filtro) override;
+};

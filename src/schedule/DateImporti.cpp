@@ -1,0 +1,154 @@
+#include "schedule/DateImporti.h"
+
+#include <QRegularExpression>
+#include <cfenv>
+#include <cmath>
+
+#include "core/Dialoghi.h"
+
+namespace {
+// Fills a mask of '#' digits from the right with the digits of the number, as a numeric format
+// mask does: "010824" through "##/##/##" gives "1/08/24".
+QString ApplicaMaschera(const QString& testo, const QString& maschera) {
+    bool ok = false;
+    const qlonglong numero = testo.toLongLong(&ok);
+    if (!ok || numero < 0) {
+        return testo;
+    }
+    QString cifre = QString::number(numero);
+    QString risultato;
+    for (qsizetype i = maschera.size() - 1; i >= 0; --i) {
+        if (cifre.isEmpty()) {
+            break;
+        }
+        if (maschera.at(i) == QLatin1Char('#')) {
+            risultato.prepend(cifre.back());
+            cifre.chop(1);
+        } else {
+            risultato.prepend(maschera.at(i));
+        }
+    }
+    // Digits left over when the mask is full go in front, as the format does.
+    return cifre + risultato;
+}
+
+bool SoloCifre(const QString& testo) {
+    if (testo.isEmpty()) {
+        return false;
+    }
+    for (const QChar ch : testo) {
+        if (ch < QLatin1Char('0') || ch > QLatin1Char('9')) {
+            return false;
+        }
+    }
+    return true;
+}
+}  // namespace
+
+QDate LeggiData(const QString& testo) {
+    static const QRegularExpression forma(
+        QStringLiteral("^\\s*(\\d{1,2})\\s*[/.-]\\s*(\\d{1,2})(?:\\s*[/.-]\\s*(\\d{1,4}))?\\s*$"));
+    const QRegularExpressionMatch m = forma.match(testo);
+    if (!m.hasMatch()) {
+        return {};
+    }
+    const int giorno = m.captured(1).toInt();
+    const int mese = m.captured(2).toInt();
+    int anno = QDate::currentDate().year();
+    if (m.hasCaptured(3) && !m.captured(3).isEmpty()) {
+        const QString a = m.captured(3);
+        anno = a.toInt();
+        if (a.size() <= 2) {
+            anno += anno < 30 ? 2000 : 1900;
+        } else if (a.size() == 3) {
+            return {};
+        }
+    }
+    return QDate(anno, mese, giorno);
+}
+
+bool DataValida(const QString& testo) {
+    return LeggiData(testo).isValid();
+}
+
+QString TestoData(const QDate& data) {
+    return data.toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+QString ControllaData(Dialoghi* dialoghi, QString& testo) {
+    if (!DataValida(testo) && SoloCifre(testo)) {
+        if (testo.size() == 6) {
+            testo = ApplicaMaschera(testo, QStringLiteral("##/##/##"));
+        } else if (testo.size() == 8) {
+            testo = ApplicaMaschera(testo, QStringLiteral("##/##/####"));
+        }
+    }
+    const QDate data = LeggiData(testo);
+    if (data.isValid()) {
+        testo = TestoData(data);
+    } else if (!testo.isEmpty() && dialoghi != nullptr) {
+        dialoghi->Messaggio(QStringLiteral("La data non è corretta"), Icona::Errore, Pulsanti::Ok,
+                            QStringLiteral("DATA"));
+    }
+    return testo;
+}
+
+double LeggiImporto(const QString& testo) {
+    double segno = 1.0;
+    QString tenuto;
+    bool virgola = false;
+    for (const QChar ch : testo) {
+        if (ch >= QLatin1Char('0') && ch <= QLatin1Char('9')) {
+            tenuto.append(ch);
+        } else if (ch == QLatin1Char(',')) {
+            if (!virgola) {
+                tenuto.append(QLatin1Char('.'));
+                virgola = true;
+            }
+        } else if (ch == QLatin1Char('-')) {
+            segno = -segno;
+        }
+    }
+    if (tenuto.isEmpty() || tenuto == QLatin1String(".")) {
+        return 0.0;
+    }
+    if (tenuto.startsWith(QLatin1Char('.'))) {
+        tenuto.prepend(QLatin1Char('0'));
+    }
+    return segno * tenuto.toDouble();
+}
+
+QString FormattaImporto(double importo) {
+    QString testo = QString::number(std::fabs(importo), 'f', 2);
+    const bool negativo = importo < 0 && testo != QLatin1String("0.00");
+    const qsizetype punto = testo.indexOf(QLatin1Char('.'));
+    QString intera = testo.left(punto);
+    const QString decimali = testo.mid(punto + 1);
+    for (qsizetype i = intera.size() - 3; i > 0; i -= 3) {
+        intera.insert(i, QLatin1Char('.'));
+    }
+    return (negativo ? QStringLiteral("-") : QString()) + intera + QLatin1Char(',') + decimali;
+}
+
+QString FormattaTotale(double importo) {
+    // Banker's rounding to the cent, as the totals have always been rounded.
+    const int modo = std::fegetround();
+    std::fesetround(FE_TONEAREST);
+    const double arrotondato = std::nearbyint(importo * 100.0) / 100.0;
+    std::fesetround(modo);
+    const QString valore = FormattaImporto(std::fabs(arrotondato));
+    return (arrotondato < 0 ? QStringLiteral("-€ ") : QStringLiteral("€ ")) + valore;
+}
+
+int NumeroMese(const QString& nome) {
+    static const char* const mesi[] = {"gennaio",   "febbraio", "marzo",    "aprile",
+                                       "maggio",    "giugno",   "luglio",   "agosto",
+                                       "settembre", "ottobre",  "novembre", "dicembre"};
+    const QString minuscolo = nome.toLower();
+    for (int i = 0; i < 12; ++i) {
+        if (minuscolo == QLatin1String(mesi[i])) {
+            return i + 1;
+        }
+    }
+    return 0;
+}

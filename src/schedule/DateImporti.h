@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+class Dialoghi;
+
+// How dates and amounts are read from what the user types and written back as text, the same
+// way in every window.
+
+// The date that `testo` names, read day first (1/8/24, 01-08-2024, 01.08.2024, 15/3 for this
+// year); an invalid QDate when it names none. Two-digit years: 00-29 are 2000s, 30-99 1900s.
+QDate LeggiData(const QString& testo);
+bool DataValida(const QString& testo);
+// dd/MM/yyyy.
+QString TestoData(const QDate& data);
+
+// Checks and normalises a typed date: six or eight bare digits are read as day, month, year; a
+// valid date becomes its date text; anything else that is not empty is reported with the
+// message "La data non è corretta" and given back as it stands.
+QString ControllaData(Dialoghi* dialoghi, QString& testo);
+
+// Reads an amount from any text shown by the program (1.234,50; € -250,00; 12,5): the digits and
+// the first comma are kept, every "-" flips the sign, everything else is dropped.
+double LeggiImporto(const QString& testo);
+
+// 1.234,50; -250,00; 0,00.
+QString FormattaImporto(double importo);
+
+// A total box: "€ 1.234,50", with "-" in front of everything when negative; rounded half to even.
+QString FormattaTotale(double importo);
+
+// 1 for "gennaio" ... 12 for "dicembre", in any letter case; 0 for anything else.
+int NumeroMese(const QString& nome);

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+#include "archive/ErroriDB.h"
+#include "schedule/Selezione.h"
+
+struct Contesto;
+
+// One movement as the entry row holds it, already read into values.
+struct Movimento {
+    std::optional<qint64> Indice;  // empty: not saved yet
+    QDate DataScadenza;
+    QString Descrizione;
+    QString CliFor;
+    QString Riferimento;
+    QString ModalitaPagamento;
+    double Pagamento = 0;
+    double Incasso = 0;
+    QString Stato;
+    bool Chiuso = false;
+};
+
+// Whether a movement with that key is in the archive (false also when it cannot be read).
+bool EsisteMovimento(Contesto& c, qint64 indice);
+
+// Saves the movement: overwrites the one with its key when there is one, else adds it (a
+// movement deleted meanwhile by another user comes back with a new key). Then makes sure the
+// registry card of its customer or supplier exists, in the same transaction: a refused save
+// stores nothing at all. `nuovoIndice` receives the key the movement has now.
+ErroreDB SalvaMovimento(Contesto& c, const Movimento& m, qint64* nuovoIndice = nullptr);
+
+// Deletes the movement with that key; `cancellato` tells whether there was one.
+ErroreDB CancellaMovimento(Contesto& c, qint64 indice, bool* cancellato = nullptr);
+
+// All or nothing, over exactly the movements the selection shows.
+ErroreDB CancellaMovimentiSelezione(Contesto& c, const Filtro& filtro, qint64* numero = nullptr);
+ErroreDB CambiaStatoSelezione(Contesto& c, const Filtro& filtro, const QString& stato,
+                              qint64* numero = nullptr);
+
+// Registry links: a card with that name exists afterwards (matched without regard to case);
+// and whether movements name it.
+ErroreDB CreaAnagrafica(Contesto& c, const QString& nome);
+bool EsistenzaMovimentiAssociati(Contesto& c, const QString& nome);
+
+// The value lists, from the top, as the combo boxes show them.
+// States: the other states in ascending order, "Insoluto", "Saldato", blanks up to seven.
+QStringList CaricaStato(Contesto& c);
+// Payment methods and customer/supplier names in ascending order, blanks up to seven; empty when
+// there is none.
+QStringList CaricaModalitaPagamento(Contesto& c);
+QStringList CaricaCliFor(Contesto& c);

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+#include <QVariantList>
+
+struct Contesto;
+
+// The filter bar read into plain values: what the main window shows is always exactly the
+// movements (key above 0) that satisfy the conditions these values select.
+struct Filtro {
+    QString DaData;  // texts as the boxes hold them; one that is no date gives no condition
+    QString AData;
+    QString AnnoRif;  // empty: no year condition
+    QString CliFor;   // empty: no condition; compared without regard to case, not trimmed
+    QString ModalitaPagamento;
+    QString Stato;
+    bool SoloIncassi = false;
+    bool SoloPagamenti = false;
+    bool Chiusi = false;  // closed movements instead of open ones
+
+    enum class Ordine { Inserimento, Data };
+    Ordine ordine = Ordine::Inserimento;  // latest entered first, or latest due date first
+};
+
+// Conditions to append after "... WHERE Indice > 0", each starting with " AND ", with the values
+// they bind, in the order they appear.
+struct Condizioni {
+    QString sql;
+    QVariantList parametri;
+};
+
+Condizioni QuerySelezione(const Filtro& filtro);
+
+// " ORDER BY ..." for the grid.
+QString OrdineGriglia(const Filtro& filtro);
+
+// The two date texts that the month (1-12) and quarter (1-4) buttons put in the date boxes, for
+// the year in the year box, or the current year when it is empty or not a number.
+struct Periodo {
+    QString DaData;
+    QString AData;
+};
+Periodo PeriodoMese(int mese, const QString& annoRif);
+Periodo PeriodoTrimestre(int trimestre, const QString& annoRif);
+
+// The year box's list, from the top: next year, this year, ... five years ago.
+QStringList AnniRiferimento();
+// What leaving the year box leaves in it: the four-digit year it names, else the current year.
+QString NormalizzaAnno(const QString& testo);

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <memory>
+
+#include "archive/ControlloStruttura.h"
+#include "core/Contesto.h"
+
+class Attendere;
+class F_CreazioneDB;
+class QWidget;
+
+// The whole program's windows and the road between them: startup window, main window, the
+// creation window (loaded once, then kept), the wait notice. Owns nothing of the data.
+class Programma : public QObject {
+    Q_OBJECT
+  public:
+    // Wires the wait notice and the event processing into the context.
+    explicit Programma(Contesto& c, QObject* parent = nullptr);
+    ~Programma() override;
+
+    // With an archive path as the only argument, opens that archive in the main window; else
+    // starts in the startup window.
+    void Avvia(const QStringList& argomenti);
+
+    // The structure check with the creation window, on PercorsoArchivio.
+    EsitoControllo EseguiControlloStruttura();
+
+    // A new main window on PercorsoArchivio (the whole load runs).
+    void ApriPrincipale();
+    // The startup window again, after the main window closed (Disconnetti).
+    void MostraAvvio();
+
+    Contesto& contesto() { return c_; }
+    F_CreazioneDB& Creazione();
+    QWidget* Principale() const;
+    QWidget* Avvio() const;
+
+  private:
+    Contesto& c_;
+    std::unique_ptr<Attendere> attesa_;
+    std::unique_ptr<F_CreazioneDB> creazione_;
+    QPointer<QWidget> principale_;
+    QPointer<QWidget> avvio_;
+};

@@ -1,0 +1,78 @@
+#include "support/ArchivioTemporaneo.h"
+
+#include <QDir>
+#include <QSqlError>
+#include <QSqlRecord>
+#include <QTest>
+
+#include "archive/Archivio.h"
+#include "archive/ControlloStruttura.h"
+#include "archive/Versione.h"
+
+ArchivioTemporaneo::ArchivioTemporaneo(bool crea) {
+    c.PercorsoArchivio = QDir(dir.path()).filePath(QStringLiteral("Archivio.mdb"));
+    c.dialoghi = &dialoghi;
+    c.MostraAttesa = [this] { ++attese; };
+    c.Termina = [](int codice) { QFAIL(qPrintable(QStringLiteral("Termina(%1)").arg(codice))); };
+    if (crea) {
+        CreaDB(c, {}, false);
+        ControllaVersione(c, c.VersioneProgramma, {});
+    }
+}
+
+void ArchivioTemporaneo::Esegui(const QString& sql, const QVariantList& parametri) const {
+    try {
+        Archivio a(c.PercorsoArchivio);
+        a.Esegui(sql, parametri);
+    } catch (const EccezioneDB& e) {
+        QFAIL(qPrintable(sql + QStringLiteral(": ") + e.errore.descrizione));
+    }
+}
+
+QVariant ArchivioTemporaneo::Valore(const QString& sql, const QVariantList& parametri) const {
+    try {
+        Archivio a(c.PercorsoArchivio);
+        return a.Valore(sql, parametri);
+    } catch (const EccezioneDB& e) {
+        qWarning("%s: %s", qPrintable(sql), qPrintable(e.errore.descrizione));
+        return {};
+    }
+}
+
+QList<QVariantList> ArchivioTemporaneo::Righe(const QString& sql,
+                                              const QVariantList& parametri) const {
+    QList<QVariantList> righe;
+    try {
+        Archivio a(c.PercorsoArchivio);
+        QSqlQuery q = a.Esegui(sql, parametri);
+        while (q.next()) {
+            QVariantList r;
+            for (int i = 0; i < q.record().count(); ++i) {
+                r << q.value(i);
+            }
+            righe << r;
+        }
+    } catch (const EccezioneDB& e) {
+        qWarning("%s: %s", qPrintable(sql), qPrintable(e.errore.descrizione));
+    }
+    return righe;
+}
+
+qint64 ArchivioTemporaneo::AggiungiMovimento(const QString& data, const QString& descrizione,
+                                             const QString& clifor, double pagamento,
+                                             double incasso, const QString& stato, int chiuso,
+                                             const QString& modalita,
+                                             const QString& riferimento) const {
+    try {
+        Archivio a(c.PercorsoArchivio);
+        QSqlQuery q = a.Esegui(
+            QStringLiteral("INSERT INTO TabellaMovimenti (DataScadenza, Descrizione, CliFor, "
+                           "Riferimento, ModalitaPagamento, Pagamento, Incasso, Stato, Chiuso) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {data, descrizione, clifor, riferimento, modalita, pagamento, incasso, stato, chiuso});
+        return q.lastInsertId().toLongLong();
+    } catch (const EccezioneDB& e) {
+        qWarning("AggiungiMovimento: %s", qPrintable(e.errore.descrizione));
+        return 0;
+    }
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QTemporaryDir>
+#include <QVariantList>
+
+#include "core/Contesto.h"
+#include "support/DialoghiScriptati.h"
+
+// A temporary folder with a context pointing at "Archivio.mdb" inside it, scripted dialogs, and
+// no pauses: the fixture of most tests.
+class ArchivioTemporaneo {
+  public:
+    // `crea`: build the complete archive (structure check and version stamp) at once.
+    explicit ArchivioTemporaneo(bool crea = true);
+
+    QString Cartella() const { return dir.path(); }
+    QString Percorso() const { return c.PercorsoArchivio; }
+
+    // Runs SQL straight on the archive (for setting up and checking), outside the program's
+    // routines. Fails the test on error.
+    void Esegui(const QString& sql, const QVariantList& parametri = {}) const;
+    QVariant Valore(const QString& sql, const QVariantList& parametri = {}) const;
+    QList<QVariantList> Righe(const QString& sql, const QVariantList& parametri = {}) const;
+
+    // Adds a movement by SQL; the date as 'YYYY-MM-DD'. Gives its key.
+    qint64 AggiungiMovimento(const QString& data, const QString& descrizione, const QString& clifor,
+                             double pagamento, double incasso, const QString& stato = {},
+                             int chiuso = 0, const QString& modalita = {},
+                             const QString& riferimento = {}) const;
+
+    QTemporaryDir dir;
+    Contesto c;
+    DialoghiScriptati dialoghi;
+    int attese = 0;  // how many times the wait notice was shown
+};

@@ -1,0 +1,35 @@
+#include "support/DialoghiScriptati.h"
+
+Risposta DialoghiScriptati::Messaggio(const QString& testo, Icona icona, Pulsanti pulsanti,
+                                      const QString& titolo) {
+    chiesti.append({QStringLiteral("messaggio"), testo, icona, pulsanti, titolo});
+    if (pulsanti == Pulsanti::Ok) {
+        return Risposta::Ok;
+    }
+    return risposte.isEmpty() ? Risposta::No : risposte.dequeue();
+}
+
+QString DialoghiScriptati::ChiediTesto(const QString& richiesta, const QString& titolo,
+                                       const QString&) {
+    chiesti.append({QStringLiteral("testo"), richiesta, Icona::Nessuna, Pulsanti::Ok, titolo});
+    return testi.isEmpty() ? QString() : testi.dequeue();
+}
+
+QString DialoghiScriptati::ScegliCartella(const QString& titolo, const QString& partenza) {
+    chiesti.append({QStringLiteral("cartella"), titolo, Icona::Nessuna, Pulsanti::Ok, partenza});
+    return testi.isEmpty() ? QString() : testi.dequeue();
+}
+
+QString DialoghiScriptati::ScegliFile(const QString& titolo, const QString& cartella,
+                                      const QString&) {
+    chiesti.append({QStringLiteral("file"), titolo, Icona::Nessuna, Pulsanti::Ok, cartella});
+    return testi.isEmpty() ? QString() : testi.dequeue();
+}
+
+QStringList DialoghiScriptati::Testi() const {
+    QStringList t;
+    for (const Chiesto& c : chiesti) {
+        t << c.testo;
+    }
+    return t;
+}

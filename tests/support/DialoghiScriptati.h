@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QList>
+#include <QQueue>
+#include <QString>
+
+#include "core/Dialoghi.h"
+
+// Dialogs for tests: answers from a queue, and a record of everything asked, word for word.
+// A question with no queued answer reads as "No" (or cancel), so a forgotten answer never
+// confirms something irreversible.
+class DialoghiScriptati : public Dialoghi {
+  public:
+    struct Chiesto {
+        QString tipo;  // "messaggio", "testo", "cartella", "file"
+        QString testo;
+        Icona icona = Icona::Nessuna;
+        Pulsanti pulsanti = Pulsanti::Ok;
+        QString titolo;
+    };
+
+    QQueue<Risposta> risposte;
+    QQueue<QString> testi;  // answers for ChiediTesto, ScegliCartella and ScegliFile
+    QList<Chiesto> chiesti;
+
+    Risposta Messaggio(const QString& testo, Icona icona, Pulsanti pulsanti,
+                       const QString& titolo) override;
+    QString ChiediTesto(const QString& richiesta, const QString& titolo,
+                        const QString& predefinito) override;
+    QString ScegliCartella(const QString& titolo, const QString& partenza) override;
+    QString ScegliFile(const QString& titolo, const QString& cartella,
+                       const QString& filtro) override;
+
+    // The texts of everything asked, in order.
+    QStringList Testi() const;
+    QString Ultimo() const { return chiesti.isEmpty() ? QString() : chiesti.back().testo; }
+    void Azzera() {
+        chiesti.clear();
+        risposte.clear();
+        testi.clear();
+    }
+};
