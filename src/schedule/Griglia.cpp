@@ -17,20 +17,40 @@ const QString BaseGriglia = QStringLiteral(
 // The same customer, method, state, date or amount recurs on thousands of rows: every row holds
 // one shared copy of its text instead of its own, so a million rows cost little more than the
 // distinct values they show.
-class Condivisi {
+class TestiCondivisi {
   public:
     QString Testo(const QVariant& valore) {
         QString testo = valore.toString();
         if (testo.isEmpty()) {
             return {};
         }
+        if (!attivo_) {
+            return testo;
+        }
+        ++letti_;
         const auto trovato = testi_.constFind(testo);
         if (trovato != testi_.cend()) {
             return *trovato;
         }
         testi_.insert(testo);
+        // A column whose values are mostly distinct (descriptions, references) gains nothing from
+        // sharing: stop paying for the lookups.
+        if (letti_ >= 1024 && testi_.size() * 2 > letti_) {
+            attivo_ = false;
+            testi_ = {};
+        }
         return testo;
     }
+
+  private:
+    QSet<QString> testi_;
+    qsizetype letti_ = 0;
+    bool attivo_ = true;
+};
+
+class Condivisi {
+  public:
+    TestiCondivisi Descrizione, CliFor, Riferimento, ModalitaPagamento, Stato;
 
     // 'YYYY-MM-DD' as dd/MM/yyyy, by moving characters: the stored text is always well formed.
     QString Data(const QVariant& valore) {
@@ -65,7 +85,6 @@ class Condivisi {
     }
 
   private:
-    QSet<QString> testi_;
     QHash<QString, QString> date_;
     QHash<double, QString> importi_;
 };
@@ -115,13 +134,13 @@ ErroreDB CaricaMovimenti(Contesto& c, const Filtro& filtro, std::vector<RigaMovi
             RigaMovimento& r = lette.emplace_back();
             r.Indice = q.value(0).toLongLong();
             r.DataScadenza = condivisi.Data(q.value(1));
-            r.Descrizione = condivisi.Testo(q.value(2));
-            r.CliFor = condivisi.Testo(q.value(3));
-            r.Riferimento = condivisi.Testo(q.value(4));
-            r.ModalitaPagamento = condivisi.Testo(q.value(5));
+            r.Descrizione = condivisi.Descrizione.Testo(q.value(2));
+            r.CliFor = condivisi.CliFor.Testo(q.value(3));
+            r.Riferimento = condivisi.Riferimento.Testo(q.value(4));
+            r.ModalitaPagamento = condivisi.ModalitaPagamento.Testo(q.value(5));
             r.Pagamento = condivisi.Importo(q.value(6));
             r.Incasso = condivisi.Importo(q.value(7));
-            r.Stato = condivisi.Testo(q.value(8));
+            r.Stato = condivisi.Stato.Testo(q.value(8));
             r.Chiuso = q.value(9).toInt();
         }
     });

@@ -47,6 +47,26 @@ class TestGriglia : public QObject {
         QCOMPARE(righe[0].Chiuso, 1);
     }
 
+    void valoriRipetutiCondivisi() {
+        // A million rows must stay light: a value that recurs is held once, not once a row.
+        ArchivioTemporaneo arch;
+        for (int i = 0; i < 3; ++i) {
+            arch.AggiungiMovimento(QStringLiteral("2024-03-05"),
+                                   QStringLiteral("Fattura %1").arg(i), "Rossi Srl", 10, 0,
+                                   "Insoluto", 0, "Bonifico");
+        }
+        std::vector<RigaMovimento> righe;
+        QVERIFY(CaricaMovimenti(arch.c, Filtro{}, righe).ok());
+        QCOMPARE(righe.size(), std::size_t(3));
+        QCOMPARE(righe.capacity(), std::size_t(3));
+        for (const RigaMovimento& r : righe) {
+            QCOMPARE(r.CliFor.constData(), righe[0].CliFor.constData());
+            QCOMPARE(r.Stato.constData(), righe[0].Stato.constData());
+            QCOMPARE(r.DataScadenza.constData(), righe[0].DataScadenza.constData());
+            QCOMPARE(r.Pagamento.constData(), righe[0].Pagamento.constData());
+        }
+    }
+
     void righeFallite() {
         ArchivioTemporaneo arch;
         arch.AggiungiMovimento(QStringLiteral("2024-03-05"), "A", "X", 1, 0);
