@@ -1,6 +1,7 @@
 #include "calendar/ui/F_Calendario.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QScreen>
 
@@ -28,6 +29,7 @@ F_Calendario::F_Calendario(Contesto& c, QWidget* parent, Orologio orologio)
       c_(c),
       orologio_(orologio ? std::move(orologio)
                          : Orologio([] { return QDateTime::currentDateTime(); })),
+      Timer1(this),
       sfondo_(QStringLiteral(":/icone/calendario-sfondo.svg")) {
     ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -53,6 +55,10 @@ F_Calendario::F_Calendario(Contesto& c, QWidget* parent, Orologio orologio)
         QPushButton* pulsante = findChild<QPushButton*>(QStringLiteral("giorno%1").arg(k));
         Q_ASSERT(pulsante);
         giorno_[static_cast<std::size_t>(k)] = pulsante;
+        // Leaving a list box with a month name typed in it shows that month; a mouse click on
+        // a day must not take the focus first, or the grid would change under the pointer
+        // between press and release. The days stay reachable with Tab.
+        pulsante->setFocusPolicy(Qt::TabFocus);
         connect(pulsante, &QPushButton::clicked, this, [this, k] { giorno_Click(k); });
     }
     giorno(0)->setVisible(false);
@@ -62,8 +68,8 @@ F_Calendario::F_Calendario(Contesto& c, QWidget* parent, Orologio orologio)
     connect(ui->prec, &QPushButton::clicked, this, &F_Calendario::prec_Click);
     connect(ui->succ, &QPushButton::clicked, this, &F_Calendario::succ_Click);
     connect(ui->oggi, &QPushButton::clicked, this, &F_Calendario::oggi_Click);
-    // A value chosen from a list (mouse, arrow keys, Enter on a typed name) rebuilds the grid;
-    // typing alone does not.
+    // A value chosen from a list (mouse, arrow keys, or a typed name confirmed with Enter or by
+    // leaving the box) rebuilds the grid; typing alone does not.
     connect(ui->Mese, &QComboBox::activated, this, &F_Calendario::CompilaCalendario);
     connect(ui->anno, &QComboBox::activated, this, &F_Calendario::CompilaCalendario);
 
@@ -86,6 +92,9 @@ F_Calendario::F_Calendario(Contesto& c, QWidget* parent, Orologio orologio)
 }
 
 F_Calendario::~F_Calendario() {
+    // Hiding the window takes the focus from a list box, which would rebuild the grid.
+    ui->Mese->disconnect(this);
+    ui->anno->disconnect(this);
     delete ui;
 }
 
@@ -106,6 +115,9 @@ void F_Calendario::PreparaCalandario() {
     ui->anno->addItems(AnniCalendario(Oggi()));
     ui->Mese->clear();
     ui->Mese->addItems(NomiMesi());
+    // The lists offer their values; the boxes stay empty until a month is shown.
+    ui->anno->setCurrentIndex(-1);
+    ui->Mese->setCurrentIndex(-1);
 }
 
 void F_Calendario::CompilaCalendario() {
@@ -192,6 +204,20 @@ void F_Calendario::Timer1_Timer() {
     Timer1.setInterval(1000);
     setWindowTitle(orologio_().time().toString(QStringLiteral("HH:mm:ss")) +
                    QString(22, QLatin1Char(' ')));
+}
+
+void F_Calendario::keyPressEvent(QKeyEvent* evento) {
+    // Enter in a list box chooses the typed month or year; it must not also press the
+    // window's default button (an arrow, or the confirmation).
+    const bool invio = evento->key() == Qt::Key_Return || evento->key() == Qt::Key_Enter;
+    QWidget* fuoco = focusWidget();
+    if (invio && fuoco &&
+        (ui->Mese->isAncestorOf(fuoco) || ui->anno->isAncestorOf(fuoco) || fuoco == ui->Mese ||
+         fuoco == ui->anno)) {
+        evento->accept();
+        return;
+    }
+    QDialog::keyPressEvent(evento);
 }
 
 void F_Calendario::paintEvent(QPaintEvent* evento) {

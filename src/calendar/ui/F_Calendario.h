@@ -55,6 +55,7 @@ class F_Calendario : public QDialog {
     void reject() override;
 
   protected:
+    void keyPressEvent(QKeyEvent* evento) override;
     void paintEvent(QPaintEvent* evento) override;
 
   private:
@@ -65,7 +66,7 @@ class F_Calendario : public QDialog {
     Contesto& c_;
     Orologio orologio_;
     std::array<QPushButton*, PulsantiGiorno + 1> giorno_{};
-    GrigliaCalendario griglia_;
     QTimer Timer1;
+    GrigliaCalendario griglia_;
     QPixmap sfondo_;
 };
