@@ -6,6 +6,7 @@
 #include <QScreen>
 
 #include "core/Contesto.h"
+#include "core/ui/Finestre.h"
 #include "schedule/DateImporti.h"
 #include "ui_F_Calendario.h"
 
@@ -73,11 +74,7 @@ F_Calendario::F_Calendario(Contesto& c, QWidget* parent, Orologio orologio)
     connect(ui->Mese, &QComboBox::activated, this, &F_Calendario::CompilaCalendario);
     connect(ui->anno, &QComboBox::activated, this, &F_Calendario::CompilaCalendario);
 
-    if (const QScreen* schermo = QGuiApplication::primaryScreen()) {
-        const QRect area = schermo->availableGeometry();
-        move(area.x() + (area.width() - width()) / 2,
-             area.y() + (area.height() - height()) / 2 - 200 / 15);
-    }
+    CentraFinestra(this);
 
     c_.DataCalendario.clear();
     ui->Datasel->setText(TestoData(Oggi()));
