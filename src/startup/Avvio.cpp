@@ -73,10 +73,9 @@ QString FileImpostazioni(const Contesto& c) {
 }
 
 QString PercorsoArchivioVecchio() {
-    return UnisciPercorso(
-        UnisciPercorso(CartellaSpeciale(QStringLiteral("CartellaProgrammi")),
-                       QStringLiteral("Tarvenna")),
-        NomeArchivioPredefinito);
+    return UnisciPercorso(UnisciPercorso(CartellaSpeciale(QStringLiteral("CartellaProgrammi")),
+                                         QStringLiteral("Tarvenna")),
+                          NomeArchivioPredefinito);
 }
 
 std::optional<QString> SistemaCartelle(Contesto& c) {
@@ -87,8 +86,8 @@ std::optional<QString> SistemaCartelle(Contesto& c) {
     // reported "Program Files": a folder that lists no file is looked for under the other name.
     QString programma = CartellaDelProgramma();
     if (QDir(programma).entryList(QDir::Files).isEmpty()) {
-        programma =
-            SostituisciTesto(programma, QStringLiteral("program files"), QStringLiteral("programmi"));
+        programma = SostituisciTesto(programma, QStringLiteral("program files"),
+                                     QStringLiteral("programmi"));
     }
     c.CartellaProgramma = programma;
 
@@ -174,8 +173,8 @@ ElencoArchivi LeggiElencoArchivi(const QString& cartella, const QString& filtro)
     }
     // Name filters without QDir::CaseSensitive ignore letter case, as users of the program have
     // always seen: ARCHIVIO.MDB is an archive too.
-    elenco.nomi = QDir(info.filePath())
-                      .entryList({filtro}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+    elenco.nomi =
+        QDir(info.filePath()).entryList({filtro}, QDir::Files, QDir::Name | QDir::IgnoreCase);
     return elenco;
 }
 
@@ -201,9 +200,9 @@ bool ControllaPercorsoArchivio(Contesto& c, const std::optional<QString>& rigaFi
     // The old file stays where it was under a dated name; the time's colons cannot be part of a
     // file name on Windows, so they become dots.
     const QDateTime adesso = QDateTime::currentDateTime();
-    const QString nomeVecchio = QStringLiteral("Archivio-old") +
-                                adesso.toString(QStringLiteral("ddMMyyyy")) + QLatin1Char('-') +
-                                adesso.toString(QStringLiteral("HH.mm.ss")) + QStringLiteral(".mdb");
+    const QString nomeVecchio =
+        QStringLiteral("Archivio-old") + adesso.toString(QStringLiteral("ddMMyyyy")) +
+        QLatin1Char('-') + adesso.toString(QStringLiteral("HH.mm.ss")) + QStringLiteral(".mdb");
     if (!QFile::rename(vecchio, UnisciPercorso(QFileInfo(vecchio).path(), nomeVecchio))) {
         return false;
     }

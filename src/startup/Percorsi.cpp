@@ -53,17 +53,16 @@ QString CartellaSpeciale(const QString& chiave) {
 }
 
 QString CartellaDelProgramma() {
-    return Pulito(
-        Radice("TARVENNA_CARTELLA_PROGRAMMA", QCoreApplication::applicationDirPath()));
+    return Pulito(Radice("TARVENNA_CARTELLA_PROGRAMMA", QCoreApplication::applicationDirPath()));
 }
 
 QString CartellaCondivisaPredefinita() {
 #ifdef Q_OS_WIN
     return Pulito(Radice("TARVENNA_CONDIVISA", QStringLiteral("C:\\MVShared")));
 #else
-    return Pulito(Radice(
-        "TARVENNA_CONDIVISA",
-        QDir(CartellaDiSistema(QStandardPaths::GenericDataLocation)).filePath(QStringLiteral("MVShared"))));
+    return Pulito(
+        Radice("TARVENNA_CONDIVISA", QDir(CartellaDiSistema(QStandardPaths::GenericDataLocation))
+                                         .filePath(QStringLiteral("MVShared"))));
 #endif
 }
 

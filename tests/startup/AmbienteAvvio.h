@@ -93,7 +93,7 @@ class AmbienteAvvio {
         qputenv("TARVENNA_CONDIVISA", condivisa.toUtf8());
         qputenv("TARVENNA_BACKUP", backup.toUtf8());
     }
-    static constexpr const char* variabili[] = {
-        "TARVENNA_CARTELLA_PROGRAMMA", "TARVENNA_PROGRAMMI", "TARVENNA_DOCUMENTI",
-        "TARVENNA_DESKTOP",            "TARVENNA_CONDIVISA", "TARVENNA_BACKUP"};
+    static constexpr const char* variabili[] = {"TARVENNA_CARTELLA_PROGRAMMA", "TARVENNA_PROGRAMMI",
+                                                "TARVENNA_DOCUMENTI",          "TARVENNA_DESKTOP",
+                                                "TARVENNA_CONDIVISA",          "TARVENNA_BACKUP"};
 };

@@ -1,14 +1,14 @@
 // The startup logic without a window: folders, the files beside the program, the archive list, the
 // move of an older installation's archive and the backup settings shown for an archive.
+#include <unistd.h>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTest>
-#include <unistd.h>
 
 #include "archive/FileIni.h"
+#include "startup/AmbienteAvvio.h"
 #include "startup/Avvio.h"
 #include "startup/Percorsi.h"
-#include "startup/AmbienteAvvio.h"
 
 class TestPercorsi : public QObject {
     Q_OBJECT
@@ -41,14 +41,30 @@ void TestPercorsi::SostituisciTesto_data() {
     QTest::addColumn<QString>("cercato");
     QTest::addColumn<QString>("sostituto");
     QTest::addColumn<QString>("atteso");
-    QTest::newRow("maiuscole diverse") << "C:\\Program Files\\Tarvenna" << "program files"
-                                       << "programmi" << "C:\\programmi\\Tarvenna";
-    QTest::newRow("solo la prima") << "aXbXc" << "x" << "yy" << "ayybXc";
-    QTest::newRow("assente") << "C:\\Tarvenna" << "program files" << "programmi"
+    QTest::newRow("maiuscole diverse") << "C:\\Program Files\\Tarvenna"
+                                       << "program files"
+                                       << "programmi"
+                                       << "C:\\programmi\\Tarvenna";
+    QTest::newRow("solo la prima") << "aXbXc"
+                                   << "x"
+                                   << "yy"
+                                   << "ayybXc";
+    QTest::newRow("assente") << "C:\\Tarvenna"
+                             << "program files"
+                             << "programmi"
                              << "C:\\Tarvenna";
-    QTest::newRow("cercato più lungo") << "ab" << "abc" << "z" << "ab";
-    QTest::newRow("cercato vuoto") << "ab" << "" << "z" << "ab";
-    QTest::newRow("tutto il testo") << "Ab" << "aB" << "" << "";
+    QTest::newRow("cercato più lungo") << "ab"
+                                       << "abc"
+                                       << "z"
+                                       << "ab";
+    QTest::newRow("cercato vuoto") << "ab"
+                                   << ""
+                                   << "z"
+                                   << "ab";
+    QTest::newRow("tutto il testo") << "Ab"
+                                    << "aB"
+                                    << ""
+                                    << "";
 }
 
 void TestPercorsi::SostituisciTesto() {
@@ -275,12 +291,14 @@ void TestPercorsi::spostamentoArchivioVecchio() {
 
     QCOMPARE(AmbienteAvvio::Movimenti(nuovo), 3);
     QVERIFY(!QFileInfo::exists(a.Vecchio()));
-    const QStringList rimasti = QDir(a.programmi + QStringLiteral("/Tarvenna")).entryList(QDir::Files);
+    const QStringList rimasti =
+        QDir(a.programmi + QStringLiteral("/Tarvenna")).entryList(QDir::Files);
     QCOMPARE(rimasti.size(), 1);
-    QVERIFY2(QRegularExpression(QStringLiteral("^Archivio-old\\d{8}-\\d\\d\\.\\d\\d\\.\\d\\d\\.mdb$"))
-                 .match(rimasti.front())
-                 .hasMatch(),
-             qPrintable(rimasti.front()));
+    QVERIFY2(
+        QRegularExpression(QStringLiteral("^Archivio-old\\d{8}-\\d\\d\\.\\d\\d\\.\\d\\d\\.mdb$"))
+            .match(rimasti.front())
+            .hasMatch(),
+        qPrintable(rimasti.front()));
     QCOMPARE(AmbienteAvvio::Movimenti(a.programmi + QStringLiteral("/Tarvenna/") + rimasti.front()),
              3);
     QCOMPARE(AmbienteAvvio::LeggiFile(a.FilePercorso()), QByteArray("\r\n"));
@@ -360,8 +378,8 @@ void TestPercorsi::CaricaImpostazioniBackup_data() {
     QTest::newRow("percorso nullo")
         << "INSERT INTO Configurazioni (SalvataggioAutomatico) VALUES (1)" << predefinito << false
         << "PERCORSO CARTELLA BACKUP" << true;
-    QTest::newRow("archivio mancante") << "-" << predefinito << false
-                                       << "PERCORSO CARTELLA BACKUP" << true;
+    QTest::newRow("archivio mancante")
+        << "-" << predefinito << false << "PERCORSO CARTELLA BACKUP" << true;
 }
 
 void TestPercorsi::CaricaImpostazioniBackup() {

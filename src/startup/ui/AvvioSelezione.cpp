@@ -48,8 +48,7 @@ AvvioSelezione::AvvioSelezione(Contesto& contesto, QWidget* parent)
             ArchivioSelezionato();
         }
     });
-    connect(ui->CartellaArchivi, &QListWidget::itemDoubleClicked, this,
-            &AvvioSelezione::OK_Click);
+    connect(ui->CartellaArchivi, &QListWidget::itemDoubleClicked, this, &AvvioSelezione::OK_Click);
     connect(ui->OK, &QPushButton::clicked, this, &AvvioSelezione::OK_Click);
     connect(ui->annulla, &QPushButton::clicked, this, &AvvioSelezione::annulla_Click);
     connect(ui->Impostazioni, &QPushButton::clicked, this,
