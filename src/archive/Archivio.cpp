@@ -100,7 +100,14 @@ QSqlQuery Archivio::Esegui(const QString& sql, const QVariantList& parametri) {
         Fallisci(q.lastError());
     }
     for (qsizetype i = 0; i < parametri.size(); ++i) {
-        q.bindValue(static_cast<int>(i), parametri.at(i));
+        const QVariant& p = parametri.at(i);
+        // A text is always a text: an empty box read as a null QString is stored as '', never as
+        // Null. Null is bound only on purpose, with an invalid QVariant.
+        if (p.typeId() == QMetaType::QString && p.toString().isNull()) {
+            q.bindValue(static_cast<int>(i), QStringLiteral(""));
+        } else {
+            q.bindValue(static_cast<int>(i), p);
+        }
     }
     if (!q.exec()) {
         Fallisci(q.lastError());

@@ -32,7 +32,8 @@ class Archivio {
     void Conferma();
     void Annulla();
 
-    // Prepares, binds and runs one statement, forward only. Throws EccezioneDB.
+    // Prepares, binds and runs one statement, forward only. Throws EccezioneDB. A QString
+    // parameter is always bound as text (a null QString as ''); bind QVariant() for Null.
     QSqlQuery Esegui(const QString& sql, const QVariantList& parametri = {});
     // The first column of the first row, or an invalid QVariant when there is none.
     QVariant Valore(const QString& sql, const QVariantList& parametri = {});

@@ -176,7 +176,7 @@ QString DefinizioneSql(const DefinizioneCampo& campo) {
             // Kept as 'YYYY-MM-DD', which sorts and compares as dates do.
             return col + QStringLiteral(
                              " TEXT CONSTRAINT \"data_%1\" CHECK (%2 IS NULL OR %2 IS "
-                             "date(%2))")
+                             "date(%2, '+0 days'))")
                              .arg(nome, col);
         case TipoCampo::Testo: {
             QString s = col + QStringLiteral(

@@ -1,0 +1,133 @@
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+
+#include "support/ArchivioTemporaneo.h"
+
+// tarvenna-cli on archives: creating, completing, refusing, and program variables.
+class TestCliArchivio : public QObject {
+    Q_OBJECT
+  private Q_SLOTS:
+    void creaNuovo();
+    void creaRifiutaArchivioPiuRecente();
+    void creaRifiutaFileNonArchivio();
+    void variabileScriveELegge();
+    void usoErrato_data();
+    void usoErrato();
+    void aiuto();
+
+  private:
+    struct Esito {
+        int codice;
+        QString out;
+        QString err;
+    };
+    static Esito Esegui(const QStringList& argomenti);
+};
+
+TestCliArchivio::Esito TestCliArchivio::Esegui(const QStringList& argomenti) {
+    QProcess p;
+    p.start(QStringLiteral(TARVENNA_CLI), argomenti);
+    p.waitForFinished(60000);
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+void TestCliArchivio::creaNuovo() {
+    QTemporaryDir d;
+    const QString archivio = d.filePath(QStringLiteral("Nuovo.mdb"));
+    const Esito e = Esegui({QStringLiteral("crea"), archivio});
+    QCOMPARE(e.codice, 0);
+    const QStringList righe = e.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(righe.size(), 8);
+    QCOMPARE(righe.front(), QStringLiteral("n.1 Controllo Tabella Configurazioni Effettuato"));
+    QCOMPARE(righe.back(), QStringLiteral("n.8 Controllo Tabella Stampa2 Effettuato"));
+    ArchivioTemporaneo t(false);
+    t.c.PercorsoArchivio = archivio;
+    QCOMPARE(t.Valore(QStringLiteral("SELECT Versione FROM TabellaVersione")).toString(),
+             QStringLiteral("2.0.1"));
+    // A second run finds it complete and stamped: nothing to say.
+    const Esito ancora = Esegui({QStringLiteral("crea"), archivio});
+    QCOMPARE(ancora.codice, 0);
+    QCOMPARE(ancora.out, QString());
+}
+
+void TestCliArchivio::creaRifiutaArchivioPiuRecente() {
+    ArchivioTemporaneo t;
+    t.Esegui(QStringLiteral("UPDATE TabellaVersione SET Versione = '2.0.2'"));
+    QFile f(t.Percorso());
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray prima = f.readAll();
+    f.close();
+    const Esito e = Esegui({QStringLiteral("crea"), t.Percorso()});
+    QCOMPARE(e.codice, 1);
+    QVERIFY(e.err.contains(QStringLiteral(
+        "Eseguire l'aggiornamento del programma (Versione Database: 2.0.2 Versione Programma: "
+        "2.0.1)")));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), prima);
+}
+
+void TestCliArchivio::creaRifiutaFileNonArchivio() {
+    QTemporaryDir d;
+    const QString file = d.filePath(QStringLiteral("Lettera.mdb"));
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("Gentile cliente,\n");
+    }
+    const Esito e = Esegui({QStringLiteral("crea"), file});
+    QCOMPARE(e.codice, 1);
+    QVERIFY(e.err.contains(QStringLiteral("non è un archivio")));
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("Gentile cliente,\n"));
+}
+
+void TestCliArchivio::variabileScriveELegge() {
+    ArchivioTemporaneo t;
+    QCOMPARE(Esegui({QStringLiteral("variabile"), t.Percorso(),
+                     QStringLiteral("F_Tarvenna_Diretta"), QStringLiteral("-1")})
+                 .codice,
+             0);
+    const Esito letta =
+        Esegui({QStringLiteral("variabile"), t.Percorso(), QStringLiteral("f_tarvenna_diretta")});
+    QCOMPARE(letta.codice, 0);
+    QCOMPARE(letta.out, QStringLiteral("-1\n"));
+    const Esito rifiutata = Esegui({QStringLiteral("variabile"), t.Percorso(),
+                                    QString(60, QLatin1Char('n')), QStringLiteral("x")});
+    QCOMPARE(rifiutata.codice, 1);
+    QVERIFY(rifiutata.err.contains(QStringLiteral("lunghezza")));
+    const Esito mancante =
+        Esegui({QStringLiteral("variabile"), QDir(t.Cartella()).filePath(QStringLiteral("no.mdb")),
+                QStringLiteral("x")});
+    QCOMPARE(mancante.codice, 1);
+    QVERIFY(!QFile::exists(QDir(t.Cartella()).filePath(QStringLiteral("no.mdb"))));
+}
+
+void TestCliArchivio::usoErrato_data() {
+    QTest::addColumn<QStringList>("argomenti");
+    QTest::newRow("nessun argomento") << QStringList{};
+    QTest::newRow("comando sconosciuto") << QStringList{QStringLiteral("vola")};
+    QTest::newRow("crea senza archivio") << QStringList{QStringLiteral("crea")};
+    QTest::newRow("variabile senza nome")
+        << QStringList{QStringLiteral("variabile"), QStringLiteral("a.mdb")};
+}
+
+void TestCliArchivio::usoErrato() {
+    QFETCH(QStringList, argomenti);
+    const Esito e = Esegui(argomenti);
+    QCOMPARE(e.codice, 2);
+}
+
+void TestCliArchivio::aiuto() {
+    const Esito e = Esegui({QStringLiteral("--help")});
+    QCOMPARE(e.codice, 0);
+    QVERIFY(e.out.contains(QStringLiteral("uso: tarvenna-cli")));
+    QVERIFY(e.out.contains(QStringLiteral("crea ARCHIVIO")));
+}
+
+QTEST_GUILESS_MAIN(TestCliArchivio)
+#include "tst_cli_archivio.moc"

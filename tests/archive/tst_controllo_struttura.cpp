@@ -1,0 +1,226 @@
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+#include "archive/Archivio.h"
+#include "archive/ControlloStruttura.h"
+#include "archive/Schema.h"
+#include "archive/Variabili.h"
+#include "archive/Versione.h"
+#include "support/ArchivioTemporaneo.h"
+
+namespace {
+// An archive as an older program left it: tables missing, fields missing (Chiuso among them),
+// a field of another size, an index missing, a table without Indice, names without cards.
+void CreaArchivioVecchio(const QString& percorso) {
+    Archivio a(percorso, Archivio::Apertura::CreaSeManca);
+    for (const char* sql : {
+             "CREATE TABLE TabellaMovimenti (Indice INTEGER PRIMARY KEY AUTOINCREMENT, "
+             "DataScadenza TEXT, Descrizione TEXT COLLATE NOCASE CHECK (length(Descrizione) <= "
+             "50), CliFor TEXT COLLATE NOCASE, Riferimento TEXT, ModalitaPagamento TEXT, "
+             "Pagamento REAL, Incasso REAL, Stato TEXT) STRICT",
+             "CREATE TABLE TabellaCliFor (Indice INTEGER PRIMARY KEY AUTOINCREMENT, "
+             "RagioneSociale TEXT COLLATE NOCASE) STRICT",
+             "CREATE TABLE Stampa (Descrizione TEXT, IndiceRif INTEGER) STRICT",
+             "INSERT INTO TabellaCliFor (RagioneSociale) VALUES ('Rossi')",
+             "INSERT INTO TabellaMovimenti (DataScadenza, Descrizione, CliFor, Pagamento, Incasso) "
+             "VALUES ('2024-01-10', 'a', 'ROSSI', 10, 0), ('2024-01-11', 'b', 'Bianchi', 0, 5), "
+             "('2024-01-12', 'c', 'bianchi', 0, 5), ('2024-01-13', 'd', '', 0, 0), "
+             "('2024-01-14', 'e', NULL, 0, 0)",
+         }) {
+        a.Esegui(QLatin1String(sql));
+    }
+}
+
+QStringList Struttura(const QString& percorso) {
+    Archivio a(percorso);
+    QStringList s;
+    QSqlQuery q =
+        a.Esegui(QStringLiteral("SELECT type, name, sql FROM sqlite_schema ORDER BY name"));
+    while (q.next()) {
+        s << q.value(0).toString() + q.value(1).toString() + q.value(2).toString();
+    }
+    return s;
+}
+
+QByteArray Impronta(const QString& file) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+}  // namespace
+
+class TestControlloStruttura : public QObject {
+    Q_OBJECT
+  private Q_SLOTS:
+    void nuovoArchivio();
+    void archivioVecchioCompletato();
+    void secondaPassataNonCambiaNulla();
+    void nomeVuotoHaUnaScheda();
+    void cartellaInesistenteRipiegaSulPredefinito();
+    void cartellaInesistenteSenzaRipiego();
+    void fileNonArchivioIntatto_data();
+    void fileNonArchivioIntatto();
+};
+
+void TestControlloStruttura::nuovoArchivio() {
+    ArchivioTemporaneo t(false);
+    QStringList righe;
+    const EsitoControllo esito = CreaDB(
+        t.c, [&](const QString& r) { righe << r; }, false);
+    QVERIFY(esito.errore.ok());
+    QCOMPARE(esito.saltati, 0);
+    QCOMPARE(righe, (QStringList{QStringLiteral("Controllo Tabella Configurazioni Effettuato"),
+                                 QStringLiteral("Controllo Tabella Versione Effettuato"),
+                                 QStringLiteral("Controllo Tabella Stampa Effettuato"),
+                                 QStringLiteral("Controllo Variabili Effettuato"),
+                                 QStringLiteral("Controllo Tabella CliFor Effettuato"),
+                                 QStringLiteral("Controllo Tabella Anagrafiche Effettuato"),
+                                 QStringLiteral("Controllo Tabella Movimenti Effettuato"),
+                                 QStringLiteral("Controllo Tabella Stampa2 Effettuato"),
+                                 QStringLiteral("COMANDO ESEGUITO")}));
+    for (const DefinizioneTabella* tabella : Schema::Tabelle()) {
+        QVERIFY2(t.Valore(QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE name = ?"),
+                          {QLatin1String(tabella->nome)})
+                         .toInt() == 1,
+                 tabella->nome);
+    }
+    // A new archive is journalled the way network shares need.
+    QCOMPARE(t.Valore(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("delete"));
+}
+
+void TestControlloStruttura::archivioVecchioCompletato() {
+    ArchivioTemporaneo t(false);
+    CreaArchivioVecchio(t.Percorso());
+    QVERIFY(CreaDB(t.c, {}, false).errore.ok());
+
+    // Chiuso added last, and 0 in every old movement.
+    QStringList campi;
+    for (const QVariantList& r :
+         t.Righe(QStringLiteral("SELECT name FROM pragma_table_info('TabellaMovimenti')"))) {
+        campi << r.at(0).toString();
+    }
+    QCOMPARE(campi.back(), QStringLiteral("Chiuso"));
+    QCOMPARE(
+        t.Valore(QStringLiteral("SELECT count(*) FROM TabellaMovimenti WHERE Chiuso = 0")).toInt(),
+        5);
+    // An existing field is never changed: Descrizione keeps its 50 characters.
+    try {
+        Archivio a(t.Percorso());
+        a.Esegui(QStringLiteral("INSERT INTO TabellaMovimenti (Descrizione) VALUES (?)"),
+                 {QString(51, QLatin1Char('x'))});
+        QFAIL("a 51-character description was accepted");
+    } catch (const EccezioneDB&) {
+    }
+    // Fields added to the old registry, index added.
+    QVERIFY(
+        t.Valore(QStringLiteral(
+                     "SELECT count(*) FROM pragma_table_info('TabellaCliFor') WHERE name = 'Note'"))
+            .toInt() == 1);
+    QVERIFY(
+        t.Valore(QStringLiteral(
+                     "SELECT count(*) FROM sqlite_schema WHERE name = 'TabellaCliFor_PrimaryKey'"))
+            .toInt() == 1);
+    // A table without Indice does not get it, nor the index on it; the other index is made.
+    QVERIFY(t.Valore(QStringLiteral(
+                         "SELECT count(*) FROM pragma_table_info('Stampa') WHERE name = 'Indice'"))
+                .toInt() == 0);
+    QVERIFY(t.Valore(QStringLiteral(
+                         "SELECT count(*) FROM sqlite_schema WHERE name = 'Stampa_Primario'"))
+                .toInt() == 0);
+    QVERIFY(t.Valore(QStringLiteral(
+                         "SELECT count(*) FROM sqlite_schema WHERE name = 'Stampa_Secondario'"))
+                .toInt() == 1);
+    // One card per missing name, case not counting (Bianchi and bianchi are one), Rossi kept,
+    // the empty name gets one, the Null name none; the other fields hold the empty text.
+    const QList<QVariantList> schede = t.Righe(
+        QStringLiteral("SELECT RagioneSociale, Cognome, Note FROM TabellaCliFor ORDER BY Indice"));
+    QCOMPARE(schede.size(), 3);
+    QCOMPARE(schede.at(0).at(0).toString(), QStringLiteral("Rossi"));
+    QStringList nuove{schede.at(1).at(0).toString(), schede.at(2).at(0).toString()};
+    nuove.sort(Qt::CaseInsensitive);
+    QCOMPARE(nuove.at(0), QString());
+    QCOMPARE(nuove.at(1).toLower(), QStringLiteral("bianchi"));
+    QVERIFY(!schede.at(1).at(1).isNull());
+    QCOMPARE(schede.at(1).at(2).toString(), QString());
+}
+
+void TestControlloStruttura::secondaPassataNonCambiaNulla() {
+    ArchivioTemporaneo t(false);
+    CreaArchivioVecchio(t.Percorso());
+    QVERIFY(CreaDB(t.c, {}, false).errore.ok());
+    const QStringList struttura = Struttura(t.Percorso());
+    const int schede = t.Valore(QStringLiteral("SELECT count(*) FROM TabellaCliFor")).toInt();
+    QVERIFY(CreaDB(t.c, {}, false).errore.ok());
+    QCOMPARE(Struttura(t.Percorso()), struttura);
+    QCOMPARE(t.Valore(QStringLiteral("SELECT count(*) FROM TabellaCliFor")).toInt(), schede);
+}
+
+void TestControlloStruttura::nomeVuotoHaUnaScheda() {
+    ArchivioTemporaneo t;
+    t.AggiungiMovimento(QStringLiteral("2024-05-01"), QStringLiteral("x"), QStringLiteral(""), 1,
+                        0);
+    t.AggiungiMovimento(QStringLiteral("2024-05-02"), QStringLiteral("y"), QStringLiteral(""), 1,
+                        0);
+    QVERIFY(ImportaAnagrafiche(t.c).ok());
+    QVERIFY(ImportaAnagrafiche(t.c).ok());
+    QCOMPARE(
+        t.Valore(QStringLiteral("SELECT count(*) FROM TabellaCliFor WHERE RagioneSociale = ''"))
+            .toInt(),
+        1);
+}
+
+void TestControlloStruttura::cartellaInesistenteRipiegaSulPredefinito() {
+    ArchivioTemporaneo t(false);
+    t.c.CartellaArchiviPredefinita =
+        QDir(t.Cartella()).filePath(QStringLiteral("Archivi Tarvenna"));
+    QVERIFY(QDir().mkpath(t.c.CartellaArchiviPredefinita));
+    t.c.PercorsoArchivio = QDir(t.Cartella()).filePath(QStringLiteral("manca/Archivio.mdb"));
+    QVERIFY(CreaDB(t.c, {}, true).errore.ok());
+    QCOMPARE(t.c.PercorsoArchivio, t.c.PercorsoArchivioPredefinito());
+    QVERIFY(QFile::exists(t.c.PercorsoArchivioPredefinito()));
+    QVERIFY(!QDir(t.Cartella()).exists(QStringLiteral("manca")));
+}
+
+void TestControlloStruttura::cartellaInesistenteSenzaRipiego() {
+    ArchivioTemporaneo t(false);
+    t.c.PercorsoArchivio = QDir(t.Cartella()).filePath(QStringLiteral("manca/Archivio.mdb"));
+    QCOMPARE(CreaDB(t.c, {}, false).errore.codice, CodiciErrore::PercorsoNonValido);
+}
+
+void TestControlloStruttura::fileNonArchivioIntatto_data() {
+    QTest::addColumn<QByteArray>("contenuto");
+    QTest::newRow("testo") << QByteArray("Questo non è un archivio\n");
+    QByteArray danneggiato("SQLite format 3");
+    danneggiato.append('\0');
+    danneggiato.append(QByteArray(4080, '\x7f'));
+    QTest::newRow("intestazione sqlite e poi rumore") << danneggiato;
+    QTest::newRow("vecchio formato") << QByteArray("\x00\x01\x00\x00Standard Jet DB", 19);
+}
+
+void TestControlloStruttura::fileNonArchivioIntatto() {
+    QFETCH(QByteArray, contenuto);
+    ArchivioTemporaneo t(false);
+    {
+        QFile f(t.Percorso());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(contenuto);
+    }
+    const QByteArray prima = Impronta(t.Percorso());
+
+    QVERIFY(!CreaDB(t.c, {}, true).errore.ok());
+    QCOMPARE(ControllaVersione(t.c, t.c.VersioneProgramma, [&] { CreaDB(t.c, {}, true); }),
+             EsitoVersione::Errore);
+    QVERIFY(!ScriviVariabile(t.c, QStringLiteral("X"), QStringLiteral("1")).ok());
+    QCOMPARE(LeggiVariabile(t.c, QStringLiteral("X")), QString());
+    QVERIFY(ArchivioVuoto(t.c, t.Percorso()));
+
+    QCOMPARE(Impronta(t.Percorso()), prima);
+    QCOMPARE(QDir(t.Cartella()).entryList(QDir::Files).size(), 1);
+}
+
+QTEST_GUILESS_MAIN(TestControlloStruttura)
+#include "tst_controllo_struttura.moc"

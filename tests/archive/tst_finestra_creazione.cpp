@@ -1,0 +1,47 @@
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QTest>
+
+#include "archive/ui/Attendere.h"
+#include "archive/ui/F_CreazioneDB.h"
+#include "support/ArchivioTemporaneo.h"
+
+// The creation window's numbered progress lines, and the wait notice.
+class TestFinestraCreazione : public QObject {
+    Q_OBJECT
+  private Q_SLOTS:
+    void righeNumerate();
+    void attendereSiChiudeDaSolo();
+};
+
+void TestFinestraCreazione::righeNumerate() {
+    ArchivioTemporaneo t(false);
+    F_CreazioneDB w(t.c);
+    QCOMPARE(w.windowTitle(), QStringLiteral("CreazioneDB"));
+    QVERIFY(w.CreaDB_Click().errore.ok());
+    auto* griglia = w.findChild<QTableWidget*>(QStringLiteral("Help"));
+    QVERIFY(griglia);
+    QCOMPARE(griglia->rowCount(), 8);
+    QCOMPARE(griglia->item(0, 0)->text(),
+             QStringLiteral("n.1 Controllo Tabella Configurazioni Effettuato"));
+    QCOMPARE(griglia->item(7, 0)->text(),
+             QStringLiteral("n.8 Controllo Tabella Stampa2 Effettuato"));
+    QCOMPARE(w.findChild<QLineEdit*>(QStringLiteral("riga"))->text(),
+             QStringLiteral("COMANDO ESEGUITO"));
+    // The window stays loaded: a second check goes on with the numbering.
+    QVERIFY(w.CreaDB_Click().errore.ok());
+    QCOMPARE(griglia->rowCount(), 16);
+    QCOMPARE(griglia->item(8, 0)->text(),
+             QStringLiteral("n.9 Controllo Tabella Configurazioni Effettuato"));
+}
+
+void TestFinestraCreazione::attendereSiChiudeDaSolo() {
+    Attendere a;
+    QCOMPARE(a.windowTitle(), QStringLiteral("Avviso dal Database"));
+    a.Mostra();
+    QVERIFY(a.isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!a.isVisible(), 2000);
+}
+
+QTEST_MAIN(TestFinestraCreazione)
+#include "tst_finestra_creazione.moc"

@@ -1,0 +1,158 @@
+#include <sqlite3.h>
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTest>
+#include <QThread>
+#include <cstdio>
+
+#include "archive/Archivio.h"
+#include "archive/Variabili.h"
+#include "support/ArchivioTemporaneo.h"
+
+// A busy archive: another copy of the program holds a lock; the failed operation is retried from
+// its start, with the wait notice, until the lock goes or the retries run out.
+class TestOccupato : public QObject {
+    Q_OBJECT
+  private Q_SLOTS:
+    void contatoreErrori_data();
+    void contatoreErrori();
+    void oltreDiecimilaTermina();
+    void passoRipetutoFinoAlSuccesso();
+    void bloccoBreveAtteso();
+    void bloccoLungoRiportato();
+
+  private:
+    // Starts this same program as a second process that holds an exclusive lock on the archive
+    // for `millisecondi`, and returns once the lock is taken.
+    static std::unique_ptr<QProcess> TieniBlocco(const QString& percorso, int millisecondi);
+};
+
+void TestOccupato::contatoreErrori_data() {
+    QTest::addColumn<int>("contatore");
+    QTest::addColumn<int>("codice");
+    QTest::addColumn<bool>("riprova");
+    QTest::addColumn<int>("dopo");
+    QTest::newRow("occupato 3260 riprovato") << 0 << 3260 << true << 1;
+    QTest::newRow("occupato 3356 riprovato") << 10 << 3356 << true << 11;
+    QTest::newRow("oggetto mancante 91 riprovato") << 0 << 91 << true << 1;
+    QTest::newRow("apertura negata 3051 riprovata") << 0 << 3051 << true << 1;
+    QTest::newRow("il 99esimo ancora riprovato") << 98 << 3260 << true << 99;
+    QTest::newRow("il 100esimo saltato") << 99 << 3260 << false << 100;
+    QTest::newRow("altro codice azzera") << 40 << 3022 << false << 0;
+    QTest::newRow("oltre 100 non si azzera piu") << 100 << 3022 << false << 101;
+    QTest::newRow("a 10000 saltato") << 9999 << 3260 << false << 10000;
+}
+
+void TestOccupato::contatoreErrori() {
+    QFETCH(int, contatore);
+    QFETCH(int, codice);
+    QFETCH(bool, riprova);
+    QFETCH(int, dopo);
+    ArchivioTemporaneo t(false);
+    t.c.ContatoreErrori = contatore;
+    QCOMPARE(GestioneErroreDB(t.c, codice, QStringLiteral("prova")), riprova);
+    QCOMPARE(t.c.ContatoreErrori, dopo);
+    QCOMPARE(t.attese, riprova ? 1 : 0);
+}
+
+void TestOccupato::oltreDiecimilaTermina() {
+    ArchivioTemporaneo t(false);
+    int terminato = -1;
+    t.c.Termina = [&](int codice) {
+        terminato = codice;
+        throw std::runtime_error("fine");
+    };
+    t.c.ContatoreErrori = 10000;
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, GestioneErroreDB(t.c, 3022, QString()));
+    QCOMPARE(terminato, EXIT_FAILURE);
+}
+
+void TestOccupato::passoRipetutoFinoAlSuccesso() {
+    ArchivioTemporaneo t;
+    int esecuzioni = 0;
+    const ErroreDB e = Opera(t.c, Modo::Scrittura, [&](Archivio& a) {
+        ++esecuzioni;
+        a.Esegui(QStringLiteral("INSERT INTO Variabili (NomeVar, ValoreStringa) VALUES (?, ?)"),
+                 {QStringLiteral("Tentativo%1").arg(esecuzioni), QStringLiteral("x")});
+        if (esecuzioni <= 5) {
+            throw EccezioneDB({CodiciErrore::RecordBloccato, QStringLiteral("bloccato")});
+        }
+    });
+    QVERIFY(e.ok());
+    QCOMPARE(esecuzioni, 6);
+    QCOMPARE(t.c.ContatoreErrori, 5);  // a success does not set it back
+    QVERIFY(t.attese >= 5);
+    // The five failed tries left nothing behind: each ran in a transaction that was undone.
+    QCOMPARE(t.Valore(QStringLiteral("SELECT group_concat(NomeVar) FROM Variabili")).toString(),
+             QStringLiteral("Tentativo6"));
+}
+
+std::unique_ptr<QProcess> TestOccupato::TieniBlocco(const QString& percorso, int millisecondi) {
+    auto p = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TARVENNA_TIENI_BLOCCO"), percorso);
+    env.insert(QStringLiteral("TARVENNA_TIENI_MS"), QString::number(millisecondi));
+    p->setProcessEnvironment(env);
+    p->start(QCoreApplication::applicationFilePath(), {});
+    if (!p->waitForReadyRead(10000)) {
+        qWarning("the second process did not take the lock");
+    }
+    return p;
+}
+
+void TestOccupato::bloccoBreveAtteso() {
+    ArchivioTemporaneo t;
+    auto altro = TieniBlocco(t.Percorso(), 1000);
+    QElapsedTimer tempo;
+    tempo.start();
+    const ErroreDB e = ScriviVariabile(t.c, QStringLiteral("Prova"), QStringLiteral("dopo"));
+    QVERIFY2(e.ok(), qPrintable(e.descrizione));
+    QVERIFY(t.attese > 0);
+    QVERIFY(t.c.ContatoreErrori > 0 && t.c.ContatoreErrori < 100);
+    QCOMPARE(LeggiVariabile(t.c, QStringLiteral("Prova")), QStringLiteral("dopo"));
+    altro->waitForFinished();
+}
+
+void TestOccupato::bloccoLungoRiportato() {
+    ArchivioTemporaneo t;
+    auto altro = TieniBlocco(t.Percorso(), 8000);
+    const ErroreDB e = ScriviVariabile(t.c, QStringLiteral("Prova"), QStringLiteral("mai"));
+    QVERIFY(ErroreOccupato(e.codice));
+    QVERIFY(!MessaggioErrore(e).isEmpty());
+    QCOMPARE(t.c.ContatoreErrori, 100);  // 99 retried, the hundredth given up
+    // Once past 100, even a busy failure is given up at once for the rest of the run.
+    const ErroreDB ancora = ScriviVariabile(t.c, QStringLiteral("Prova"), QStringLiteral("mai"));
+    QVERIFY(ErroreOccupato(ancora.codice));
+    QCOMPARE(t.c.ContatoreErrori, 101);
+    altro->kill();
+    altro->waitForFinished();
+    QCOMPARE(LeggiVariabile(t.c, QStringLiteral("Prova")), QString());
+}
+
+// The second process: hold the lock, say so, wait, let go.
+static int TieniBloccoEEsci(const QByteArray& percorso, int millisecondi) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(percorso.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
+        sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        return 1;
+    }
+    std::puts("bloccato");
+    std::fflush(stdout);
+    QThread::msleep(static_cast<unsigned long>(millisecondi));
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    return 0;
+}
+
+int main(int argc, char* argv[]) {
+    const QByteArray percorso = qgetenv("TARVENNA_TIENI_BLOCCO");
+    if (!percorso.isEmpty()) {
+        return TieniBloccoEEsci(percorso, qEnvironmentVariableIntValue("TARVENNA_TIENI_MS"));
+    }
+    QCoreApplication app(argc, argv);
+    TestOccupato test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_occupato.moc"

@@ -1,0 +1,171 @@
+#include <QTest>
+
+#include "schedule/DateImporti.h"
+#include "support/DialoghiScriptati.h"
+
+// Dates and amounts as typed, read and shown.
+class TestDateImporti : public QObject {
+    Q_OBJECT
+  private Q_SLOTS:
+    void controllaData_data();
+    void controllaData();
+    void leggiData_data();
+    void leggiData();
+    void leggiImporto_data();
+    void leggiImporto();
+    void formattaImporto_data();
+    void formattaImporto();
+    void formattaTotale_data();
+    void formattaTotale();
+    void numeroMese_data();
+    void numeroMese();
+};
+
+void TestDateImporti::controllaData_data() {
+    QTest::addColumn<QString>("digitato");
+    QTest::addColumn<QString>("atteso");
+    QTest::addColumn<bool>("messaggio");
+    QTest::newRow("sei cifre") << "010824"
+                               << "01/08/2024" << false;
+    QTest::newRow("otto cifre") << "01082024"
+                                << "01/08/2024" << false;
+    QTest::newRow("senza zeri") << "1/8/2024"
+                                << "01/08/2024" << false;
+    QTest::newRow("anno a due cifre") << "1/8/24"
+                                      << "01/08/2024" << false;
+    QTest::newRow("anno 30 nel novecento") << "1/8/30"
+                                           << "01/08/1930" << false;
+    QTest::newRow("trattini") << "01-08-2024"
+                              << "01/08/2024" << false;
+    QTest::newRow("gia normale") << "05/03/2024"
+                                 << "05/03/2024" << false;
+    QTest::newRow("29 febbraio bisestile") << "29/02/2024"
+                                           << "29/02/2024" << false;
+    QTest::newRow("31 febbraio") << "31/02/2024"
+                                 << "31/02/2024" << true;
+    QTest::newRow("29 febbraio non bisestile") << "29022023"
+                                               << "29/02/2023" << true;
+    QTest::newRow("999999") << "999999"
+                            << "99/99/99" << true;
+    QTest::newRow("lettere") << "domani"
+                             << "domani" << true;
+    QTest::newRow("vuoto") << ""
+                           << "" << false;
+}
+
+void TestDateImporti::controllaData() {
+    QFETCH(QString, digitato);
+    QFETCH(QString, atteso);
+    QFETCH(bool, messaggio);
+    DialoghiScriptati d;
+    QString testo = digitato;
+    QCOMPARE(ControllaData(&d, testo), atteso);
+    QCOMPARE(testo, atteso);
+    QCOMPARE(d.chiesti.size(), messaggio ? 1 : 0);
+    if (messaggio) {
+        QCOMPARE(d.chiesti.front().testo, QStringLiteral("La data non è corretta"));
+        QCOMPARE(d.chiesti.front().titolo, QStringLiteral("DATA"));
+        QCOMPARE(d.chiesti.front().icona, Icona::Errore);
+    }
+}
+
+void TestDateImporti::leggiData_data() {
+    QTest::addColumn<QString>("testo");
+    QTest::addColumn<QDate>("data");
+    QTest::newRow("giorno prima del mese") << "02/01/2024" << QDate(2024, 1, 2);
+    QTest::newRow("punti") << "2.1.2024" << QDate(2024, 1, 2);
+    QTest::newRow("blank intorno") << " 2/1/2024 " << QDate(2024, 1, 2);
+    QTest::newRow("giorno e mese: anno corrente")
+        << "15/3" << QDate(QDate::currentDate().year(), 3, 15);
+    QTest::newRow("anno di tre cifre") << "1/1/202" << QDate();
+    QTest::newRow("mese 13") << "1/13/2024" << QDate();
+    QTest::newRow("due barre sole") << "01/01/" << QDate();
+}
+
+void TestDateImporti::leggiData() {
+    QFETCH(QString, testo);
+    QFETCH(QDate, data);
+    QCOMPARE(LeggiData(testo), data);
+    // Every date text produced is read back as the same date.
+    if (data.isValid()) {
+        QCOMPARE(LeggiData(TestoData(data)), data);
+    }
+}
+
+void TestDateImporti::leggiImporto_data() {
+    QTest::addColumn<QString>("testo");
+    QTest::addColumn<double>("importo");
+    QTest::newRow("totale in euro") << "€ 1.234,50" << 1234.5;
+    QTest::newRow("virgola") << "12,5" << 12.5;
+    QTest::newRow("punto come migliaia") << "12.5" << 125.0;
+    QTest::newRow("negativo") << "-12,50" << -12.5;
+    QTest::newRow("due meno") << "--5" << 5.0;
+    QTest::newRow("meno davanti all'euro") << "-€ 1.234,50" << -1234.5;
+    QTest::newRow("piu virgole") << "1,2,3" << 1.23;
+    QTest::newRow("euro da solo") << "€" << 0.0;
+    QTest::newRow("virgola sola") << "," << 0.0;
+    QTest::newRow("vuoto") << "" << 0.0;
+    QTest::newRow("virgola iniziale") << ",5" << 0.5;
+    QTest::newRow("saldo negativo") << "€ -250,00" << -250.0;
+}
+
+void TestDateImporti::leggiImporto() {
+    QFETCH(QString, testo);
+    QFETCH(double, importo);
+    QCOMPARE(LeggiImporto(testo), importo);
+}
+
+void TestDateImporti::formattaImporto_data() {
+    QTest::addColumn<double>("importo");
+    QTest::addColumn<QString>("testo");
+    QTest::newRow("zero") << 0.0 << "0,00";
+    QTest::newRow("migliaia") << 1234.5 << "1.234,50";
+    QTest::newRow("negativo") << -250.0 << "-250,00";
+    QTest::newRow("arrotondato") << 1234.567 << "1.234,57";
+    QTest::newRow("milioni") << 1234567.5 << "1.234.567,50";
+    QTest::newRow("oltre la maschera") << 1234567890123.0 << "1.234.567.890.123,00";
+    QTest::newRow("meno zero") << -0.001 << "0,00";
+}
+
+void TestDateImporti::formattaImporto() {
+    QFETCH(double, importo);
+    QFETCH(QString, testo);
+    QCOMPARE(FormattaImporto(importo), testo);
+    QCOMPARE(LeggiImporto(testo), std::round(importo * 100) / 100 + 0.0);
+}
+
+void TestDateImporti::formattaTotale_data() {
+    QTest::addColumn<double>("importo");
+    QTest::addColumn<QString>("testo");
+    QTest::newRow("zero") << 0.0 << "€ 0,00";
+    QTest::newRow("migliaia") << 1234.5 << "€ 1.234,50";
+    QTest::newRow("negativo, meno davanti") << -250.0 << "-€ 250,00";
+    QTest::newRow("milioni") << 1234567.5 << "€ 1.234.567,50";
+    QTest::newRow("meta cent al pari") << 0.125 << "€ 0,12";
+}
+
+void TestDateImporti::formattaTotale() {
+    QFETCH(double, importo);
+    QFETCH(QString, testo);
+    QCOMPARE(FormattaTotale(importo), testo);
+}
+
+void TestDateImporti::numeroMese_data() {
+    QTest::addColumn<QString>("nome");
+    QTest::addColumn<int>("numero");
+    QTest::newRow("Agosto") << "Agosto" << 8;
+    QTest::newRow("AGOSTO") << "AGOSTO" << 8;
+    QTest::newRow("gennaio") << "gennaio" << 1;
+    QTest::newRow("Dicembre") << "Dicembre" << 12;
+    QTest::newRow("abbreviato") << "Ago." << 0;
+    QTest::newRow("blank") << " Agosto" << 0;
+}
+
+void TestDateImporti::numeroMese() {
+    QFETCH(QString, nome);
+    QFETCH(int, numero);
+    QCOMPARE(NumeroMese(nome), numero);
+}
+
+QTEST_GUILESS_MAIN(TestDateImporti)
+#include "tst_date_importi.moc"
