@@ -5,8 +5,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <memory>
 
@@ -153,6 +156,44 @@ class TestFinestraPrincipale : public QObject {
         QCOMPARE(f->Form_Load(), F_Tarvenna::EsitoCaricamento::Terminata);
         QVERIFY(termina != -1);
         QVERIFY(arch->dialoghi.Ultimo().startsWith(QStringLiteral("Attenzione, la versione")));
+    }
+
+    void archivioOccupato_data() {
+        QTest::addColumn<bool>("liberato");
+        QTest::newRow("liberato durante l'attesa") << true;
+        QTest::newRow("occupato oltre l'attesa") << false;
+    }
+    void archivioOccupato() {
+        QFETCH(bool, liberato);
+        // Another copy of the program holds the archive.
+        {
+            QSqlDatabase altro =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("altro"));
+            altro.setDatabaseName(arch->Percorso());
+            QVERIFY(altro.open());
+            QSqlQuery(altro).exec(QStringLiteral("BEGIN EXCLUSIVE"));
+        }
+        arch->c.ElaboraEventi = [] { QCoreApplication::processEvents(); };
+        if (liberato) {
+            QTimer::singleShot(300, this, [] {
+                QSqlDatabase altro = QSqlDatabase::database(QStringLiteral("altro"));
+                QSqlQuery(altro).exec(QStringLiteral("ROLLBACK"));
+                altro.close();
+            });
+        }
+        f = std::make_unique<F_Tarvenna>(arch->c);
+        const auto esito = f->Form_Load();
+        QVERIFY(arch->attese > 0);
+        if (liberato) {
+            QCOMPARE(esito, F_Tarvenna::EsitoCaricamento::Aperta);
+            QVERIFY(arch->dialoghi.chiesti.isEmpty());
+        } else {
+            QCOMPARE(esito, F_Tarvenna::EsitoCaricamento::Fallita);
+            QCOMPARE(arch->dialoghi.chiesti.size(), 1);
+            QVERIFY(arch->dialoghi.Ultimo().startsWith(QStringLiteral("L'archivio è occupato")));
+            QSqlDatabase::database(QStringLiteral("altro")).close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("altro"));
     }
 
     void filtri_data() {

@@ -444,6 +444,8 @@ void F_Tarvenna::NascondiVisualizzaSaldo() {
 void F_Tarvenna::TogliEvidenziata() {
     if (ui->RigheArt->currentIndex().isValid()) {
         modello_.ImpostaEvidenziata(-1);
+        // The view paints its selection in the same light blue: the row stays current, unpainted.
+        ui->RigheArt->selectionModel()->clearSelection();
     }
 }
 
