@@ -5,6 +5,7 @@
 #include <QScreen>
 
 #include "core/Contesto.h"
+#include "core/ui/Finestre.h"
 #include "ui_F_CreazioneDB.h"
 
 F_CreazioneDB::F_CreazioneDB(Contesto& contesto, QWidget* parent)
@@ -14,11 +15,7 @@ F_CreazioneDB::F_CreazioneDB(Contesto& contesto, QWidget* parent)
     ui->Help->horizontalHeader()->setVisible(false);
     ui->Help->verticalHeader()->setVisible(false);
     ui->Help->setColumnWidth(0, ui->riga->width());
-    if (const QScreen* schermo = QGuiApplication::primaryScreen()) {
-        const QRect area = schermo->availableGeometry();
-        move(area.x() + (area.width() - width()) / 2,
-             area.y() + (area.height() - height()) / 2 - 200 / 15);
-    }
+    CentraFinestra(this);
     connect(ui->riga, &QLineEdit::textChanged, this, &F_CreazioneDB::RigaCambiata);
     connect(ui->CreaDB, &QPushButton::clicked, this, [this] { CreaDB_Click(); });
 }

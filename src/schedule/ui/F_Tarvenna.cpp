@@ -3,19 +3,19 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDate>
-#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QScreen>
 #include <QTimer>
 
 #include "archive/Archivio.h"
 #include "archive/Schema.h"
 #include "archive/Variabili.h"
 #include "archive/Versione.h"
+#include "calendar/ui/F_Calendario.h"
 #include "core/Contesto.h"
 #include "core/Dialoghi.h"
+#include "core/ui/Finestre.h"
 #include "schedule/DateImporti.h"
 #include "ui_F_Tarvenna.h"
 
@@ -235,11 +235,7 @@ bool F_Tarvenna::Versione() {
 }
 
 F_Tarvenna::EsitoCaricamento F_Tarvenna::Form_Load() {
-    if (const QScreen* schermo = QGuiApplication::primaryScreen()) {
-        const QRect area = schermo->availableGeometry();
-        move(area.x() + (area.width() - width()) / 2,
-             area.y() + (area.height() - height()) / 2 - 200 / 15);
-    }
+    CentraFinestra(this);
     QString titolo = QStringLiteral("Tarvenna Ver.") + c_.VersioneProgramma;
     if (c_.PercorsoArchivio.startsWith(QStringLiteral("\\\\"))) {
         titolo += QStringLiteral(" (Net)");
@@ -349,7 +345,7 @@ void F_Tarvenna::MemorizzaStampa() {
 }
 
 QString F_Tarvenna::ScegliData() {
-    return c_.DataCalendario;
+    return F_Calendario::Scegli(c_, this);
 }
 
 // ---------------------------------------------------------------------------------------------

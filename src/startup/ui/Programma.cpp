@@ -7,6 +7,7 @@
 #include "archive/ui/F_CreazioneDB.h"
 #include "core/Dialoghi.h"
 #include "schedule/ui/F_Tarvenna.h"
+#include "startup/ui/AvvioSelezione.h"
 
 Programma::Programma(Contesto& c, QObject* parent)
     : QObject(parent), c_(c), attesa_(std::make_unique<Attendere>()) {
@@ -14,7 +15,9 @@ Programma::Programma(Contesto& c, QObject* parent)
     c_.ElaboraEventi = [] { QApplication::processEvents(); };
 }
 
-Programma::~Programma() = default;
+Programma::~Programma() {
+    delete avvio_.data();
+}
 
 void Programma::Avvia(const QStringList& argomenti) {
     if (argomenti.size() == 1) {
@@ -75,7 +78,16 @@ void Programma::ApriPrincipale() {
 }
 
 void Programma::MostraAvvio() {
-    // The startup window arrives with its own change.
+    // Loaded once per run: its load and first activation must not run again when the main window
+    // hands control back.
+    if (!avvio_) {
+        auto* avvio = new AvvioSelezione(c_);
+        connect(avvio, &AvvioSelezione::ArchivioScelto, this, &Programma::ApriPrincipale);
+        avvio_ = avvio;
+    }
+    avvio_->show();
+    avvio_->raise();
+    avvio_->activateWindow();
 }
 
 QWidget* Programma::Principale() const {
