@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QStyle>
 #include <QTimer>
 
 #include "archive/Archivio.h"
@@ -16,6 +17,7 @@
 #include "core/Contesto.h"
 #include "core/Dialoghi.h"
 #include "core/ui/Finestre.h"
+#include "registry/ui/PannelloAnagrafiche.h"
 #include "schedule/DateImporti.h"
 #include "ui_F_Tarvenna.h"
 
@@ -65,6 +67,10 @@ F_Tarvenna::F_Tarvenna(Contesto& contesto, QWidget* parent)
     : QWidget(parent), ui(new Ui::F_Tarvenna), c_(contesto), modello_(this) {
     ui->setupUi(this);
     ControlloStruttura = [this] { return CreaDB(c_, {}, true); };
+    // The registry card lies over the grid while it is open.
+    pannello_ = new PannelloAnagrafiche(c_, this);
+    pannello_->move(130 / 15, 2420 / 15);
+    pannello_->raise();
     ImpostaAspetto();
     Collega();
 }
@@ -177,6 +183,12 @@ void F_Tarvenna::Collega() {
     connect(ui->Cancella, &QToolButton::clicked, this, [this] { Cancella_Click(); });
     connect(ui->Command17, &QToolButton::clicked, this, [this] { Command17_Click(); });
     connect(ui->Command4, &QPushButton::clicked, this, [this] { Command4_Click(); });
+
+    // Registry card.
+    connect(ui->Command5, &QToolButton::clicked, this, [this] { Command5_Click(); });
+    connect(pannello_, &PannelloAnagrafiche::Chiuso, this, [this] { PannelloChiuso(); });
+    connect(ui->CliFor, &QComboBox::activated, this,
+            [this] { pannello_->CaricaDaCliFor(ui->CliFor->currentText()); });
 
     // Exits.
     connect(ui->Disconnetti, &QToolButton::clicked, this, [this] { close(); });
@@ -481,6 +493,10 @@ void F_Tarvenna::CaricaCombo() {
     for (QComboBox* box : {ui->ModalitaPagamento, ui->ModalitaPagamentoRic}) {
         RiempiLista(box, modalita);
     }
+    CaricaCliFor();
+}
+
+void F_Tarvenna::CaricaCliFor() {
     const QStringList nomi = ::CaricaCliFor(c_);
     for (QComboBox* box : {ui->CliFor, ui->CliForRic}) {
         RiempiLista(box, nomi);
@@ -552,7 +568,31 @@ void F_Tarvenna::Command3_Click() {
     TogliEvidenziata();
     PulisciCampi();
     CaricaCombo();
+    if (pannello_->Aperto()) {
+        Command5_Click();
+    }
     ui->DataScadenza->setFocus();
+}
+
+void F_Tarvenna::Command5_Click() {
+    if (pannello_->Aperto()) {
+        pannello_->Chiudi();  // PannelloChiuso follows
+        return;
+    }
+    ui->Command5->setText(QStringLiteral("Chiudi Scheda\nAnagrafica"));
+    ui->Command5->setProperty("aperto", true);
+    ui->Command5->style()->unpolish(ui->Command5);
+    ui->Command5->style()->polish(ui->Command5);
+    pannello_->Apri(ui->CliFor->currentText());
+}
+
+void F_Tarvenna::PannelloChiuso() {
+    ui->Command5->setText(QStringLiteral("Apri Scheda\nAnagrafica"));
+    ui->Command5->setProperty("aperto", false);
+    ui->Command5->style()->unpolish(ui->Command5);
+    ui->Command5->style()->polish(ui->Command5);
+    // A card saved on the panel may be a new name for the entry row.
+    CaricaCliFor();
 }
 
 void F_Tarvenna::Cancella_Click() {

@@ -13,6 +13,7 @@ class F_Tarvenna;
 }
 struct Contesto;
 class QLineEdit;
+class PannelloAnagrafiche;
 
 // The main window: the schedule of the archive at PercorsoArchivio, its filter bar, the grid with
 // count and totals, the entry row and the operations on the movements shown. It keeps no
@@ -49,6 +50,7 @@ class F_Tarvenna : public QWidget {
     void NascondiVisualizzaSaldo();
     void CaricaAnnoRif();
     void CaricaCombo();
+    void CaricaCliFor();
     void PulisciCampi();
     bool controllacampi();
 
@@ -59,8 +61,11 @@ class F_Tarvenna : public QWidget {
     void Command17_Click();
     void Command4_Click();
     void RigheArt_Click();
+    // Opens or closes the registry card panel over the grid.
+    void Command5_Click();
 
     ModelloMovimenti& Modello() { return modello_; }
+    PannelloAnagrafiche& Pannello() { return *pannello_; }
 
   Q_SIGNALS:
     // The user closed the window (Disconnetti or its close box): the startup window comes back.
@@ -86,9 +91,11 @@ class F_Tarvenna : public QWidget {
     void MemorizzaOrdinamento();
     void MemorizzaStampa();
     void AvvisaErrore(const ErroreDB& errore);
+    void PannelloChiuso();
 
     Ui::F_Tarvenna* ui;
     Contesto& c_;
     ModelloMovimenti modello_;
+    PannelloAnagrafiche* pannello_ = nullptr;
     bool controlloInCorso_ = false;
 };
