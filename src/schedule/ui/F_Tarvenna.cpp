@@ -579,7 +579,7 @@ void F_Tarvenna::Command5_Click() {
         pannello_->Chiudi();  // PannelloChiuso follows
         return;
     }
-    ui->Command5->setText(QStringLiteral("Chiudi Scheda\nAnagrafica"));
+    ui->Command5->setText(QStringLiteral("Chiudi\nScheda\nAnagrafica"));
     ui->Command5->setProperty("aperto", true);
     ui->Command5->style()->unpolish(ui->Command5);
     ui->Command5->style()->polish(ui->Command5);
