@@ -223,8 +223,9 @@ void AvvioSelezione::OK_Click() {
     AggiornaDBPath_e_Variabili(c_, Percorso(), Nome());
     MemorizzaPercorso(c_, Percorso(), Nome());
     ApriChiudiImpostazioni(false);
-    Q_EMIT ArchivioScelto();
+    // Hidden first: a main window that cannot open brings this window back at once.
     hide();
+    Q_EMIT ArchivioScelto();
 }
 
 void AvvioSelezione::annulla_Click() {

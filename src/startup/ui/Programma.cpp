@@ -7,6 +7,7 @@
 #include "archive/ui/F_CreazioneDB.h"
 #include "core/Dialoghi.h"
 #include "schedule/ui/F_Tarvenna.h"
+#include "startup/Avvio.h"
 #include "startup/ui/AvvioSelezione.h"
 
 Programma::Programma(Contesto& c, QObject* parent)
@@ -21,7 +22,12 @@ Programma::~Programma() {
 
 void Programma::Avvia(const QStringList& argomenti) {
     if (argomenti.size() == 1) {
-        c_.PercorsoArchivio = QFileInfo(argomenti.front()).absoluteFilePath();
+        // Opening a file ("open with", or a path on the command line) publishes that archive as
+        // the startup window's OK does, so the next start offers it again.
+        SistemaCartelle(c_);
+        const QFileInfo archivio(argomenti.front());
+        AggiornaDBPath_e_Variabili(c_, archivio.absolutePath(), archivio.fileName());
+        MemorizzaPercorso(c_, archivio.absolutePath(), archivio.fileName());
         ApriPrincipale();
         return;
     }
