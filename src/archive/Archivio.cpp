@@ -3,6 +3,7 @@
 #include <QAtomicInt>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlRecord>
@@ -39,6 +40,16 @@ Archivio::Archivio(const QString& percorso, Apertura apertura)
     if (esiste && file.isDir()) {
         throw EccezioneDB(
             Errore(CodiciErrore::NonUnArchivio, QStringLiteral("È una cartella: ") + percorso));
+    }
+    // SQLite takes a file too short for its header as an empty database and would write into
+    // it: a file that does not begin as an archive is never opened as one. (An empty file holds
+    // nothing to lose and becomes an archive.)
+    if (esiste && file.size() > 0) {
+        QFile f(percorso);
+        if (f.open(QIODevice::ReadOnly) && f.read(16) != QByteArray("SQLite format 3", 16)) {
+            throw EccezioneDB(Errore(CodiciErrore::NonUnArchivio,
+                                     QStringLiteral("Non è un archivio: ") + percorso));
+        }
     }
 
     // mode=rw never creates the file, even if it disappears between the test above and here.

@@ -95,6 +95,8 @@ QString MessaggioErrore(const ErroreDB& errore) {
         case TestoTroppoLungo:
             return QStringLiteral(
                 "Un testo supera la lunghezza consentita dall'archivio: operazione non eseguita.");
+        case ValoreNonValido:
+            return QStringLiteral("Un valore non è valido: operazione non eseguita.");
         case TestoVuotoNonAmmesso:
             return QStringLiteral("Un campo obbligatorio è vuoto: operazione non eseguita.");
         case ChiaveDuplicata:

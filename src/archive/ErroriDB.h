@@ -20,6 +20,7 @@ inline constexpr int TabellaNonTrovata = 3078;
 inline constexpr int TestoTroppoLungo = 3163;
 inline constexpr int RecordBloccato = 3260;  // another user holds a lock on it
 inline constexpr int CampoNonTrovato = 3265;
+inline constexpr int ValoreNonValido = 3421;  // a value its field cannot hold (no valid date)
 inline constexpr int TestoVuotoNonAmmesso = 3315;
 inline constexpr int NonUnArchivio = 3343;    // the file is not an archive at all
 inline constexpr int BloccoEsclusivo = 3356;  // another user holds the archive exclusively

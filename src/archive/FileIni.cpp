@@ -147,3 +147,11 @@ QString LeggiFileIni(const QString& file, const QString& sezione, const QString&
     }
     return {};
 }
+
+QString DaWindows1252(const QByteArray& byte) {
+    return Da1252(byte);
+}
+
+QByteArray AWindows1252(const QString& testo) {
+    return A1252(testo);
+}

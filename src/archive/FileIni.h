@@ -14,3 +14,8 @@ bool ScriviFileIni(const QString& file, const QString& sezione, const QString& c
 
 // The value, at most 255 characters; empty when the file, the section or the key is missing.
 QString LeggiFileIni(const QString& file, const QString& sezione, const QString& chiave);
+
+// The code page of the files beside the program (INI files, "Percorso.txt"): older installations
+// wrote them in Windows-1252, so every reader and writer of such a file goes through these two.
+QString DaWindows1252(const QByteArray& byte);
+QByteArray AWindows1252(const QString& testo);

@@ -64,7 +64,8 @@ class ModelloMovimenti : public QAbstractTableModel {
     void Imposta(std::vector<RigaMovimento> righe);
     const std::vector<RigaMovimento>& Righe() const { return righe_; }
 
-    // The highlighted row (light blue), -1 for none; it is not moved by a refill.
+    // The highlighted row (light blue), -1 for none. It does not follow a movement: a refill
+    // (Imposta) leaves no row highlighted, as the rows may now be other movements.
     void ImpostaEvidenziata(int riga);
     int Evidenziata() const { return evidenziata_; }
 

@@ -27,10 +27,11 @@ struct Movimento {
 // Whether a movement with that key is in the archive (false also when it cannot be read).
 bool EsisteMovimento(Contesto& c, qint64 indice);
 
-// Saves the movement: overwrites the one with its key when there is one, else adds it (a
-// movement deleted meanwhile by another user comes back with a new key). Then makes sure the
-// registry card of its customer or supplier exists, in the same transaction: a refused save
-// stores nothing at all. `nuovoIndice` receives the key the movement has now.
+// Saves the movement (a due date that is not valid is refused with ValoreNonValido): overwrites the
+// one with its key when there is one, else adds it (a movement deleted meanwhile by another user
+// comes back with a new key). Then makes sure the registry card of its customer or supplier exists,
+// in the same transaction: a refused save stores nothing at all. `nuovoIndice` receives the key the
+// movement has now.
 ErroreDB SalvaMovimento(Contesto& c, const Movimento& m, qint64* nuovoIndice = nullptr);
 
 // Deletes the movement with that key; `cancellato` tells whether there was one.
@@ -44,7 +45,10 @@ ErroreDB CambiaStatoSelezione(Contesto& c, const Filtro& filtro, const QString& 
 // Registry links: a card with that name exists afterwards (matched without regard to case);
 // and whether movements name it.
 ErroreDB CreaAnagrafica(Contesto& c, const QString& nome);
+// True also when the archive cannot be read: a card is never deleted on an unknown answer.
 bool EsistenzaMovimentiAssociati(Contesto& c, const QString& nome);
+// The same, telling a failure apart (then `esistono` is false).
+ErroreDB EsistenzaMovimentiAssociati(Contesto& c, const QString& nome, bool& esistono);
 
 // The value lists, from the top, as the combo boxes show them.
 // States: the other states in ascending order, "Insoluto", "Saldato", blanks up to seven.

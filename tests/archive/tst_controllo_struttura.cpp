@@ -194,6 +194,7 @@ void TestControlloStruttura::cartellaInesistenteSenzaRipiego() {
 void TestControlloStruttura::fileNonArchivioIntatto_data() {
     QTest::addColumn<QByteArray>("contenuto");
     QTest::newRow("testo") << QByteArray("Questo non è un archivio\n");
+    QTest::newRow("un byte") << QByteArray("x");
     QByteArray danneggiato("SQLite format 3");
     danneggiato.append('\0');
     danneggiato.append(QByteArray(4080, '\x7f'));

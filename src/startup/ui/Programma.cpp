@@ -5,6 +5,7 @@
 
 #include "archive/ui/Attendere.h"
 #include "archive/ui/F_CreazioneDB.h"
+#include "startup/ui/AvvioSelezione.h"
 
 Programma::Programma(Contesto& c, QObject* parent)
     : QObject(parent), c_(c), attesa_(std::make_unique<Attendere>()) {
@@ -12,7 +13,9 @@ Programma::Programma(Contesto& c, QObject* parent)
     c_.ElaboraEventi = [] { QApplication::processEvents(); };
 }
 
-Programma::~Programma() = default;
+Programma::~Programma() {
+    delete avvio_.data();
+}
 
 void Programma::Avvia(const QStringList& argomenti) {
     if (argomenti.size() == 1) {
@@ -39,7 +42,16 @@ void Programma::ApriPrincipale() {
 }
 
 void Programma::MostraAvvio() {
-    // The startup window arrives with its own change.
+    // Loaded once per run: its load and first activation must not run again when the main window
+    // hands control back.
+    if (!avvio_) {
+        auto* avvio = new AvvioSelezione(c_);
+        connect(avvio, &AvvioSelezione::ArchivioScelto, this, &Programma::ApriPrincipale);
+        avvio_ = avvio;
+    }
+    avvio_->show();
+    avvio_->raise();
+    avvio_->activateWindow();
 }
 
 QWidget* Programma::Principale() const {

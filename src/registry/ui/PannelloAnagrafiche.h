@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QFrame>
+#include <QHash>
+#include <QUrl>
+#include <functional>
+
+#include "registry/Anagrafiche.h"
+
+namespace Ui {
+class PannelloAnagrafiche;
+}
+class QLineEdit;
+struct Contesto;
+
+// The registry card panel FrameAnagrafiche: a part of the main window, not a window of its own.
+// It shows one customer's or supplier's card, read from the archive at every operation; nothing
+// of the card is kept outside its controls.
+//
+// The main window owns the button Command5 and uses only the interface below: Command5 calls
+// Apri() or Chiudi() as Aperto() says, and toggles its own caption and colour ("Apri Scheda
+// Anagrafica" on light green &H00C0FFC0&, "Chiudi Scheda Anagrafica" on light red &H00C0C0FF&);
+// the main window places the panel at left 130, top 2420 twips, over the movement grid;
+// on Chiuso() it reloads its customer/supplier list (CaricaCliFor); the click of its CliFor
+// entry calls CaricaDaCliFor().
+class PannelloAnagrafiche : public QFrame {
+    Q_OBJECT
+  public:
+    explicit PannelloAnagrafiche(Contesto& contesto, QWidget* parent = nullptr);
+    ~PannelloAnagrafiche() override;
+
+    // Empties the panel, shows it, loads the card with that name (an unknown or empty name leaves
+    // the panel empty) and puts the focus on RagioneSociale.
+    void Apri(const QString& nomeCliFor);
+    // Empties and hides the panel, then emits Chiuso().
+    void Chiudi();
+    // Loads the card with that name, whether the panel is open or not.
+    void CaricaDaCliFor(const QString& nome);
+    bool Aperto() const { return aperto_; }
+
+    // The panel's own operations.
+    void CaricaDatiCliente();
+    void CaricaRagioneSociale();
+    void PulisciCampiDatiAnagrafici();
+
+    // Opens a mail or web address; replaceable so that tests can see what would be opened.
+    std::function<bool(const QUrl&)> ApriUrl;
+
+  Q_SIGNALS:
+    void Chiuso();
+
+  protected:
+    bool eventFilter(QObject* oggetto, QEvent* evento) override;
+
+  private:
+    void Command8_Click();
+    void cancellacampibanca_Click();
+    void Command7_Click();
+    void Command11_Click();
+    void Command9_Click();
+    void Command6_Click();
+    void OpenUrl_Click();
+
+    SchedaAnagrafica LeggiControlli() const;
+    void MostraScheda(const SchedaAnagrafica& s);
+    // The text box of each card field but RagioneSociale and Note.
+    QLineEdit* Casella(QString SchedaAnagrafica::*membro) const;
+    void ImpostaTesto(QLineEdit* casella, const QString& testo);
+
+    Ui::PannelloAnagrafiche* ui;
+    Contesto& c_;
+    bool aperto_ = false;
+    QHash<const QLineEdit*, int> limiti_;  // each box's own maximum length
+};

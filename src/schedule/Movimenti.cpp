@@ -1,0 +1,203 @@
+#include "schedule/Movimenti.h"
+
+#include <QSqlQuery>
+
+#include "archive/Archivio.h"
+#include "archive/Schema.h"
+#include "core/Contesto.h"
+
+namespace {
+// A null QString would be bound as NULL; the archive keeps an empty box as the empty text.
+QString Testo(const QString& testo) {
+    return testo.isNull() ? QStringLiteral("") : testo;
+}
+
+void AssicuraScheda(Archivio& a, const QString& nome) {
+    if (a.Valore(
+             QStringLiteral("SELECT EXISTS (SELECT 1 FROM TabellaCliFor WHERE RagioneSociale = ?)"),
+             {Testo(nome)})
+            .toBool()) {
+        return;
+    }
+    // Every field of a new card holds the empty text, never null, until the user fills it in.
+    QString campi = QStringLiteral("RagioneSociale");
+    QString valori = QStringLiteral("?");
+    for (const char* campo : Schema::CampiSchedaOltreNome()) {
+        campi += QStringLiteral(", \"%1\"").arg(QLatin1String(campo));
+        valori += QStringLiteral(", ''");
+    }
+    a.Esegui(QStringLiteral("INSERT INTO TabellaCliFor (%1) VALUES (%2)").arg(campi, valori),
+             {Testo(nome)});
+}
+
+// The distinct values of one column, read in descending order and put each at the top, so the
+// list ends in ascending order; blanks fill it up to seven entries when the archive gave any
+// row at all, so the drop-down keeps its height.
+QStringList ListaValori(Contesto& c, const QString& sql, QStringList lista,
+                        bool senzaDoppioniDiMaiuscole) {
+    const QStringList fissi = lista;
+    const ErroreDB e = Opera(c, Modo::Lettura, [&](Archivio& a) {
+        lista = fissi;
+        QSqlQuery q = a.Esegui(sql);
+        bool righe = false;
+        while (q.next()) {
+            righe = true;
+            const QString valore = q.value(0).toString();
+            if (valore.trimmed().isEmpty()) {
+                continue;
+            }
+            if (senzaDoppioniDiMaiuscole && lista.contains(valore, Qt::CaseInsensitive)) {
+                continue;
+            }
+            lista.prepend(valore);
+        }
+        if (righe) {
+            while (lista.size() < 7) {
+                lista.append(QString());
+            }
+        }
+    });
+    return e.ok() ? lista : fissi;
+}
+}  // namespace
+
+bool EsisteMovimento(Contesto& c, qint64 indice) {
+    bool esiste = false;
+    const ErroreDB e = Opera(c, Modo::Lettura, [&](Archivio& a) {
+        esiste =
+            a.Valore(
+                 QStringLiteral("SELECT EXISTS (SELECT 1 FROM TabellaMovimenti WHERE Indice = ?)"),
+                 {indice})
+                .toBool();
+    });
+    return e.ok() && esiste;
+}
+
+ErroreDB SalvaMovimento(Contesto& c, const Movimento& m, qint64* nuovoIndice) {
+    if (!m.DataScadenza.isValid()) {
+        return {CodiciErrore::ValoreNonValido, QStringLiteral("Data di scadenza non valida")};
+    }
+    const QVariantList valori{m.DataScadenza.toString(Qt::ISODate),
+                              Testo(m.Descrizione),
+                              Testo(m.CliFor),
+                              Testo(m.Riferimento),
+                              Testo(m.ModalitaPagamento),
+                              m.Pagamento,
+                              m.Incasso,
+                              Testo(m.Stato),
+                              m.Chiuso ? 1 : 0};
+    qint64 chiave = 0;
+    const ErroreDB e = Opera(c, Modo::Scrittura, [&](Archivio& a) {
+        chiave = 0;
+        if (m.Indice && *m.Indice > 0) {
+            QSqlQuery q = a.Esegui(
+                QStringLiteral("UPDATE TabellaMovimenti SET DataScadenza = ?, Descrizione = ?, "
+                               "CliFor = ?, Riferimento = ?, ModalitaPagamento = ?, Pagamento = ?, "
+                               "Incasso = ?, Stato = ?, Chiuso = ? WHERE Indice = ?"),
+                QVariantList(valori) << *m.Indice);
+            if (q.numRowsAffected() > 0) {
+                chiave = *m.Indice;
+            }
+        }
+        // No key, or the movement was deleted meanwhile by another user: it comes back as a
+        // new one rather than being lost.
+        if (chiave == 0) {
+            QSqlQuery q = a.Esegui(
+                QStringLiteral("INSERT INTO TabellaMovimenti (DataScadenza, Descrizione, CliFor, "
+                               "Riferimento, ModalitaPagamento, Pagamento, Incasso, Stato, "
+                               "Chiuso) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                valori);
+            chiave = q.lastInsertId().toLongLong();
+        }
+        AssicuraScheda(a, m.CliFor);
+    });
+    if (e.ok() && nuovoIndice != nullptr) {
+        *nuovoIndice = chiave;
+    }
+    return e;
+}
+
+ErroreDB CancellaMovimento(Contesto& c, qint64 indice, bool* cancellato) {
+    bool fatto = false;
+    const ErroreDB e = Opera(c, Modo::Scrittura, [&](Archivio& a) {
+        fatto = a.Esegui(QStringLiteral("DELETE FROM TabellaMovimenti WHERE Indice = ?"), {indice})
+                    .numRowsAffected() > 0;
+    });
+    if (cancellato != nullptr) {
+        *cancellato = e.ok() && fatto;
+    }
+    return e;
+}
+
+ErroreDB CancellaMovimentiSelezione(Contesto& c, const Filtro& filtro, qint64* numero) {
+    const Condizioni cond = QuerySelezione(filtro);
+    qint64 n = 0;
+    const ErroreDB e = Opera(c, Modo::Scrittura, [&](Archivio& a) {
+        n = a.Esegui(QStringLiteral("DELETE FROM TabellaMovimenti WHERE Indice > 0") + cond.sql,
+                     cond.parametri)
+                .numRowsAffected();
+    });
+    if (numero != nullptr) {
+        *numero = e.ok() ? n : 0;
+    }
+    return e;
+}
+
+ErroreDB CambiaStatoSelezione(Contesto& c, const Filtro& filtro, const QString& stato,
+                              qint64* numero) {
+    const Condizioni cond = QuerySelezione(filtro);
+    qint64 n = 0;
+    const ErroreDB e = Opera(c, Modo::Scrittura, [&](Archivio& a) {
+        n = a.Esegui(QStringLiteral("UPDATE TabellaMovimenti SET Stato = ? WHERE Indice > 0") +
+                         cond.sql,
+                     QVariantList{Testo(stato)} + cond.parametri)
+                .numRowsAffected();
+    });
+    if (numero != nullptr) {
+        *numero = e.ok() ? n : 0;
+    }
+    return e;
+}
+
+ErroreDB CreaAnagrafica(Contesto& c, const QString& nome) {
+    return Opera(c, Modo::Scrittura, [&](Archivio& a) { AssicuraScheda(a, nome); });
+}
+
+ErroreDB EsistenzaMovimentiAssociati(Contesto& c, const QString& nome, bool& esistono) {
+    bool trovati = false;
+    const ErroreDB e = Opera(c, Modo::Lettura, [&](Archivio& a) {
+        trovati =
+            a.Valore(
+                 QStringLiteral("SELECT EXISTS (SELECT 1 FROM TabellaMovimenti WHERE CliFor = ?)"),
+                 {Testo(nome)})
+                .toBool();
+    });
+    esistono = e.ok() && trovati;
+    return e;
+}
+
+bool EsistenzaMovimentiAssociati(Contesto& c, const QString& nome) {
+    bool esistono = false;
+    // When the archive cannot say, the card is treated as still in use: it is kept.
+    return !EsistenzaMovimentiAssociati(c, nome, esistono).ok() || esistono;
+}
+
+QStringList CaricaStato(Contesto& c) {
+    return ListaValori(
+        c, QStringLiteral("SELECT Stato FROM TabellaMovimenti GROUP BY Stato ORDER BY Stato DESC"),
+        {QStringLiteral("Insoluto"), QStringLiteral("Saldato")}, true);
+}
+
+QStringList CaricaModalitaPagamento(Contesto& c) {
+    return ListaValori(c,
+                       QStringLiteral("SELECT ModalitaPagamento FROM TabellaMovimenti GROUP BY "
+                                      "ModalitaPagamento ORDER BY ModalitaPagamento DESC"),
+                       {}, false);
+}
+
+QStringList CaricaCliFor(Contesto& c) {
+    return ListaValori(c,
+                       QStringLiteral("SELECT RagioneSociale FROM TabellaCliFor GROUP BY "
+                                      "RagioneSociale ORDER BY RagioneSociale DESC"),
+                       {}, false);
+}

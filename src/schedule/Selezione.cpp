@@ -1,0 +1,132 @@
+#include "schedule/Selezione.h"
+
+#include <QDate>
+#include <QStringList>
+
+#include "schedule/DateImporti.h"
+
+namespace {
+// Due dates are stored as 'YYYY-MM-DD', which compares as the dates do.
+QString DataArchivio(const QDate& data) {
+    return data.toString(Qt::ISODate);
+}
+
+void Aggiungi(Condizioni& c, const char* frammento, const QVariant& valore) {
+    c.sql += QLatin1String(frammento);
+    c.parametri << valore;
+}
+
+// The year the box names for the month and quarter buttons: what "01/01/<text>" reads as, so
+// that 24 means 2024 as it does once the box is left; the current year when the text is empty
+// or names no year.
+int AnnoPeriodo(const QString& annoRif) {
+    if (!annoRif.isEmpty()) {
+        const QDate data = LeggiData(QStringLiteral("01/01/") + annoRif);
+        if (data.isValid()) {
+            return data.year();
+        }
+    }
+    return QDate::currentDate().year();
+}
+
+Periodo Intervallo(int anno, int meseDa, int meseA) {
+    const QDate da(anno, meseDa, 1);
+    int ultimo = QDate(anno, meseA, 1).daysInMonth();
+    if (meseA == 2) {
+        // February ends on 29 exactly when that day exists in the year.
+        ultimo =
+            DataValida(QStringLiteral("29/02/%1").arg(anno, 4, 10, QLatin1Char('0'))) ? 29 : 28;
+    }
+    return {TestoData(da), TestoData(QDate(anno, meseA, ultimo))};
+}
+}  // namespace
+
+Condizioni QuerySelezione(const Filtro& filtro) {
+    Condizioni c;
+
+    const QDate da = LeggiData(filtro.DaData);
+    const QDate a = LeggiData(filtro.AData);
+    if (da.isValid()) {
+        Aggiungi(c, " AND DataScadenza >= ?", DataArchivio(da));
+    }
+    if (a.isValid()) {
+        Aggiungi(c, " AND DataScadenza <= ?", DataArchivio(a));
+    }
+
+    if (!filtro.AnnoRif.isEmpty()) {
+        // A range on the stored text rather than a function of it, so an index on the due date
+        // can serve it. A text that is no year selects nothing rather than being ignored: the
+        // user asked for a year, and showing every year instead would mislead the totals.
+        bool numero = false;
+        const int anno = filtro.AnnoRif.trimmed().toInt(&numero);
+        if (numero && anno >= 0 && anno <= 9999) {
+            const QString a4 = QStringLiteral("%1").arg(anno, 4, 10, QLatin1Char('0'));
+            Aggiungi(c, " AND DataScadenza >= ?", a4 + QStringLiteral("-01-01"));
+            Aggiungi(c, " AND DataScadenza <= ?", a4 + QStringLiteral("-12-31"));
+        } else {
+            c.sql += QLatin1String(" AND 0");
+        }
+    }
+
+    // The text columns compare without regard to letter case (COLLATE NOCASE); the value is
+    // taken exactly as typed.
+    if (!filtro.CliFor.isEmpty()) {
+        Aggiungi(c, " AND CliFor = ?", filtro.CliFor);
+    }
+    if (!filtro.ModalitaPagamento.isEmpty()) {
+        Aggiungi(c, " AND ModalitaPagamento = ?", filtro.ModalitaPagamento);
+    }
+    if (!filtro.Stato.isEmpty()) {
+        Aggiungi(c, " AND Stato = ?", filtro.Stato);
+    }
+
+    if (filtro.SoloIncassi && !filtro.SoloPagamenti) {
+        c.sql += QLatin1String(" AND Incasso <> 0 AND Pagamento = 0");
+    } else if (filtro.SoloPagamenti && !filtro.SoloIncassi) {
+        c.sql += QLatin1String(" AND Pagamento <> 0 AND Incasso = 0");
+    } else if (filtro.SoloIncassi && filtro.SoloPagamenti) {
+        c.sql += QLatin1String(" AND Pagamento <> 0 AND Incasso <> 0");
+    }
+
+    // Always one or the other, so open and closed movements never mix; a movement whose flag is
+    // empty satisfies neither.
+    c.sql += filtro.Chiusi ? QLatin1String(" AND Chiuso = 1") : QLatin1String(" AND Chiuso <> 1");
+    return c;
+}
+
+QString OrdineGriglia(const Filtro& filtro) {
+    // The key breaks ties between equal due dates, so a refresh never reshuffles them.
+    return filtro.ordine == Filtro::Ordine::Data
+               ? QStringLiteral(" ORDER BY DataScadenza DESC, Indice DESC")
+               : QStringLiteral(" ORDER BY Indice DESC");
+}
+
+Periodo PeriodoMese(int mese, const QString& annoRif) {
+    if (mese < 1 || mese > 12) {
+        return {};
+    }
+    return Intervallo(AnnoPeriodo(annoRif), mese, mese);
+}
+
+Periodo PeriodoTrimestre(int trimestre, const QString& annoRif) {
+    if (trimestre < 1 || trimestre > 4) {
+        return {};
+    }
+    const int primo = (trimestre - 1) * 3 + 1;
+    return Intervallo(AnnoPeriodo(annoRif), primo, primo + 2);
+}
+
+QStringList AnniRiferimento() {
+    const int anno = QDate::currentDate().year();
+    QStringList anni;
+    for (int a = anno + 1; a >= anno - 5; --a) {
+        anni << QString::number(a);
+    }
+    return anni;
+}
+
+QString NormalizzaAnno(const QString& testo) {
+    const QDate data = LeggiData(QStringLiteral("01/01/") + testo);
+    const int anno = data.isValid() ? data.year() : QDate::currentDate().year();
+    return QStringLiteral("%1").arg(anno, 4, 10, QLatin1Char('0'));
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+struct Contesto;
+
+// What the startup window does without a window: settling the run's folders, the two files beside
+// the program that remember the archive last chosen, the archive list, the move of an archive left
+// by an older installation, and the backup settings shown for the chosen archive.
+//
+//   "Percorso.txt"   in the program's folder: one line, the full path of the archive last opened
+//                    (an empty line: none chosen).
+//   "Tarvenna.inf"   in CartellaImpostazioni: section [Database], keys Percorso (the archives
+//                    folder) and Nome (the archive's file name).
+//   "test.inf"       in the program's folder: written at every start to learn whether the program
+//                    may write beside itself.
+
+inline const QString NomeFilePercorso = QStringLiteral("Percorso.txt");
+inline const QString NomeFileImpostazioni = QStringLiteral("Tarvenna.inf");
+inline const QString NomeFileTest = QStringLiteral("test.inf");
+inline const QString NomeArchivioPredefinito = QStringLiteral("Archivio.mdb");
+// The archive list shows the files whose name ends with this (any letter case).
+inline const QString FiltroArchivi = QStringLiteral("*mdb");
+
+QString FilePercorso(const Contesto& c);
+QString FileImpostazioni(const Contesto& c);
+// Where an older installation kept its only archive: Program Files + "Tarvenna\Archivio.mdb".
+QString PercorsoArchivioVecchio();
+
+// Settles the run's folders and files, in order: the version, the program folder (with the
+// localised "Programmi" tried when the folder holds no file), the shared folder (created), the
+// write test that decides where the settings file lives, the default archives folder, the seeding
+// of the settings file from an older installation, and the creation of the default archives
+// folder. Gives back the first line of "Percorso.txt" as it was found, before anything rewrote it
+// (nothing when there was no such file).
+std::optional<QString> SistemaCartelle(Contesto& c);
+
+// Seeds the settings file from an older installation's "Percorso.txt": when there is no settings
+// file and the archive path file names an archive other than the old default one, its folder
+// becomes the saved archives folder (no name is saved).
+void ControllaEsistenzaFileInf(const Contesto& c);
+
+// The saved archives folder and archive name (empty when not saved).
+struct ImpostazioniSalvate {
+    QString percorso;
+    QString nome;
+};
+ImpostazioniSalvate LeggiImpostazioni(const Contesto& c);
+
+// Saves the archives folder, then the archive name, into the settings file. False when the file
+// could not be written.
+bool MemorizzaPercorso(const Contesto& c, const QString& percorso, const QString& nome);
+
+// Publishes the chosen archive for the run (NomeArchivio, PercorsoCartellaArchivi,
+// PercorsoArchivio) and rewrites "Percorso.txt" with its path. False when the file could not be
+// written; the run's values are set all the same.
+bool AggiornaDBPath_e_Variabili(Contesto& c, const QString& percorso, const QString& nome);
+
+// The archive files of a folder, sorted by name without regard to case; on failure the error's
+// number and description (76 for a folder that is not there).
+struct ElencoArchivi {
+    QStringList nomi;
+    int codice = 0;
+    QString descrizione;
+    bool ok() const { return codice == 0; }
+};
+ElencoArchivi LeggiElencoArchivi(const QString& cartella, const QString& filtro = FiltroArchivi);
+
+// Moves the archive of an older installation into the default archives folder, when the default
+// archive there holds no movement and the older installation's archive was the one in use
+// (`rigaFilePercorso`: the first line of "Percorso.txt" found at start, nothing when there was no
+// such file). The default archive is replaced at once by the complete copy, never left half
+// written; the old file is then renamed, beside itself, to "Archivio-old<ddmmyyyy>-<time>.mdb" and
+// "Percorso.txt" emptied. True when the move was made: the caller tells the user and ends the
+// program, which is started again on the moved archive.
+bool ControllaPercorsoArchivio(Contesto& c, const std::optional<QString>& rigaFilePercorso);
+
+// The backup settings of the archive at PercorsoArchivio, as the startup window shows them.
+struct ImpostazioniBackup {
+    QString PercorsoBackup;
+    bool SalvataggioAutomatico = false;
+    QString LabelBackup;
+    // Empty, or the reason the settings could not be read (which keeps the archive from being
+    // opened).
+    QString Messaggio;
+};
+// `nome`: the archive's name as shown, for the frame's title.
+ImpostazioniBackup CaricaImpostazioniBackup(Contesto& c, const QString& nome);

@@ -1,0 +1,311 @@
+#include "startup/ui/AvvioSelezione.h"
+
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QTimer>
+#include <QUrl>
+
+#include "core/Contesto.h"
+#include "core/Dialoghi.h"
+#include "startup/Avvio.h"
+#include "startup/Percorsi.h"
+#include "startup/ui/info.h"
+#include "ui_AvvioSelezione.h"
+
+namespace {
+constexpr int LarghezzaTwip = 9405;
+constexpr int TwipPerPixel = 15;
+// What the window keeps below the separator that closes it.
+constexpr int MargineSotto = 8;
+}  // namespace
+
+AvvioSelezione::AvvioSelezione(Contesto& contesto, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowCloseButtonHint),
+      ui(new Ui::AvvioSelezione),
+      c_(contesto),
+      TimerRefresh(new QTimer(this)) {
+    ui->setupUi(this);
+    // Paths and archive names are shown as they are, never read as markup.
+    for (QLabel* etichetta :
+         {ui->Nome, ui->Percorso, ui->Messaggio, ui->PercorsoBackup, ui->LabelBackup}) {
+        etichetta->setTextFormat(Qt::PlainText);
+    }
+    ui->Messaggio->setVisible(false);
+    ui->CartellaArchivi->installEventFilter(this);
+
+    TimerRefresh->setObjectName(QStringLiteral("TimerRefresh"));
+    TimerRefresh->setInterval(5000);
+
+    connect(TimerRefresh, &QTimer::timeout, this, &AvvioSelezione::AggiornaElenco);
+    connect(ui->CartellaArchivi, &QListWidget::currentRowChanged, this, [this](int riga) {
+        if (riga >= 0) {
+            ArchivioSelezionato();
+        }
+    });
+    connect(ui->CartellaArchivi, &QListWidget::itemDoubleClicked, this, &AvvioSelezione::OK_Click);
+    connect(ui->OK, &QPushButton::clicked, this, &AvvioSelezione::OK_Click);
+    connect(ui->annulla, &QPushButton::clicked, this, &AvvioSelezione::annulla_Click);
+    connect(ui->Impostazioni, &QPushButton::clicked, this,
+            [this] { ApriChiudiImpostazioni(!impostazioniAperte_); });
+    connect(ui->MostraInfo, &QPushButton::clicked, this, &AvvioSelezione::MostraInfo_Click);
+    connect(ui->ApriCartellaArchivi, &QPushButton::clicked, this,
+            &AvvioSelezione::ApriCartellaArchivi_Click);
+    connect(ui->SelezionaPercorso, &QPushButton::clicked, this,
+            &AvvioSelezione::SelezionaPercorso_Click);
+    connect(ui->ReImpostaPercorso, &QPushButton::clicked, this,
+            &AvvioSelezione::ReImpostaPercorso_Click);
+
+    // The load.
+    ApriChiudiImpostazioni(false);
+    if (const QScreen* schermo = QGuiApplication::primaryScreen()) {
+        const QRect area = schermo->availableGeometry();
+        move(area.x() + (area.width() - width()) / 2,
+             area.y() + (area.height() - height()) / 2 - 200 / TwipPerPixel);
+    }
+    rigaFilePercorso_ = SistemaCartelle(c_);
+    primaAttivazione_ = true;
+}
+
+AvvioSelezione::~AvvioSelezione() {
+    delete ui;
+}
+
+QString AvvioSelezione::Percorso() const {
+    return ui->Percorso->text();
+}
+QString AvvioSelezione::Nome() const {
+    return ui->Nome->text();
+}
+QString AvvioSelezione::Messaggio() const {
+    return ui->Messaggio->text();
+}
+
+void AvvioSelezione::ImpostaPercorso(const QString& percorso) {
+    if (percorso != ui->Percorso->text()) {
+        ui->Percorso->setText(percorso);
+        AggiornaElenco();
+    }
+}
+
+void AvvioSelezione::ImpostaNome(const QString& nome) {
+    if (nome != ui->Nome->text()) {
+        ui->Nome->setText(nome);
+        NomeCambiato();
+    }
+}
+
+void AvvioSelezione::ImpostaMessaggio(const QString& messaggio) {
+    if (messaggio != ui->Messaggio->text()) {
+        ui->Messaggio->setText(messaggio);
+        MessaggioCambiato();
+    }
+}
+
+void AvvioSelezione::Form_Activate() {
+    if (primaAttivazione_) {
+        primaAttivazione_ = false;
+        const ImpostazioniSalvate salvate = LeggiImpostazioni(c_);
+        ImpostaNome(salvate.nome);
+        ImpostaPercorso(salvate.percorso);
+        if (Percorso().trimmed().isEmpty()) {
+            ImpostaPercorso(c_.CartellaArchiviPredefinita);
+        }
+        if (ControllaPercorsoArchivio(c_, rigaFilePercorso_)) {
+            AggiornaElenco();
+            c_.dialoghi->Messaggio(
+                QStringLiteral("Attenzione è stato eseguito un aggiornamento software con "
+                               "spostamento archivio dati (archivio.mdb)"),
+                Icona::Informazione);
+            if (c_.Termina) {
+                c_.Termina(0);
+            }
+            return;
+        }
+    }
+    if (ui->CartellaArchivi->isEnabled() && ui->CartellaArchivi->isVisible()) {
+        ui->CartellaArchivi->setFocus();
+    } else if (ui->OK->isEnabled() && ui->OK->isVisible()) {
+        ui->OK->setFocus();
+    }
+    setWindowTitle(QStringLiteral("Tarvenna ver.") + c_.VersioneProgramma);
+}
+
+void AvvioSelezione::AggiornaElenco() {
+    AggiornaDBPath_e_Variabili(c_, Percorso(), Nome());
+    const ElencoArchivi elenco = LeggiElencoArchivi(Percorso());
+    ui->CartellaArchivi->clear();
+    if (!elenco.ok()) {
+        ImpostaNome(QString());
+        ImpostaMessaggio(QStringLiteral("%1 (%2)").arg(elenco.descrizione).arg(elenco.codice));
+        return;
+    }
+    ui->CartellaArchivi->addItems(elenco.nomi);
+
+    const QString nome = Nome();
+    if (!nome.isEmpty() && !elenco.nomi.isEmpty()) {
+        // The exact name first: on a file system that tells letter case apart, two archives may
+        // differ only in case, and the saved one is the one meant.
+        qsizetype trovato = elenco.nomi.indexOf(nome);
+        for (qsizetype i = 0; trovato < 0 && i < elenco.nomi.size(); ++i) {
+            if (elenco.nomi.at(i).compare(nome, Qt::CaseInsensitive) == 0) {
+                trovato = i;
+            }
+        }
+        if (trovato >= 0) {
+            ui->CartellaArchivi->setCurrentRow(static_cast<int>(trovato));
+            return;
+        }
+    }
+    if (!elenco.nomi.isEmpty() && ui->CartellaArchivi->currentRow() < 0 &&
+        !elenco.nomi.front().trimmed().isEmpty()) {
+        ImpostaNome(elenco.nomi.front());
+        ui->CartellaArchivi->setCurrentRow(0);
+        return;
+    }
+    ImpostaNome(QString());
+    NomeCambiato();
+    ImpostaMessaggio(QString());
+}
+
+void AvvioSelezione::NomeCambiato() {
+    AggiornaDBPath_e_Variabili(c_, Percorso(), Nome());
+    AbilitaOK();
+}
+
+void AvvioSelezione::MessaggioCambiato() {
+    ui->Messaggio->setVisible(!Messaggio().isEmpty());
+    AbilitaOK();
+}
+
+// OK needs an archive name and no pending error, whichever of the two changed last: an error
+// cleared while no archive is listed must not open the main window on the bare folder.
+void AvvioSelezione::AbilitaOK() {
+    ui->OK->setEnabled(!Nome().trimmed().isEmpty() && Messaggio().isEmpty());
+}
+
+void AvvioSelezione::ArchivioSelezionato() {
+    const QListWidgetItem* voce = ui->CartellaArchivi->currentItem();
+    if (voce && !voce->text().isEmpty()) {
+        ImpostaNome(voce->text());
+        MemorizzaPercorso(c_, Percorso(), Nome());
+    }
+    ImpostaMessaggio(QString());
+    const ImpostazioniBackup backup = CaricaImpostazioniBackup(c_, Nome());
+    ui->PercorsoBackup->setText(backup.PercorsoBackup);
+    ui->SalvataggioAutomatico->setChecked(backup.SalvataggioAutomatico);
+    ui->LabelBackup->setText(backup.LabelBackup);
+    ImpostaMessaggio(backup.Messaggio);
+}
+
+void AvvioSelezione::ApriChiudiImpostazioni(bool apri) {
+    ui->Line1->setVisible(!apri);
+    ui->Line2->setVisible(apri);
+    // The panel's controls are out of reach of the keyboard, too, while it is closed.
+    for (QWidget* riquadro : {ui->FramePercorso, ui->FrameGestione, ui->FrameBackup}) {
+        riquadro->setVisible(apri);
+    }
+    const QRect separatore = apri ? ui->Line2->geometry() : ui->Line1->geometry();
+    setFixedSize(LarghezzaTwip / TwipPerPixel, separatore.bottom() + 1 + MargineSotto);
+    impostazioniAperte_ = apri;
+}
+
+void AvvioSelezione::OK_Click() {
+    // Double click and Enter in the list come here too: only with an archive that can be opened.
+    if (!ui->OK->isEnabled()) {
+        return;
+    }
+    AggiornaDBPath_e_Variabili(c_, Percorso(), Nome());
+    MemorizzaPercorso(c_, Percorso(), Nome());
+    ApriChiudiImpostazioni(false);
+    Q_EMIT ArchivioScelto();
+    hide();
+}
+
+void AvvioSelezione::annulla_Click() {
+    if (c_.Termina) {
+        c_.Termina(0);
+    }
+}
+
+void AvvioSelezione::MostraInfo_Click() {
+    if (!info_) {
+        info_ = new info(c_, this);
+    }
+    info_->open();
+}
+
+void AvvioSelezione::ApriCartellaArchivi_Click() {
+    TimerRefresh->start();
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QDir::fromNativeSeparators(Percorso())));
+}
+
+void AvvioSelezione::SelezionaPercorso_Click() {
+    const QString scelta =
+        c_.dialoghi->ScegliCartella(QStringLiteral("Seleziona una cartella:"), Percorso());
+    if (scelta.trimmed().isEmpty()) {
+        return;
+    }
+    ImpostaPercorso(QDir::toNativeSeparators(scelta));
+    MemorizzaPercorso(c_, Percorso(), Nome());
+}
+
+void AvvioSelezione::ReImpostaPercorso_Click() {
+    const QString predefinita = c_.CartellaArchiviPredefinita;
+    if (StessoPercorso(Percorso(), predefinita)) {
+        c_.dialoghi->Messaggio(QStringLiteral("Il percorso predefinito è già quello impostato"),
+                               Icona::Informazione);
+        return;
+    }
+    const Risposta risposta = c_.dialoghi->Messaggio(
+        QStringLiteral("Reimpostare il percorso della cartella archivi in :\n\n") + predefinita,
+        Icona::Domanda, Pulsanti::SiNo);
+    if (risposta == Risposta::Si) {
+        ImpostaPercorso(predefinita);
+        MemorizzaPercorso(c_, Percorso(), Nome());
+    }
+}
+
+void AvvioSelezione::changeEvent(QEvent* evento) {
+    QWidget::changeEvent(evento);
+    if (evento->type() == QEvent::ActivationChange && isActiveWindow()) {
+        Form_Activate();
+    }
+}
+
+void AvvioSelezione::showEvent(QShowEvent* evento) {
+    QWidget::showEvent(evento);
+    // Without a window manager (or when it refuses the focus) the window may never become active:
+    // its first activation then runs once it is on screen all the same.
+    if (primaAttivazione_) {
+        QTimer::singleShot(0, this, [this] {
+            if (primaAttivazione_) {
+                Form_Activate();
+            }
+        });
+    }
+}
+
+void AvvioSelezione::closeEvent(QCloseEvent* evento) {
+    // The last window of the program: closing it ends the program.
+    evento->accept();
+    if (c_.Termina) {
+        c_.Termina(0);
+    }
+}
+
+bool AvvioSelezione::eventFilter(QObject* oggetto, QEvent* evento) {
+    if (oggetto == ui->CartellaArchivi && evento->type() == QEvent::KeyPress) {
+        const int tasto = static_cast<QKeyEvent*>(evento)->key();
+        if (tasto == Qt::Key_Return || tasto == Qt::Key_Enter) {
+            OK_Click();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(oggetto, evento);
+}

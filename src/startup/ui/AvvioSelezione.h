@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <optional>
+
+namespace Ui {
+class AvvioSelezione;
+}
+class QTimer;
+struct Contesto;
+class info;
+
+// The startup window: the user picks the archives folder and one of its archives, and OK hands
+// the chosen archive to the main window. Loaded once per run and only hidden while the main
+// window is open; its management panel (folder, archives, backup) opens below the list.
+class AvvioSelezione : public QWidget {
+    Q_OBJECT
+  public:
+    // Runs the load: settles the run's folders and files in the context.
+    explicit AvvioSelezione(Contesto& contesto, QWidget* parent = nullptr);
+    ~AvvioSelezione() override;
+
+    // What runs every time the window becomes active: the first time it restores the last
+    // choice, moves an older installation's archive and lists the archives; every time it gives
+    // the focus to the list and sets the caption.
+    void Form_Activate();
+
+    // Re-reads the archive list of the folder shown and selects the archive (the folder-changed
+    // step); also what the refresh timer runs.
+    void AggiornaElenco();
+
+    // Opens (true) or closes the management panel.
+    void ApriChiudiImpostazioni(bool apri);
+
+    // The shown values the steps act on. Setting a different value runs its change step.
+    QString Percorso() const;
+    QString Nome() const;
+    QString Messaggio() const;
+    void ImpostaPercorso(const QString& percorso);
+    void ImpostaNome(const QString& nome);
+    void ImpostaMessaggio(const QString& messaggio);
+
+    bool ImpostazioniAperte() const { return impostazioniAperte_; }
+
+  Q_SIGNALS:
+    // OK: the chosen archive is published in PercorsoArchivio; the main window is to open on it.
+    void ArchivioScelto();
+
+  protected:
+    void changeEvent(QEvent* evento) override;
+    void showEvent(QShowEvent* evento) override;
+    void closeEvent(QCloseEvent* evento) override;
+    bool eventFilter(QObject* oggetto, QEvent* evento) override;
+
+  private:
+    void NomeCambiato();
+    void MessaggioCambiato();
+    void AbilitaOK();
+    void ArchivioSelezionato();
+    void OK_Click();
+    void annulla_Click();
+    void MostraInfo_Click();
+    void ApriCartellaArchivi_Click();
+    void SelezionaPercorso_Click();
+    void ReImpostaPercorso_Click();
+
+    Ui::AvvioSelezione* ui;
+    Contesto& c_;
+    QTimer* TimerRefresh;
+    info* info_ = nullptr;
+    bool primaAttivazione_ = false;
+    bool impostazioniAperte_ = false;
+    // The first line of "Percorso.txt" as found at load, before this run rewrote it.
+    std::optional<QString> rigaFilePercorso_;
+};

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QDialog>
+
+namespace Ui {
+class info;
+}
+struct Contesto;
+
+// The about window: the program's name and version.
+class info : public QDialog {
+    Q_OBJECT
+  public:
+    explicit info(const Contesto& contesto, QWidget* parent = nullptr);
+    ~info() override;
+
+  private:
+    Ui::info* ui;
+};

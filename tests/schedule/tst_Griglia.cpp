@@ -1,0 +1,222 @@
+#include <QColor>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "schedule/Griglia.h"
+#include "support/ArchivioTemporaneo.h"
+
+Q_DECLARE_METATYPE(Filtro)
+
+class TestGriglia : public QObject {
+    Q_OBJECT
+
+  private Q_SLOTS:
+    void righe() {
+        ArchivioTemporaneo arch;
+        const qint64 k =
+            arch.AggiungiMovimento(QStringLiteral("2024-03-05"), "Fattura 12", "Rossi Srl",
+                                   1234567.5, 0, "Insoluto", 0, "Bonifico", "Rif. 7");
+        arch.AggiungiMovimento(QStringLiteral("2024-03-06"), "Nota", "Bianchi", -250, 0.001);
+        arch.AggiungiMovimento(QStringLiteral("2024-03-07"), "Chiuso", "Bianchi", 0, 12.3456, {},
+                               1);
+
+        std::vector<RigaMovimento> righe;
+        QVERIFY(CaricaMovimenti(arch.c, Filtro{}, righe).ok());
+        QCOMPARE(righe.size(), std::size_t(2));
+        const RigaMovimento& r = righe[1];
+        QCOMPARE(r.Indice, k);
+        QCOMPARE(r.DataScadenza, QStringLiteral("05/03/2024"));
+        QCOMPARE(r.Descrizione, QStringLiteral("Fattura 12"));
+        QCOMPARE(r.CliFor, QStringLiteral("Rossi Srl"));
+        QCOMPARE(r.Riferimento, QStringLiteral("Rif. 7"));
+        QCOMPARE(r.ModalitaPagamento, QStringLiteral("Bonifico"));
+        QCOMPARE(r.Pagamento, QStringLiteral("1.234.567,50"));
+        QCOMPARE(r.Incasso, QString());  // 0 shows as an empty cell
+        QCOMPARE(r.Stato, QStringLiteral("Insoluto"));
+        QCOMPARE(r.Chiuso, 0);
+        // An amount that shows as 0,00 is blank too; a NULL state reads as empty.
+        QCOMPARE(righe[0].Pagamento, QStringLiteral("-250,00"));
+        QCOMPARE(righe[0].Incasso, QString());
+        QCOMPARE(righe[0].Stato, QString());
+
+        Filtro chiusi;
+        chiusi.Chiusi = true;
+        QVERIFY(CaricaMovimenti(arch.c, chiusi, righe).ok());
+        QCOMPARE(righe.size(), std::size_t(1));
+        QCOMPARE(righe[0].Incasso, QStringLiteral("12,35"));
+        QCOMPARE(righe[0].Chiuso, 1);
+    }
+
+    void valoriRipetutiCondivisi() {
+        // A million rows must stay light: a value that recurs is held once, not once a row.
+        ArchivioTemporaneo arch;
+        for (int i = 0; i < 3; ++i) {
+            arch.AggiungiMovimento(QStringLiteral("2024-03-05"),
+                                   QStringLiteral("Fattura %1").arg(i), "Rossi Srl", 10, 0,
+                                   "Insoluto", 0, "Bonifico");
+        }
+        std::vector<RigaMovimento> righe;
+        QVERIFY(CaricaMovimenti(arch.c, Filtro{}, righe).ok());
+        QCOMPARE(righe.size(), std::size_t(3));
+        QCOMPARE(righe.capacity(), std::size_t(3));
+        for (const RigaMovimento& r : righe) {
+            QCOMPARE(r.CliFor.constData(), righe[0].CliFor.constData());
+            QCOMPARE(r.Stato.constData(), righe[0].Stato.constData());
+            QCOMPARE(r.DataScadenza.constData(), righe[0].DataScadenza.constData());
+            QCOMPARE(r.Pagamento.constData(), righe[0].Pagamento.constData());
+        }
+    }
+
+    void righeFallite() {
+        ArchivioTemporaneo arch;
+        arch.AggiungiMovimento(QStringLiteral("2024-03-05"), "A", "X", 1, 0);
+        std::vector<RigaMovimento> righe;
+        QVERIFY(CaricaMovimenti(arch.c, Filtro{}, righe).ok());
+        QCOMPARE(righe.size(), std::size_t(1));
+        arch.c.PercorsoArchivio += QStringLiteral(".manca");
+        const ErroreDB e = CaricaMovimenti(arch.c, Filtro{}, righe);
+        QCOMPARE(e.codice, CodiciErrore::FileNonTrovato);
+        QVERIFY(righe.empty());
+    }
+
+    void totali_data() {
+        QTest::addColumn<Filtro>("filtro");
+        QTest::addColumn<QString>("numero");
+        QTest::addColumn<QString>("incassi");
+        QTest::addColumn<QString>("pagamenti");
+        QTest::addColumn<QString>("saldo");
+
+        Filtro tutti;
+        QTest::newRow("aperti") << tutti << "4"
+                                << "€ 1.000,00"
+                                << "€ 1.250,00"
+                                << "€ -250,00";
+        Filtro incassi;
+        incassi.SoloIncassi = true;
+        QTest::newRow("solo incassi") << incassi << "1"
+                                      << "€ 1.000,00"
+                                      << "€ 0,00"
+                                      << "€ 1.000,00";
+        Filtro pagamenti;
+        pagamenti.SoloPagamenti = true;
+        QTest::newRow("solo pagamenti") << pagamenti << "2"
+                                        << "€ 0,00"
+                                        << "€ 1.250,00"
+                                        << "€ -1.250,00";
+        Filtro chiusi;
+        chiusi.Chiusi = true;
+        QTest::newRow("chiusi, totale negativo") << chiusi << "2"
+                                                 << "-€ 1.234,50"
+                                                 << "€ 1.234.567,50"
+                                                 << "€ -1.235.802,00";
+        Filtro nessuno;
+        nessuno.CliFor = QStringLiteral("Nessuno");
+        QTest::newRow("nessun movimento") << nessuno << "0"
+                                          << "€ 0,00"
+                                          << "€ 0,00"
+                                          << "€ 0,00";
+    }
+    void totali() {
+        QFETCH(Filtro, filtro);
+        QFETCH(QString, numero);
+        QFETCH(QString, incassi);
+        QFETCH(QString, pagamenti);
+        QFETCH(QString, saldo);
+
+        ArchivioTemporaneo arch;
+        arch.AggiungiMovimento(QStringLiteral("2024-01-01"), "incasso", "A", 0, 1000);
+        arch.AggiungiMovimento(QStringLiteral("2024-01-02"), "pagamento", "A", 1000, 0);
+        arch.AggiungiMovimento(QStringLiteral("2024-01-03"), "pagamento", "A", 250, 0);
+        arch.AggiungiMovimento(QStringLiteral("2024-01-04"), "nulla", "A", 0, 0);
+        arch.AggiungiMovimento(QStringLiteral("2024-01-05"), "storno", "A", 0, -1234.5, {}, 1);
+        arch.AggiungiMovimento(QStringLiteral("2024-01-06"), "grande", "A", 1234567.5, 0, {}, 1);
+
+        Totali t;
+        QVERIFY(CalcolaTotaleMovimenti(arch.c, filtro, t).ok());
+        QVERIFY(CalcolaTotali(arch.c, filtro, t).ok());
+        QCOMPARE(t.TotaleMovimenti, numero);
+        QCOMPARE(t.TotaleIncassi, incassi);
+        QCOMPARE(t.TotalePagamenti, pagamenti);
+        QCOMPARE(t.Saldo, saldo);
+    }
+
+    void totaliFallitiLascianoIValori() {
+        ArchivioTemporaneo arch;
+        arch.c.PercorsoArchivio += QStringLiteral(".manca");
+        Totali t;
+        t.TotaleMovimenti = QStringLiteral("9");
+        t.Saldo = QStringLiteral("€ 1,00");
+        QVERIFY(!CalcolaTotaleMovimenti(arch.c, Filtro{}, t).ok());
+        QVERIFY(!CalcolaTotali(arch.c, Filtro{}, t).ok());
+        QCOMPARE(t.TotaleMovimenti, QStringLiteral("9"));
+        QCOMPARE(t.Saldo, QStringLiteral("€ 1,00"));
+    }
+
+    void modello() {
+        ModelloMovimenti m;
+        std::vector<RigaMovimento> righe(3);
+        righe[1].Indice = 42;
+        righe[1].DataScadenza = QStringLiteral("05/03/2024");
+        righe[1].Pagamento = QStringLiteral("1,00");
+        righe[1].Stato = QStringLiteral("Saldato");
+        righe[1].Chiuso = 1;
+        m.Imposta(righe);
+
+        QCOMPARE(m.rowCount(), 3);
+        QCOMPARE(m.columnCount(), 10);
+        QCOMPARE(m.index(1, ModelloMovimenti::ColIndice).data().toLongLong(), 42);
+        QCOMPARE(m.index(1, ModelloMovimenti::ColData).data().toString(), "05/03/2024");
+        QCOMPARE(m.index(1, ModelloMovimenti::ColPagamento).data().toString(), "1,00");
+        QCOMPARE(m.index(1, ModelloMovimenti::ColStato).data().toString(), "Saldato");
+        QCOMPARE(m.index(1, ModelloMovimenti::ColChiuso).data().toInt(), 1);
+
+        const QStringList titoli{"",
+                                 "Data Scad.",
+                                 "Descrizione",
+                                 "Cliente/Fornitore",
+                                 "Riferimento",
+                                 "Mod. Pagamento",
+                                 "Pagamento",
+                                 "Incasso",
+                                 "Stato",
+                                 "Chiuso"};
+        for (int c = 0; c < 10; ++c) {
+            QCOMPARE(m.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(), titoli[c]);
+        }
+
+        const auto allineamento = [&](int c) {
+            return m.index(0, c).data(Qt::TextAlignmentRole).value<Qt::Alignment>();
+        };
+        QCOMPARE(allineamento(ModelloMovimenti::ColPagamento), Qt::AlignRight | Qt::AlignBottom);
+        QCOMPARE(allineamento(ModelloMovimenti::ColIncasso), Qt::AlignRight | Qt::AlignBottom);
+        QVERIFY(
+            !m.index(0, ModelloMovimenti::ColDescrizione).data(Qt::TextAlignmentRole).isValid());
+    }
+
+    void evidenziata() {
+        ModelloMovimenti m;
+        m.Imposta(std::vector<RigaMovimento>(3));
+        QSignalSpy cambiati(&m, &QAbstractItemModel::dataChanged);
+        QCOMPARE(m.Evidenziata(), -1);
+
+        m.ImpostaEvidenziata(1);
+        m.ImpostaEvidenziata(2);
+        QCOMPARE(m.Evidenziata(), 2);
+        for (int c = 0; c < 10; ++c) {
+            QCOMPARE(m.index(2, c).data(Qt::BackgroundRole).value<QColor>(), QColor(192, 192, 255));
+            QVERIFY(!m.index(1, c).data(Qt::BackgroundRole).isValid());
+        }
+        // The first click repaints one row, the second the old and the new one.
+        QCOMPARE(cambiati.size(), 3);
+
+        m.ImpostaEvidenziata(7);
+        QCOMPARE(m.Evidenziata(), -1);
+        m.ImpostaEvidenziata(0);
+        m.Imposta(std::vector<RigaMovimento>(3));
+        QCOMPARE(m.Evidenziata(), -1);
+        QVERIFY(!m.index(0, 0).data(Qt::BackgroundRole).isValid());
+    }
+};
+
+QTEST_MAIN(TestGriglia)
+#include "tst_Griglia.moc"

@@ -1,0 +1,502 @@
+// The startup window on temporary folders, with scripted dialogs: what it lists and selects, what
+// it writes beside the program, and the hand-over to the main window.
+#include <QCheckBox>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+
+#include "archive/FileIni.h"
+#include "startup/AmbienteAvvio.h"
+#include "startup/Avvio.h"
+#include "startup/ui/AvvioSelezione.h"
+#include "startup/ui/Programma.h"
+#include "startup/ui/info.h"
+
+namespace {
+// Takes the place of the desktop's file manager: records the folders it was asked to open.
+class GestoreCartelle : public QObject {
+    Q_OBJECT
+  public:
+    QList<QUrl> aperte;
+  public Q_SLOTS:
+    void Apri(const QUrl& url) { aperte << url; }
+};
+}  // namespace
+
+class TestAvvioSelezione : public QObject {
+    Q_OBJECT
+  private Q_SLOTS:
+    void primoAvvio_data();
+    void primoAvvio();
+    void nomeSalvato_data();
+    void nomeSalvato();
+    void cartellaProgrammaNonScrivibile();
+    void filePercorsoDiUnaInstallazionePrecedente();
+    void spostamentoArchivioVecchio();
+    void okScriveIDueFile_data();
+    void okScriveIDueFile();
+    void okDisabilitatoNonApre();
+    void fileCopiatoNellaCartellaAperta();
+    void cartellaMancanteEPoiCreata();
+    void SelezionaPercorso();
+    void ReImpostaPercorso_data();
+    void ReImpostaPercorso();
+    void impostazioniBackupDellArchivio();
+    void pannelloImpostazioni();
+    void annullaEChiusuraTerminano();
+    void MostraInfo();
+    void ritornoDallaFinestraPrincipale();
+
+  private:
+    // The window built on the environment and shown until its first activation has run.
+    std::unique_ptr<AvvioSelezione> Apri(AmbienteAvvio& a);
+};
+
+namespace {
+QListWidget* Elenco(QWidget& w) {
+    return w.findChild<QListWidget*>(QStringLiteral("CartellaArchivi"));
+}
+QPushButton* Pulsante(QWidget& w, const char* nome) {
+    return w.findChild<QPushButton*>(QString::fromLatin1(nome));
+}
+QString Etichetta(QWidget& w, const char* nome) {
+    return w.findChild<QLabel*>(QString::fromLatin1(nome))->text();
+}
+QStringList Voci(QWidget& w) {
+    QStringList voci;
+    for (int i = 0; i < Elenco(w)->count(); ++i) {
+        voci << Elenco(w)->item(i)->text();
+    }
+    return voci;
+}
+QString Selezionata(QWidget& w) {
+    const QListWidgetItem* voce = Elenco(w)->currentItem();
+    return voce ? voce->text() : QString();
+}
+QString Impostazione(const QString& cartella, const char* chiave) {
+    return LeggiFileIni(cartella + QStringLiteral("/Tarvenna.inf"), QStringLiteral("Database"),
+                        QString::fromLatin1(chiave));
+}
+}  // namespace
+
+std::unique_ptr<AvvioSelezione> TestAvvioSelezione::Apri(AmbienteAvvio& a) {
+    auto w = std::make_unique<AvvioSelezione>(a.c);
+    [&] { QCOMPARE(w->windowTitle(), QStringLiteral("Avvio")); }();
+    w->show();
+    [&] { QTRY_COMPARE(w->windowTitle(), QStringLiteral("Tarvenna ver.2.0.1")); }();
+    return w;
+}
+
+void TestAvvioSelezione::primoAvvio_data() {
+    QTest::addColumn<QStringList>("archivi");
+    QTest::addColumn<QString>("atteso");
+    QTest::newRow("nessun archivio") << QStringList() << QString();
+    QTest::newRow("due archivi") << QStringList{"Beta.mdb", "Alfa.mdb"} << "Alfa.mdb";
+}
+
+void TestAvvioSelezione::primoAvvio() {
+    QFETCH(QStringList, archivi);
+    QFETCH(QString, atteso);
+    AmbienteAvvio a;
+    for (const QString& nome : archivi) {
+        AmbienteAvvio::CreaArchivio(a.Archivi() + QLatin1Char('/') + nome);
+    }
+    auto w = Apri(a);
+
+    QVERIFY(QFileInfo(a.Archivi()).isDir());
+    QCOMPARE(w->Percorso(), a.Archivi());
+    QCOMPARE(w->Nome(), atteso);
+    QCOMPARE(Selezionata(*w), atteso);
+    QCOMPARE(Pulsante(*w, "OK")->isEnabled(), !atteso.isEmpty());
+    QVERIFY(w->Messaggio().isEmpty());
+    QVERIFY(!w->findChild<QLabel*>(QStringLiteral("Messaggio"))->isVisible());
+    if (!atteso.isEmpty()) {
+        QCOMPARE(Impostazione(a.programma, "Nome"), atteso);
+        QCOMPARE(Impostazione(a.programma, "Percorso"), a.Archivi());
+        QCOMPARE(a.c.PercorsoArchivio, a.Archivi() + QLatin1Char('/') + atteso);
+    }
+    QVERIFY(a.terminazioni.isEmpty());
+}
+
+void TestAvvioSelezione::nomeSalvato_data() {
+    QTest::addColumn<QStringList>("archivi");
+    QTest::addColumn<QString>("salvato");
+    QTest::addColumn<QString>("atteso");
+    QTest::newRow("non più presente") << QStringList{"Beta.mdb", "Alfa.mdb"} << "Sparito.mdb"
+                                      << "Alfa.mdb";
+    QTest::newRow("maiuscole diverse") << QStringList{"Alfa.mdb", "Archivio.mdb"} << "ARCHIVIO.MDB"
+                                       << "Archivio.mdb";
+    // Two archives that differ only in case: the saved one, whichever the list shows first.
+    QTest::newRow("esatto minuscolo") << QStringList{"Ditta.mdb", "ditta.mdb"} << "ditta.mdb"
+                                      << "ditta.mdb";
+    QTest::newRow("esatto maiuscolo") << QStringList{"Ditta.mdb", "ditta.mdb"} << "Ditta.mdb"
+                                      << "Ditta.mdb";
+}
+
+void TestAvvioSelezione::nomeSalvato() {
+    QFETCH(QStringList, archivi);
+    QFETCH(QString, salvato);
+    QFETCH(QString, atteso);
+    AmbienteAvvio a;
+    for (const QString& nome : archivi) {
+        AmbienteAvvio::CreaArchivio(a.Archivi() + QLatin1Char('/') + nome);
+    }
+    QVERIFY(ScriviFileIni(a.programma + QStringLiteral("/Tarvenna.inf"), QStringLiteral("Database"),
+                          QStringLiteral("Nome"), salvato));
+    auto w = Apri(a);
+    QCOMPARE(w->Nome(), atteso);
+    QCOMPARE(Selezionata(*w), atteso);
+    QCOMPARE(Impostazione(a.programma, "Nome"), atteso);
+    QVERIFY(Pulsante(*w, "OK")->isEnabled());
+}
+
+void TestAvvioSelezione::cartellaProgrammaNonScrivibile() {
+    // A folder under a regular file cannot be written, not even by root.
+    AmbienteAvvio a;
+    AmbienteAvvio::ScriviFile(a.Sotto(QStringLiteral("unfile")), "x");
+    a.ImpostaProgramma(a.Sotto(QStringLiteral("unfile/programma")));
+    AmbienteAvvio::CreaArchivio(a.Archivi() + QStringLiteral("/Archivio.mdb"));
+    auto w = Apri(a);
+    QCOMPARE(a.c.CartellaImpostazioni, a.condivisa);
+    QCOMPARE(w->Nome(), QStringLiteral("Archivio.mdb"));
+    QCOMPARE(Impostazione(a.condivisa, "Nome"), QStringLiteral("Archivio.mdb"));
+    QCOMPARE(Impostazione(a.condivisa, "Percorso"), a.Archivi());
+    QVERIFY(Pulsante(*w, "OK")->isEnabled());
+}
+
+void TestAvvioSelezione::filePercorsoDiUnaInstallazionePrecedente() {
+    AmbienteAvvio a;
+    const QString dati = a.Sotto(QStringLiteral("Dati"));
+    AmbienteAvvio::CreaArchivio(dati + QStringLiteral("/Ditta.mdb"));
+    AmbienteAvvio::CreaArchivio(a.Archivi() + QStringLiteral("/Archivio.mdb"));
+    AmbienteAvvio::ScriviFile(a.FilePercorso(), (dati + QStringLiteral("/Ditta.mdb\r\n")).toUtf8());
+    auto w = Apri(a);
+    QCOMPARE(w->Percorso(), dati);
+    QCOMPARE(w->Nome(), QStringLiteral("Ditta.mdb"));
+    QCOMPARE(Impostazione(a.programma, "Percorso"), dati);
+    QVERIFY(a.terminazioni.isEmpty());
+}
+
+void TestAvvioSelezione::spostamentoArchivioVecchio() {
+    AmbienteAvvio a;
+    AmbienteAvvio::CreaArchivio(a.Vecchio(), 4);
+    const QString nuovo = a.Archivi() + QStringLiteral("/Archivio.mdb");
+    AmbienteAvvio::CreaArchivio(nuovo, 0);
+    AmbienteAvvio::ScriviFile(a.FilePercorso(), (a.Vecchio() + QStringLiteral("\r\n")).toUtf8());
+    auto w = Apri(a);
+    QCOMPARE(a.dialoghi.Testi(),
+             QStringList{QStringLiteral("Attenzione è stato eseguito un aggiornamento software con "
+                                        "spostamento archivio dati (archivio.mdb)")});
+    QCOMPARE(a.dialoghi.chiesti.front().icona, Icona::Informazione);
+    QCOMPARE(a.terminazioni, QList<int>{0});
+    QCOMPARE(AmbienteAvvio::Movimenti(nuovo), 4);
+    QVERIFY(!QFileInfo::exists(a.Vecchio()));
+}
+
+void TestAvvioSelezione::okScriveIDueFile_data() {
+    QTest::addColumn<QString>("come");
+    QTest::newRow("pulsante") << "pulsante";
+    QTest::newRow("invio nell'elenco") << "invio";
+    QTest::newRow("doppio clic") << "doppio";
+}
+
+void TestAvvioSelezione::okScriveIDueFile() {
+    QFETCH(QString, come);
+    AmbienteAvvio a;
+    AmbienteAvvio::CreaArchivio(a.Archivi() + QStringLiteral("/Alfa.mdb"));
+    AmbienteAvvio::CreaArchivio(a.Archivi() + QStringLiteral("/Beta.mdb"));
+    auto w = Apri(a);
+    QSignalSpy scelto(w.get(), &AvvioSelezione::ArchivioScelto);
+    w->ApriChiudiImpostazioni(true);
+
+    QListWidget* elenco = Elenco(*w);
+    const QRect voce = elenco->visualItemRect(elenco->item(1));
+    QTest::mouseClick(elenco->viewport(), Qt::LeftButton, {}, voce.center());
+    QCOMPARE(w->Nome(), QStringLiteral("Beta.mdb"));
+    // Someone else changed the files meanwhile: OK writes them again.
+    QFile::remove(a.FilePercorso());
+    QFile::remove(a.programma + QStringLiteral("/Tarvenna.inf"));
+
+    if (come == QLatin1String("pulsante")) {
+        QTest::mouseClick(Pulsante(*w, "OK"), Qt::LeftButton);
+    } else if (come == QLatin1String("invio")) {
+        elenco->setFocus();
+        QTest::keyClick(elenco, Qt::Key_Return);
+    } else {
+        QTest::mouseDClick(elenco->viewport(), Qt::LeftButton, {}, voce.center());
+    }
+
+    QCOMPARE(scelto.count(), 1);
+    const QString percorso = a.Archivi() + QStringLiteral("/Beta.mdb");
+    QCOMPARE(a.c.PercorsoArchivio, percorso);
+    QCOMPARE(a.c.NomeArchivio, QStringLiteral("Beta.mdb"));
+    QCOMPARE(a.c.PercorsoCartellaArchivi, a.Archivi());
+    QCOMPARE(AmbienteAvvio::LeggiFile(a.FilePercorso()),
+             (percorso + QStringLiteral("\r\n")).toUtf8());
+    QCOMPARE(Impostazione(a.programma, "Percorso"), a.Archivi());
+    QCOMPARE(Impostazione(a.programma, "Nome"), QStringLiteral("Beta.mdb"));
+    QVERIFY(!w->isVisible());
+    QVERIFY(!w->ImpostazioniAperte());
+    QVERIFY(a.terminazioni.isEmpty());
+}
+
+void TestAvvioSelezione::okDisabilitatoNonApre() {
+    AmbienteAvvio a;
+    auto w = Apri(a);
+    QSignalSpy scelto(w.get(), &AvvioSelezione::ArchivioScelto);
+    QVERIFY(!Pulsante(*w, "OK")->isEnabled());
+    Elenco(*w)->setFocus();
+    QTest::keyClick(Elenco(*w), Qt::Key_Return);
+    QCOMPARE(scelto.count(), 0);
+    QVERIFY(w->isVisible());
+}
+
+void TestAvvioSelezione::fileCopiatoNellaCartellaAperta() {
+    AmbienteAvvio a;
+    AmbienteAvvio::CreaArchivio(a.Archivi() + QStringLiteral("/Alfa.mdb"));
+    GestoreCartelle gestore;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &gestore, "Apri");
+    auto w = Apri(a);
+    auto* timer = w->findChild<QTimer*>(QStringLiteral("TimerRefresh"));
+    QVERIFY(timer);
+    QCOMPARE(timer->interval(), 5000);
+    QVERIFY(!timer->isActive());
+
+    w->ApriChiudiImpostazioni(true);
+    QTest::mouseClick(Pulsante(*w, "ApriCartellaArchivi"), Qt::LeftButton);
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    QCOMPARE(gestore.aperte, QList<QUrl>{QUrl::fromLocalFile(a.Archivi())});
+    QVERIFY(timer->isActive());
+
+    QVERIFY(QFile::copy(a.Archivi() + QStringLiteral("/Alfa.mdb"),
+                        a.Archivi() + QStringLiteral("/Copia.mdb")));
+    QFile::remove(a.Archivi() + QStringLiteral("/Alfa.mdb"));
+    // Five seconds are the timer's business, not the test's.
+    timer->setInterval(10);
+    QTRY_COMPARE(Voci(*w), QStringList{QStringLiteral("Copia.mdb")});
+    QCOMPARE(w->Nome(), QStringLiteral("Copia.mdb"));
+    QCOMPARE(Impostazione(a.programma, "Nome"), QStringLiteral("Copia.mdb"));
+}
+
+void TestAvvioSelezione::cartellaMancanteEPoiCreata() {
+    AmbienteAvvio a;
+    const QString altrove = a.Sotto(QStringLiteral("rete/Archivi"));
+    QVERIFY(ScriviFileIni(a.programma + QStringLiteral("/Tarvenna.inf"), QStringLiteral("Database"),
+                          QStringLiteral("Percorso"), altrove));
+    auto w = Apri(a);
+    QCOMPARE(w->Percorso(), altrove);
+    QCOMPARE(w->Messaggio(), QStringLiteral("Impossibile trovare il percorso (76)"));
+    QVERIFY(w->findChild<QLabel*>(QStringLiteral("Messaggio"))->isVisible());
+    QVERIFY(w->Nome().isEmpty());
+    QVERIFY(!Pulsante(*w, "OK")->isEnabled());
+
+    // The share comes back, but holds no archive yet: the error goes, OK stays off.
+    QDir().mkpath(altrove);
+    w->AggiornaElenco();
+    QVERIFY(w->Messaggio().isEmpty());
+    QVERIFY(!w->findChild<QLabel*>(QStringLiteral("Messaggio"))->isVisible());
+    QVERIFY(!Pulsante(*w, "OK")->isEnabled());
+
+    AmbienteAvvio::CreaArchivio(altrove + QStringLiteral("/Ditta.mdb"));
+    w->AggiornaElenco();
+    QCOMPARE(w->Nome(), QStringLiteral("Ditta.mdb"));
+    QVERIFY(Pulsante(*w, "OK")->isEnabled());
+}
+
+void TestAvvioSelezione::SelezionaPercorso() {
+    AmbienteAvvio a;
+    AmbienteAvvio::CreaArchivio(a.Archivi() + QStringLiteral("/Alfa.mdb"));
+    const QString altrove = a.Sotto(QStringLiteral("Altrove"));
+    AmbienteAvvio::CreaArchivio(altrove + QStringLiteral("/Zeta.mdb"));
+    auto w = Apri(a);
+    w->ApriChiudiImpostazioni(true);
+
+    // Cancelled: nothing changes.
+    a.dialoghi.testi.enqueue(QString());
+    QTest::mouseClick(Pulsante(*w, "SelezionaPercorso"), Qt::LeftButton);
+    QCOMPARE(a.dialoghi.chiesti.size(), 1);
+    QCOMPARE(a.dialoghi.chiesti.front().tipo, QStringLiteral("cartella"));
+    // The scripted dialogs record a folder dialog's title as its text, its start as its title.
+    QCOMPARE(a.dialoghi.chiesti.front().testo, QStringLiteral("Seleziona una cartella:"));
+    QCOMPARE(a.dialoghi.chiesti.front().titolo, a.Archivi());
+    QCOMPARE(w->Percorso(), a.Archivi());
+
+    a.dialoghi.testi.enqueue(altrove);
+    QTest::mouseClick(Pulsante(*w, "SelezionaPercorso"), Qt::LeftButton);
+    QCOMPARE(w->Percorso(), altrove);
+    QCOMPARE(Voci(*w), QStringList{QStringLiteral("Zeta.mdb")});
+    QCOMPARE(w->Nome(), QStringLiteral("Zeta.mdb"));
+    QCOMPARE(Impostazione(a.programma, "Percorso"), altrove);
+    QCOMPARE(Impostazione(a.programma, "Nome"), QStringLiteral("Zeta.mdb"));
+    QCOMPARE(a.c.PercorsoArchivio, altrove + QStringLiteral("/Zeta.mdb"));
+}
+
+void TestAvvioSelezione::ReImpostaPercorso_data() {
+    QTest::addColumn<bool>("giaPredefinito");
+    QTest::addColumn<int>("risposta");
+    QTest::addColumn<bool>("reimpostato");
+    QTest::newRow("già predefinito") << true << int(Risposta::Ok) << false;
+    QTest::newRow("sì") << false << int(Risposta::Si) << true;
+    QTest::newRow("no") << false << int(Risposta::No) << false;
+}
+
+void TestAvvioSelezione::ReImpostaPercorso() {
+    QFETCH(bool, giaPredefinito);
+    QFETCH(int, risposta);
+    QFETCH(bool, reimpostato);
+    AmbienteAvvio a;
+    AmbienteAvvio::CreaArchivio(a.Archivi() + QStringLiteral("/Alfa.mdb"));
+    const QString altrove = a.Sotto(QStringLiteral("Altrove"));
+    AmbienteAvvio::CreaArchivio(altrove + QStringLiteral("/Zeta.mdb"));
+    if (!giaPredefinito) {
+        QVERIFY(ScriviFileIni(a.programma + QStringLiteral("/Tarvenna.inf"),
+                              QStringLiteral("Database"), QStringLiteral("Percorso"), altrove));
+    }
+    auto w = Apri(a);
+    w->ApriChiudiImpostazioni(true);
+    a.dialoghi.risposte.enqueue(static_cast<Risposta>(risposta));
+    QTest::mouseClick(Pulsante(*w, "ReImpostaPercorso"), Qt::LeftButton);
+
+    QCOMPARE(a.dialoghi.chiesti.size(), 1);
+    const DialoghiScriptati::Chiesto& chiesto = a.dialoghi.chiesti.front();
+    if (giaPredefinito) {
+        QCOMPARE(chiesto.testo, QStringLiteral("Il percorso predefinito è già quello impostato"));
+        QCOMPARE(chiesto.icona, Icona::Informazione);
+        QCOMPARE(chiesto.pulsanti, Pulsanti::Ok);
+    } else {
+        QCOMPARE(chiesto.testo,
+                 QStringLiteral("Reimpostare il percorso della cartella archivi in :\n\n") +
+                     a.Archivi());
+        QCOMPARE(chiesto.pulsanti, Pulsanti::SiNo);
+    }
+    const QString atteso = giaPredefinito || reimpostato ? a.Archivi() : altrove;
+    QCOMPARE(w->Percorso(), atteso);
+    QCOMPARE(Impostazione(a.programma, "Percorso"), atteso);
+    QCOMPARE(w->Nome(),
+             atteso == altrove ? QStringLiteral("Zeta.mdb") : QStringLiteral("Alfa.mdb"));
+}
+
+void TestAvvioSelezione::impostazioniBackupDellArchivio() {
+    AmbienteAvvio a;
+    const QString alfa = a.Archivi() + QStringLiteral("/Alfa.mdb");
+    AmbienteAvvio::CreaArchivio(alfa);
+    Archivio(alfa).Esegui(
+        QStringLiteral("INSERT INTO Configurazioni (PercorsoBackup, "
+                       "SalvataggioAutomatico) VALUES ('/salvataggi/alfa', 1)"));
+    AmbienteAvvio::CreaArchivio(a.Archivi() + QStringLiteral("/Beta.mdb"));
+    // A file that only looks like an archive.
+    AmbienteAvvio::ScriviFile(a.Archivi() + QStringLiteral("/Gamma.mdb"), "non un archivio");
+    auto w = Apri(a);
+    auto* automatico = w->findChild<QCheckBox*>(QStringLiteral("SalvataggioAutomatico"));
+    QCOMPARE(automatico->text(), QStringLiteral("Abilita Salvataggio Automatico Archivi"));
+
+    QCOMPARE(w->Nome(), QStringLiteral("Alfa.mdb"));
+    QCOMPARE(Etichetta(*w, "PercorsoBackup"), QStringLiteral("/salvataggi/alfa"));
+    QVERIFY(automatico->isChecked());
+    QCOMPARE(Etichetta(*w, "LabelBackup"),
+             QStringLiteral("PERCORSO CARTELLA DI BACKUP PER L'ARCHIVIO: Alfa.mdb"));
+
+    // An archive without configuration shows the defaults, not the previous archive's values.
+    Elenco(*w)->setCurrentRow(1);
+    QCOMPARE(w->Nome(), QStringLiteral("Beta.mdb"));
+    QCOMPARE(Etichetta(*w, "PercorsoBackup"), a.backup + QStringLiteral("/"));
+    QVERIFY(!automatico->isChecked());
+    QCOMPARE(Etichetta(*w, "LabelBackup"), QStringLiteral("PERCORSO CARTELLA BACKUP"));
+    QVERIFY(Pulsante(*w, "OK")->isEnabled());
+
+    Elenco(*w)->setCurrentRow(2);
+    QCOMPARE(w->Nome(), QStringLiteral("Gamma.mdb"));
+    QVERIFY(!w->Messaggio().isEmpty());
+    QVERIFY(!Pulsante(*w, "OK")->isEnabled());
+
+    Elenco(*w)->setCurrentRow(0);
+    QVERIFY(w->Messaggio().isEmpty());
+    QVERIFY(Pulsante(*w, "OK")->isEnabled());
+}
+
+void TestAvvioSelezione::pannelloImpostazioni() {
+    AmbienteAvvio a;
+    auto w = Apri(a);
+    QCOMPARE(w->width(), 9405 / 15);
+    QVERIFY(!w->ImpostazioniAperte());
+    const int chiusa = w->height();
+    auto* riquadro = w->findChild<QWidget*>(QStringLiteral("FramePercorso"));
+    QVERIFY(!riquadro->isVisible());
+
+    QTest::mouseClick(Pulsante(*w, "Impostazioni"), Qt::LeftButton);
+    QVERIFY(w->ImpostazioniAperte());
+    QVERIFY(w->height() > chiusa);
+    QCOMPARE(w->width(), 9405 / 15);
+    QVERIFY(riquadro->isVisible());
+    for (const char* nome : {"FramePercorso", "FrameGestione", "FrameBackup"}) {
+        auto* f = w->findChild<QWidget*>(QString::fromLatin1(nome));
+        QVERIFY2(f->geometry().bottom() < w->height(), nome);
+    }
+    for (const char* nome : {"ApriCartellaArchivi", "ReImpostaPercorso", "SelezionaPercorso"}) {
+        QVERIFY2(Pulsante(*w, nome)->isEnabled(), nome);
+    }
+    // Their handlers belong to the archive maintenance, backup and update.
+    for (const char* nome : {"CreaNuovoArchivio", "OttimizzaArchivio", "ApriCartellaBakcup",
+                             "Backup", "SelezionaPercorsoBackup", "AggiornamentoOnLine"}) {
+        QVERIFY2(!Pulsante(*w, nome)->isEnabled(), nome);
+        QVERIFY2(!Pulsante(*w, nome)->toolTip().isEmpty(), nome);
+        QVERIFY2(Pulsante(*w, nome)->text().isEmpty(), nome);
+    }
+
+    QTest::mouseClick(Pulsante(*w, "Impostazioni"), Qt::LeftButton);
+    QVERIFY(!w->ImpostazioniAperte());
+    QCOMPARE(w->height(), chiusa);
+}
+
+void TestAvvioSelezione::annullaEChiusuraTerminano() {
+    AmbienteAvvio a;
+    auto w = Apri(a);
+    QTest::mouseClick(Pulsante(*w, "annulla"), Qt::LeftButton);
+    QCOMPARE(a.terminazioni, QList<int>{0});
+    w->close();
+    QCOMPARE(a.terminazioni, (QList<int>{0, 0}));
+}
+
+void TestAvvioSelezione::MostraInfo() {
+    AmbienteAvvio a;
+    auto w = Apri(a);
+    QTest::mouseClick(Pulsante(*w, "MostraInfo"), Qt::LeftButton);
+    auto* finestra = w->findChild<info*>(QStringLiteral("info"));
+    QVERIFY(finestra);
+    QVERIFY(finestra->isVisible());
+    QCOMPARE(Etichetta(*finestra, "NomeProgramma"), QStringLiteral("Tarvenna"));
+    QCOMPARE(Etichetta(*finestra, "Versione"), QStringLiteral("Versione 2.0.1"));
+    QTest::mouseClick(Pulsante(*finestra, "Chiudi"), Qt::LeftButton);
+    QVERIFY(!finestra->isVisible());
+}
+
+void TestAvvioSelezione::ritornoDallaFinestraPrincipale() {
+    AmbienteAvvio a;
+    AmbienteAvvio::CreaArchivio(a.Archivi() + QStringLiteral("/Alfa.mdb"));
+    AmbienteAvvio::CreaArchivio(a.Archivi() + QStringLiteral("/Beta.mdb"));
+    Programma programma(a.c);
+    programma.Avvia({});
+    QWidget* avvio = programma.Avvio();
+    QVERIFY(avvio);
+    QTRY_COMPARE(avvio->windowTitle(), QStringLiteral("Tarvenna ver.2.0.1"));
+    Elenco(*avvio)->setCurrentRow(1);
+    QTest::mouseClick(Pulsante(*avvio, "OK"), Qt::LeftButton);
+    QVERIFY(!avvio->isVisible());
+    QCOMPARE(a.c.PercorsoArchivio, a.Archivi() + QStringLiteral("/Beta.mdb"));
+
+    // Back from the main window: the same window, the choice kept, the settings not read again.
+    QVERIFY(ScriviFileIni(a.programma + QStringLiteral("/Tarvenna.inf"), QStringLiteral("Database"),
+                          QStringLiteral("Nome"), QStringLiteral("Alfa.mdb")));
+    programma.MostraAvvio();
+    QCOMPARE(programma.Avvio(), avvio);
+    QVERIFY(avvio->isVisible());
+    QCOMPARE(static_cast<AvvioSelezione*>(avvio)->Nome(), QStringLiteral("Beta.mdb"));
+}
+
+QTEST_MAIN(TestAvvioSelezione)
+#include "tst_avvioselezione.moc"
