@@ -3,6 +3,8 @@
 #include <QString>
 #include <functional>
 
+#include "archive/ErroriDB.h"
+
 class Dialoghi;
 
 // The values that live for the whole run, owned by the program and handed to every window and
@@ -50,6 +52,20 @@ struct Contesto {
     std::function<void()> ElaboraEventi;
     // Ends the program at once with the given exit code.
     std::function<void(int)> Termina;
+
+    // The steps of the main window's load that belong to other windows (configuration, password,
+    // printer, automatic save), each plugged in here by its own code. An empty step does nothing;
+    // an empty password gate accepts. Each gives back the archive failure that stopped it, so
+    // that the load can create a missing archive or wait for a busy one.
+    struct PassiApertura {
+        std::function<ErroreDB()> CaricaConfigurazione;
+        // Sets PasswordVerificata.
+        std::function<ErroreDB()> VerificaPassword;
+        // LeggiStampantePredefinita then CercaStampantePredefinita: sets StampanteTrovata.
+        std::function<ErroreDB()> StampantePredefinita;
+        std::function<ErroreDB()> ControllaSalvataggioAutomatico;
+    };
+    PassiApertura passiApertura;
 
     // The archive used when a chosen path turns out not to be valid.
     QString PercorsoArchivioPredefinito() const;

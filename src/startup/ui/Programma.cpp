@@ -5,6 +5,8 @@
 
 #include "archive/ui/Attendere.h"
 #include "archive/ui/F_CreazioneDB.h"
+#include "core/Dialoghi.h"
+#include "schedule/ui/F_Tarvenna.h"
 #include "startup/ui/AvvioSelezione.h"
 
 Programma::Programma(Contesto& c, QObject* parent)
@@ -38,7 +40,41 @@ F_CreazioneDB& Programma::Creazione() {
 }
 
 void Programma::ApriPrincipale() {
-    // The main window arrives with its own change.
+    if (principale_) {
+        // Replaced, not left by the user: the startup window does not come back.
+        principale_->disconnect(this);
+        principale_->close();
+        delete principale_;
+    }
+    // A load that has just created the archive asks for a fresh window; one that keeps finding
+    // no archive after creating it gives up instead of going round for ever.
+    constexpr int ProveMassime = 3;
+    for (int prova = 1;; ++prova) {
+        auto* finestra = new F_Tarvenna(c_);
+        finestra->setAttribute(Qt::WA_DeleteOnClose);
+        finestra->ControlloStruttura = [this] { return EseguiControlloStruttura(); };
+        const F_Tarvenna::EsitoCaricamento esito = finestra->Form_Load();
+        if (esito == F_Tarvenna::EsitoCaricamento::Aperta) {
+            connect(finestra, &F_Tarvenna::Disconnessa, this, [this] { MostraAvvio(); });
+            principale_ = finestra;
+            finestra->show();
+            return;
+        }
+        delete finestra;
+        if (esito == F_Tarvenna::EsitoCaricamento::Terminata) {
+            return;
+        }
+        if (esito == F_Tarvenna::EsitoCaricamento::DaRicaricare && prova < ProveMassime) {
+            continue;
+        }
+        if (esito == F_Tarvenna::EsitoCaricamento::DaRicaricare) {
+            c_.dialoghi->Messaggio(
+                QStringLiteral("Impossibile aprire l'archivio: ") + c_.PercorsoArchivio,
+                Icona::Errore);
+        }
+        MostraAvvio();
+        return;
+    }
 }
 
 void Programma::MostraAvvio() {

@@ -1,0 +1,796 @@
+#include "schedule/ui/F_Tarvenna.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDate>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QStyle>
+#include <QTimer>
+
+#include "archive/Archivio.h"
+#include "archive/Schema.h"
+#include "archive/Variabili.h"
+#include "archive/Versione.h"
+#include "calendar/ui/F_Calendario.h"
+#include "core/Contesto.h"
+#include "core/Dialoghi.h"
+#include "core/ui/Finestre.h"
+#include "registry/ui/PannelloAnagrafiche.h"
+#include "schedule/DateImporti.h"
+#include "ui_F_Tarvenna.h"
+
+namespace {
+
+const QString VarConAnteprima = QStringLiteral("F_Tarvenna_ConAnteprima");
+const QString VarDiretta = QStringLiteral("F_Tarvenna_Diretta");
+const QString VarOrdinaPerInserimento = QStringLiteral("F_Tarvenna_OrdinaPerInserimento");
+const QString VarOrdinaPerData = QStringLiteral("F_Tarvenna_OrdinaPerData");
+const QString VarVisualizzaSaldo = QStringLiteral("F_Tarvenna_VisualizzaSaldo");
+
+// Grid columns are 20 twips wider than the entry box above them.
+constexpr int MargineColonna = 1;
+
+// Two option buttons that exclude each other but, unlike Qt's own groups, may both be clear (as on
+// a first run, before the user picked either). A click on the chosen one keeps it chosen.
+void Esclusivi(QRadioButton* a, QRadioButton* b) {
+    for (auto [questo, altro] : {std::pair{a, b}, std::pair{b, a}}) {
+        QObject::connect(questo, &QRadioButton::toggled, altro, [altro](bool scelto) {
+            if (scelto) {
+                altro->setChecked(false);
+            }
+        });
+        QObject::connect(questo, &QRadioButton::clicked, questo, [questo] {
+            if (!questo->isChecked()) {
+                questo->setChecked(true);
+            }
+        });
+    }
+}
+
+// The numeric value of the key box; 0 when it holds none.
+qint64 ValoreIndice(const QString& testo) {
+    return static_cast<qint64>(ValoreNumerico(testo));
+}
+
+void RiempiLista(QComboBox* box, const QStringList& voci) {
+    const QString testo = box->currentText();
+    box->clear();
+    box->addItems(voci);
+    box->setEditText(testo);
+}
+
+}  // namespace
+
+F_Tarvenna::F_Tarvenna(Contesto& contesto, QWidget* parent)
+    : QWidget(parent), ui(new Ui::F_Tarvenna), c_(contesto), modello_(this) {
+    ui->setupUi(this);
+    ControlloStruttura = [this] { return CreaDB(c_, {}, true); };
+    // The registry card lies over the grid while it is open.
+    pannello_ = new PannelloAnagrafiche(c_, this);
+    pannello_->move(130 / 15, 2420 / 15);
+    pannello_->raise();
+    ImpostaAspetto();
+    Collega();
+}
+
+F_Tarvenna::~F_Tarvenna() {
+    delete ui;
+}
+
+void F_Tarvenna::ImpostaAspetto() {
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
+                   Qt::CustomizeWindowHint);
+    setFixedSize(size());
+
+    ui->RigheArt->setModel(&modello_);
+    ui->RigheArt->verticalHeader()->setVisible(false);
+    ui->RigheArt->verticalHeader()->setDefaultSectionSize(18);
+    ui->RigheArt->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ui->RigheArt->setSelectionMode(QAbstractItemView::SingleSelection);
+    ui->RigheArt->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ui->RigheArt->horizontalHeader()->setHighlightSections(false);
+
+    // The filter dates are not filled on focus, only the due date of the entry row is.
+    for (QWidget* box : std::initializer_list<QWidget*>{
+             ui->DaData, ui->AData, ui->AnnoRif, ui->DataScadenza, ui->Descrizione, ui->CliFor,
+             ui->Riferimento, ui->ModalitaPagamento, ui->Pagamento, ui->Incasso, ui->Stato,
+             ui->RigheArt}) {
+        box->installEventFilter(this);
+    }
+    for (QComboBox* box : {ui->CliFor, ui->ModalitaPagamento, ui->Stato}) {
+        box->lineEdit()->installEventFilter(this);
+    }
+    ui->AnnoRif->lineEdit()->installEventFilter(this);
+    ui->AnnoRif->lineEdit()->setAlignment(Qt::AlignCenter);
+
+    Esclusivi(ui->OrdinaPerInserimento, ui->OrdinaPerData);
+    Esclusivi(ui->ConAnteprima, ui->Diretta);
+}
+
+void F_Tarvenna::Collega() {
+    // Filter bar: which actions refresh at once and which only change the filter.
+    const std::pair<QPushButton*, int> mesi[] = {
+        {ui->Gennaio, 1},   {ui->Febbraio, 2}, {ui->Marzo, 3},     {ui->Aprile, 4},
+        {ui->Maggio, 5},    {ui->Giugno, 6},   {ui->Luglio, 7},    {ui->Agosto, 8},
+        {ui->Settembre, 9}, {ui->Ottobre, 10}, {ui->Novembre, 11}, {ui->Dicembre, 12}};
+    for (const auto& [pulsante, mese] : mesi) {
+        connect(pulsante, &QPushButton::clicked, this,
+                [this, mese = mese] { Periodo_(PeriodoMese(mese, ui->AnnoRif->currentText())); });
+    }
+    const std::pair<QPushButton*, int> trimestri[] = {{ui->PrimoTrimestre, 1},
+                                                      {ui->SecondoTrimestre, 2},
+                                                      {ui->TerzoTrimestre, 3},
+                                                      {ui->QuartoTrimestre, 4}};
+    for (const auto& [pulsante, trimestre] : trimestri) {
+        connect(pulsante, &QPushButton::clicked, this, [this, trimestre = trimestre] {
+            Periodo_(PeriodoTrimestre(trimestre, ui->AnnoRif->currentText()));
+        });
+    }
+    connect(ui->AnnoRif, &QComboBox::activated, this, [this] { Aggiorna(); });
+    connect(ui->cdata, &QPushButton::clicked, this, [this] {
+        ui->AnnoRif->setEditText(QString());
+        Aggiorna();
+    });
+    connect(ui->CL, &QPushButton::clicked, this, [this] {
+        ui->DaData->clear();
+        ui->AData->clear();
+        Aggiorna();
+    });
+    connect(ui->cl2, &QPushButton::clicked, this, [this] {
+        ui->CliForRic->setEditText(QString());
+        ui->ModalitaPagamentoRic->setEditText(QString());
+        ui->StatoRic->setEditText(QString());
+    });
+    connect(ui->Command16, &QPushButton::clicked, this, [this] {
+        ui->DaData->clear();
+        ui->AData->clear();
+        ui->AnnoRif->setEditText(QString());
+        ui->cl2->click();
+        Aggiorna();
+    });
+    connect(ui->Cerca, &QToolButton::clicked, this, [this] { Aggiorna(); });
+    for (QCheckBox* box : {ui->SoloIncassi, ui->SoloPagamenti, ui->Chiusi}) {
+        connect(box, &QCheckBox::clicked, this, [this] { Aggiorna(); });
+    }
+    for (QRadioButton* opzione : {ui->OrdinaPerInserimento, ui->OrdinaPerData}) {
+        connect(opzione, &QRadioButton::clicked, this, [this] {
+            MemorizzaOrdinamento();
+            Aggiorna();
+        });
+    }
+    for (QRadioButton* opzione : {ui->ConAnteprima, ui->Diretta}) {
+        connect(opzione, &QRadioButton::clicked, this, [this] { MemorizzaStampa(); });
+    }
+    connect(ui->VisualizzaSaldo, &QCheckBox::clicked, this, [this] {
+        // Not worth stopping for: the option is shown as chosen either way.
+        ScriviVariabile(
+            c_, VarVisualizzaSaldo,
+            ui->VisualizzaSaldo->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+        NascondiVisualizzaSaldo();
+    });
+
+    // Grid.
+    connect(ui->RigheArt, &QTableView::clicked, this, [this] { RigheArt_Click(); });
+    connect(ui->RigheArt->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { RigheArt_Click(); });
+
+    // Entry row and the buttons under the grid.
+    connect(ui->Ins, &QPushButton::clicked, this, [this] { Ins_Click(); });
+    connect(ui->Command3, &QToolButton::clicked, this, [this] { Command3_Click(); });
+    connect(ui->Cancella, &QToolButton::clicked, this, [this] { Cancella_Click(); });
+    connect(ui->Command17, &QToolButton::clicked, this, [this] { Command17_Click(); });
+    connect(ui->Command4, &QPushButton::clicked, this, [this] { Command4_Click(); });
+
+    // Registry card.
+    connect(ui->Command5, &QToolButton::clicked, this, [this] { Command5_Click(); });
+    connect(pannello_, &PannelloAnagrafiche::Chiuso, this, [this] { PannelloChiuso(); });
+    connect(ui->CliFor, &QComboBox::activated, this,
+            [this] { pannello_->CaricaDaCliFor(ui->CliFor->currentText()); });
+
+    // Exits.
+    connect(ui->Disconnetti, &QToolButton::clicked, this, [this] { close(); });
+    connect(ui->Fine, &QToolButton::clicked, this, [this] {
+        if (c_.Termina) {
+            c_.Termina(EXIT_SUCCESS);
+        } else {
+            QApplication::quit();
+        }
+    });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Load
+
+F_Tarvenna::Passo F_Tarvenna::EseguiPasso(const std::function<ErroreDB()>& passo) {
+    if (!passo) {
+        return Passo::Continua;
+    }
+    const ErroreDB e = RiprovaSeOccupato(c_, passo);
+    if (e.codice == CodiciErrore::FileNonTrovato || e.codice == CodiciErrore::TabellaNonTrovata) {
+        return Passo::CreaArchivio;
+    }
+    if (ErroreOccupato(e.codice)) {
+        c_.dialoghi->Messaggio(MessaggioErrore(e), Icona::Errore);
+        return Passo::Abbandona;
+    }
+    // Any other failure: the load goes on with its next step.
+    return Passo::Continua;
+}
+
+F_Tarvenna::EsitoCaricamento F_Tarvenna::CreaArchivio() {
+    const EsitoControllo esito = ControlloStruttura();
+    if (!esito.errore.ok()) {
+        c_.dialoghi->Messaggio(MessaggioErrore(esito.errore), Icona::Errore);
+        return EsitoCaricamento::Fallita;
+    }
+    c_.dialoghi->Messaggio(QStringLiteral("ESEGUITA CREAZIONE DATABASE"), Icona::Informazione);
+    if (!Versione()) {
+        return EsitoCaricamento::Terminata;
+    }
+    return EsitoCaricamento::DaRicaricare;
+}
+
+// False when the archive is newer than the program, which then ends.
+bool F_Tarvenna::Versione() {
+    const EsitoVersione esito =
+        ControllaVersione(c_, c_.VersioneProgramma, [this] { ControlloStruttura(); });
+    if (esito == EsitoVersione::PiuRecente) {
+        if (c_.Termina) {
+            c_.Termina(EXIT_FAILURE);
+        }
+        return false;
+    }
+    return true;
+}
+
+F_Tarvenna::EsitoCaricamento F_Tarvenna::Form_Load() {
+    CentraFinestra(this);
+    QString titolo = QStringLiteral("Tarvenna Ver.") + c_.VersioneProgramma;
+    if (c_.PercorsoArchivio.startsWith(QStringLiteral("\\\\"))) {
+        titolo += QStringLiteral(" (Net)");
+    }
+    setWindowTitle(titolo);
+    CaricaAnnoRif();
+
+    // Each step that reads the archive: a missing archive is created and the load starts
+    // afresh; a busy one is waited for, within limits.
+    auto passo = [this](const std::function<ErroreDB()>& f) { return EseguiPasso(f); };
+    const Contesto::PassiApertura& passi = c_.passiApertura;
+
+    if (Passo p = passo(passi.CaricaConfigurazione); p != Passo::Continua) {
+        return p == Passo::CreaArchivio ? CreaArchivio() : EsitoCaricamento::Fallita;
+    }
+    if (!c_.RitornoDaConfigurazione) {
+        if (passi.VerificaPassword) {
+            if (Passo p = passo(passi.VerificaPassword); p != Passo::Continua) {
+                return p == Passo::CreaArchivio ? CreaArchivio() : EsitoCaricamento::Fallita;
+            }
+        } else {
+            c_.PasswordVerificata = true;
+        }
+    }
+    c_.RitornoDaConfigurazione = false;
+    if (!c_.PasswordVerificata) {
+        if (c_.Termina) {
+            c_.Termina(EXIT_SUCCESS);
+        }
+        return EsitoCaricamento::Terminata;
+    }
+    for (const auto& f : {passi.StampantePredefinita, passi.ControllaSalvataggioAutomatico}) {
+        if (Passo p = passo(f); p != Passo::Continua) {
+            return p == Passo::CreaArchivio ? CreaArchivio() : EsitoCaricamento::Fallita;
+        }
+    }
+
+    // The probe: a missing file or table is found here, before anything is read from it.
+    const Passo sonda = passo([this]() -> ErroreDB {
+        try {
+            Archivio a(c_.PercorsoArchivio);
+            for (const DefinizioneTabella* tabella : Schema::Tabelle()) {
+                if (!a.EsisteTabella(QString::fromLatin1(tabella->nome))) {
+                    return {CodiciErrore::TabellaNonTrovata,
+                            QStringLiteral("Tabella %1 non trovata").arg(tabella->nome)};
+                }
+            }
+        } catch (const EccezioneDB& e) {
+            return e.errore;
+        }
+        return {};
+    });
+    if (sonda != Passo::Continua) {
+        return sonda == Passo::CreaArchivio ? CreaArchivio() : EsitoCaricamento::Fallita;
+    }
+
+    ErroreDB erroreVersione;
+    bool terminata = false;
+    const Passo versione = passo([&]() -> ErroreDB {
+        erroreVersione = {};
+        const EsitoVersione esito = ControllaVersione(
+            c_, c_.VersioneProgramma, [this] { ControlloStruttura(); }, &erroreVersione);
+        terminata = esito == EsitoVersione::PiuRecente;
+        return erroreVersione;
+    });
+    if (terminata) {
+        if (c_.Termina) {
+            c_.Termina(EXIT_FAILURE);
+        }
+        return EsitoCaricamento::Terminata;
+    }
+    if (versione != Passo::Continua) {
+        return versione == Passo::CreaArchivio ? CreaArchivio() : EsitoCaricamento::Fallita;
+    }
+
+    RipristinaOpzioni();
+    ui->ProgressBar1->setValue(0);
+    Aggiorna();
+    DimensionaGriglia();
+    CaricaCombo();
+    return EsitoCaricamento::Aperta;
+}
+
+void F_Tarvenna::RipristinaOpzioni() {
+    ui->ConAnteprima->setChecked(true);
+    ui->ConAnteprima->setChecked(LeggiVariabileBooleana(c_, VarConAnteprima));
+    ui->Diretta->setChecked(LeggiVariabileBooleana(c_, VarDiretta));
+
+    ui->OrdinaPerData->setChecked(true);
+    ui->OrdinaPerInserimento->setChecked(LeggiVariabileBooleana(c_, VarOrdinaPerInserimento));
+    ui->OrdinaPerData->setChecked(LeggiVariabileBooleana(c_, VarOrdinaPerData));
+
+    ui->VisualizzaSaldo->setChecked(
+        static_cast<int>(ValoreNumerico(LeggiVariabile(c_, VarVisualizzaSaldo))) != 0);
+    NascondiVisualizzaSaldo();
+}
+
+void F_Tarvenna::MemorizzaOrdinamento() {
+    // A failed write does not stop the refresh: the option stays as chosen for this run.
+    ScriviVariabileBooleana(c_, VarOrdinaPerData, ui->OrdinaPerData->isChecked());
+    ScriviVariabileBooleana(c_, VarOrdinaPerInserimento, ui->OrdinaPerInserimento->isChecked());
+}
+
+void F_Tarvenna::MemorizzaStampa() {
+    ScriviVariabileBooleana(c_, VarConAnteprima, ui->ConAnteprima->isChecked());
+    ScriviVariabileBooleana(c_, VarDiretta, ui->Diretta->isChecked());
+}
+
+QString F_Tarvenna::ScegliData() {
+    return F_Calendario::Scegli(c_, this);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Filter, grid and totals
+
+Filtro F_Tarvenna::LeggiFiltro() const {
+    Filtro f;
+    f.DaData = ui->DaData->text();
+    f.AData = ui->AData->text();
+    f.AnnoRif = ui->AnnoRif->currentText();
+    f.CliFor = ui->CliForRic->currentText();
+    f.ModalitaPagamento = ui->ModalitaPagamentoRic->currentText();
+    f.Stato = ui->StatoRic->currentText();
+    f.SoloIncassi = ui->SoloIncassi->isChecked();
+    f.SoloPagamenti = ui->SoloPagamenti->isChecked();
+    f.Chiusi = ui->Chiusi->isChecked();
+    f.ordine = ui->OrdinaPerData->isChecked() ? Filtro::Ordine::Data : Filtro::Ordine::Inserimento;
+    return f;
+}
+
+void F_Tarvenna::Periodo_(const Periodo& periodo) {
+    ui->DaData->setText(periodo.DaData);
+    ui->AData->setText(periodo.AData);
+    Aggiorna();
+}
+
+void F_Tarvenna::CaricaAnnoRif() {
+    ui->AnnoRif->clear();
+    ui->AnnoRif->addItems(AnniRiferimento());
+    ui->AnnoRif->setEditText(QString::number(QDate::currentDate().year()));
+}
+
+void F_Tarvenna::Aggiorna() {
+    AggiornaGriglia(LeggiFiltro());
+}
+
+void F_Tarvenna::AggiornaGriglia(const Filtro& filtro) {
+    std::vector<RigaMovimento> righe;
+    const ErroreDB e = CaricaMovimenti(c_, filtro, righe);
+    modello_.Imposta(std::move(righe));
+    // A refilled grid shows no row highlighted.
+    modello_.ImpostaEvidenziata(-1);
+    if (!e.ok()) {
+        // An empty grid must not pass for an empty selection.
+        AvvisaErrore(e);
+    }
+    CalcolaTotaleMovimenti(filtro);
+    DimensionaGriglia();
+    CalcolaTotali(filtro);
+}
+
+void F_Tarvenna::DimensionaGriglia() {
+    QTableView* g = ui->RigheArt;
+    g->setColumnHidden(ModelloMovimenti::ColIndice, true);
+    g->setColumnHidden(ModelloMovimenti::ColChiuso, true);
+    const std::pair<int, QWidget*> colonne[] = {
+        {ModelloMovimenti::ColData, ui->DataScadenza},
+        {ModelloMovimenti::ColDescrizione, ui->Descrizione},
+        {ModelloMovimenti::ColCliFor, ui->CliFor},
+        {ModelloMovimenti::ColRiferimento, ui->Riferimento},
+        {ModelloMovimenti::ColModalita, ui->ModalitaPagamento},
+        {ModelloMovimenti::ColPagamento, ui->Pagamento},
+        {ModelloMovimenti::ColIncasso, ui->Incasso},
+        {ModelloMovimenti::ColStato, ui->Stato}};
+    for (const auto& [colonna, box] : colonne) {
+        g->setColumnWidth(colonna, box->width() + MargineColonna);
+    }
+}
+
+void F_Tarvenna::CalcolaTotaleMovimenti(const Filtro& filtro) {
+    Totali t;
+    if (::CalcolaTotaleMovimenti(c_, filtro, t).ok()) {
+        ui->TotaleMovimenti->setText(t.TotaleMovimenti);
+    }
+}
+
+void F_Tarvenna::CalcolaTotali(const Filtro& filtro) {
+    Totali t;
+    if (::CalcolaTotali(c_, filtro, t).ok()) {
+        ui->TotaleIncassi->setText(t.TotaleIncassi);
+        ui->TotalePagamenti->setText(t.TotalePagamenti);
+        ui->Saldo->setText(t.Saldo);
+    }
+}
+
+void F_Tarvenna::NascondiVisualizzaSaldo() {
+    const bool visibile = ui->VisualizzaSaldo->isChecked();
+    ui->Saldo->setVisible(visibile);
+    ui->Text5->setVisible(visibile);
+}
+
+void F_Tarvenna::TogliEvidenziata() {
+    if (ui->RigheArt->currentIndex().isValid()) {
+        modello_.ImpostaEvidenziata(-1);
+        // The view paints its selection in the same light blue: the row stays current, unpainted.
+        ui->RigheArt->selectionModel()->clearSelection();
+    }
+}
+
+void F_Tarvenna::RigheArt_Click() {
+    const QModelIndex corrente = ui->RigheArt->currentIndex();
+    if (!corrente.isValid()) {
+        return;
+    }
+    const int riga = corrente.row();
+    const auto& righe = modello_.Righe();
+    if (riga < 0 || riga >= static_cast<int>(righe.size())) {
+        return;
+    }
+    modello_.ImpostaEvidenziata(riga);
+    const RigaMovimento& r = righe[static_cast<size_t>(riga)];
+    ui->Indice->setEditText(QString::number(r.Indice));
+    ui->DataScadenza->setText(r.DataScadenza);
+    ui->Descrizione->setText(r.Descrizione);
+    ui->CliFor->setEditText(r.CliFor);
+    ui->Riferimento->setText(r.Riferimento);
+    ui->ModalitaPagamento->setEditText(r.ModalitaPagamento);
+    ui->Pagamento->setText(r.Pagamento);
+    ui->Incasso->setText(r.Incasso);
+    ui->Stato->setEditText(r.Stato);
+    ui->Chiuso->setChecked(r.Chiuso == 1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Entry row and operations
+
+void F_Tarvenna::CaricaCombo() {
+    const QStringList stati = CaricaStato(c_);
+    for (QComboBox* box : {ui->Stato, ui->StatoRic, ui->Stato2}) {
+        RiempiLista(box, stati);
+    }
+    const QStringList modalita = CaricaModalitaPagamento(c_);
+    for (QComboBox* box : {ui->ModalitaPagamento, ui->ModalitaPagamentoRic}) {
+        RiempiLista(box, modalita);
+    }
+    CaricaCliFor();
+}
+
+void F_Tarvenna::CaricaCliFor() {
+    const QStringList nomi = ::CaricaCliFor(c_);
+    for (QComboBox* box : {ui->CliFor, ui->CliForRic}) {
+        RiempiLista(box, nomi);
+    }
+}
+
+void F_Tarvenna::PulisciCampi() {
+    ui->Indice->setEditText(QString());
+    ui->DataScadenza->clear();
+    ui->Descrizione->clear();
+    ui->CliFor->setEditText(QString());
+    ui->Riferimento->clear();
+    ui->ModalitaPagamento->setEditText(QString());
+    ui->Stato->setEditText(QString());
+    ui->Pagamento->clear();
+    ui->Incasso->clear();
+    ui->Chiuso->setChecked(false);
+}
+
+bool F_Tarvenna::controllacampi() {
+    if (DataValida(ui->DataScadenza->text())) {
+        return true;
+    }
+    c_.dialoghi->Messaggio(QStringLiteral("VALORIZZARE IN MODO CORRETTO I CAMPI OBBLIGATORI"));
+    ui->DataScadenza->setFocus();
+    return false;
+}
+
+void F_Tarvenna::AvvisaErrore(const ErroreDB& errore) {
+    c_.dialoghi->Messaggio(MessaggioErrore(errore), Icona::Errore);
+}
+
+void F_Tarvenna::Ins_Click() {
+    if (!controllacampi()) {
+        return;
+    }
+    Movimento m;
+    const qint64 indice = ValoreIndice(ui->Indice->currentText());
+    if (indice > 0 && EsisteMovimento(c_, indice)) {
+        if (c_.dialoghi->Messaggio(QStringLiteral("ATTENZIONE SI STA' SOVRASCRIVENDO UN "
+                                                  "MOVIMENTO GIA' ESISTENTE. CONTINUARE?"),
+                                   Icona::Domanda, Pulsanti::SiNo) != Risposta::Si) {
+            return;
+        }
+        m.Indice = indice;
+    }
+    m.DataScadenza = LeggiData(ui->DataScadenza->text());
+    m.Descrizione = ui->Descrizione->text();
+    m.CliFor = ui->CliFor->currentText();
+    m.Riferimento = ui->Riferimento->text();
+    m.ModalitaPagamento = ui->ModalitaPagamento->currentText();
+    m.Pagamento = LeggiImporto(ui->Pagamento->text());
+    m.Incasso = LeggiImporto(ui->Incasso->text());
+    m.Stato = ui->Stato->currentText();
+    m.Chiuso = ui->Chiuso->isChecked();
+
+    if (const ErroreDB e = SalvaMovimento(c_, m); !e.ok()) {
+        // Nothing was stored: the row stays as typed, so the user can mend it or try again.
+        AvvisaErrore(e);
+        return;
+    }
+    PulisciCampi();
+    Aggiorna();
+    CaricaCombo();
+    ui->DataScadenza->setFocus();
+}
+
+void F_Tarvenna::Command3_Click() {
+    TogliEvidenziata();
+    PulisciCampi();
+    CaricaCombo();
+    if (pannello_->Aperto()) {
+        Command5_Click();
+    }
+    ui->DataScadenza->setFocus();
+}
+
+void F_Tarvenna::Command5_Click() {
+    if (pannello_->Aperto()) {
+        pannello_->Chiudi();  // PannelloChiuso follows
+        return;
+    }
+    ui->Command5->setText(QStringLiteral("Chiudi Scheda\nAnagrafica"));
+    ui->Command5->setProperty("aperto", true);
+    ui->Command5->style()->unpolish(ui->Command5);
+    ui->Command5->style()->polish(ui->Command5);
+    pannello_->Apri(ui->CliFor->currentText());
+}
+
+void F_Tarvenna::PannelloChiuso() {
+    ui->Command5->setText(QStringLiteral("Apri Scheda\nAnagrafica"));
+    ui->Command5->setProperty("aperto", false);
+    ui->Command5->style()->unpolish(ui->Command5);
+    ui->Command5->style()->polish(ui->Command5);
+    // A card saved on the panel may be a new name for the entry row.
+    CaricaCliFor();
+}
+
+void F_Tarvenna::Cancella_Click() {
+    const qint64 indice = ValoreIndice(ui->Indice->currentText());
+    if (indice > 0 && EsisteMovimento(c_, indice)) {
+        if (c_.dialoghi->Messaggio(QStringLiteral("ATTENZIONE CANCELLARE IL MOVIMENTO?"),
+                                   Icona::Domanda, Pulsanti::SiNo) == Risposta::Si) {
+            if (const ErroreDB e = CancellaMovimento(c_, indice); !e.ok()) {
+                AvvisaErrore(e);
+            }
+            Aggiorna();
+        }
+    } else {
+        c_.dialoghi->Messaggio(QStringLiteral("SELEZIONARE IL MOVIMENTO DA CANCELLARE"),
+                               Icona::Errore);
+    }
+    PulisciCampi();
+    CaricaCombo();
+}
+
+void F_Tarvenna::Command17_Click() {
+    if (c_.dialoghi->Messaggio(QStringLiteral("Attenzione questa operazione cancellerà tutti i "
+                                              "movimenti visualizzati, continuare?"),
+                               Icona::Avviso, Pulsanti::SiNoAnnulla) != Risposta::Si) {
+        return;
+    }
+    const QString conferma =
+        c_.dialoghi->ChiediTesto(QStringLiteral("PER EFFETTUARE L'OPERAZIONE DIGITARE: confermo"));
+    if (conferma.toLower() != QStringLiteral("confermo")) {
+        return;
+    }
+    const ErroreDB e = CancellaMovimentiSelezione(c_, LeggiFiltro());
+    PulisciCampi();
+    Aggiorna();
+    CaricaCombo();
+    if (e.ok()) {
+        c_.dialoghi->Messaggio(QStringLiteral("Procedura Terminata"), Icona::Informazione);
+    } else {
+        AvvisaErrore(e);
+    }
+}
+
+void F_Tarvenna::Command4_Click() {
+    const QString stato = ui->Stato2->currentText();
+    if (stato.isEmpty()) {
+        c_.dialoghi->Messaggio(QStringLiteral("Attenzione selezionare uno stato"), Icona::Errore);
+        ui->Stato2->setFocus();
+        return;
+    }
+    if (c_.dialoghi->Messaggio(
+            QStringLiteral("Attenzione, modificare lo stato dei movimenti visualizzati in: ") +
+                stato + QStringLiteral(" ?"),
+            Icona::Nessuna, Pulsanti::SiNo) != Risposta::Si) {
+        return;
+    }
+    const ErroreDB e = CambiaStatoSelezione(c_, LeggiFiltro(), stato);
+    PulisciCampi();
+    CaricaCombo();
+    Aggiorna();
+    if (!e.ok()) {
+        AvvisaErrore(e);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Keys, focus and the exits
+
+void F_Tarvenna::SpostaFuoco(QWidget* da) {
+    const std::pair<QWidget*, QWidget*> ordine[] = {{ui->DataScadenza, ui->Descrizione},
+                                                    {ui->Descrizione, ui->CliFor},
+                                                    {ui->CliFor, ui->Riferimento},
+                                                    {ui->Riferimento, ui->ModalitaPagamento},
+                                                    {ui->ModalitaPagamento, ui->Pagamento},
+                                                    {ui->Pagamento, ui->Incasso},
+                                                    {ui->Incasso, ui->Stato}};
+    for (const auto& [questo, prossimo] : ordine) {
+        if (questo == da) {
+            prossimo->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+    if (da == ui->Stato) {
+        Ins_Click();
+    }
+}
+
+void F_Tarvenna::LasciaData(QLineEdit* box) {
+    // The message about a wrong date takes the focus away once more: check only once.
+    if (controlloInCorso_) {
+        return;
+    }
+    controlloInCorso_ = true;
+    QString testo = box->text();
+    ControllaData(c_.dialoghi, testo);
+    box->setText(testo);
+    controlloInCorso_ = false;
+}
+
+bool F_Tarvenna::eventFilter(QObject* oggetto, QEvent* evento) {
+    // The combo boxes' own line edits stand for their combo box.
+    QWidget* box = qobject_cast<QWidget*>(oggetto);
+    if (auto* riga = qobject_cast<QLineEdit*>(oggetto)) {
+        if (auto* combo = qobject_cast<QComboBox*>(riga->parentWidget())) {
+            box = combo;
+        }
+    }
+
+    switch (evento->type()) {
+        case QEvent::KeyPress: {
+            auto* tasto = static_cast<QKeyEvent*>(evento);
+            if (box == ui->RigheArt) {
+                if (tasto->key() == Qt::Key_Delete) {
+                    if (ValoreIndice(ui->Indice->currentText()) != 0) {
+                        Cancella_Click();
+                        TogliEvidenziata();
+                        PulisciCampi();
+                    }
+                    return true;
+                }
+                if (tasto->key() == Qt::Key_Escape) {
+                    TogliEvidenziata();
+                    PulisciCampi();
+                    ui->DataScadenza->setFocus();
+                    return true;
+                }
+                // A typed character starts a new entry; the character itself is not typed.
+                if (!tasto->text().isEmpty() && tasto->text().front().isPrint()) {
+                    ui->DataScadenza->setFocus();
+                    return true;
+                }
+                if (tasto->key() == Qt::Key_Return || tasto->key() == Qt::Key_Enter) {
+                    ui->DataScadenza->setFocus();
+                    return true;
+                }
+                return false;
+            }
+            if ((tasto->key() == Qt::Key_Return || tasto->key() == Qt::Key_Enter) &&
+                box != ui->DaData && box != ui->AData && box != ui->AnnoRif) {
+                SpostaFuoco(box);
+                return true;
+            }
+            if ((box == ui->Pagamento || box == ui->Incasso) &&
+                tasto->text() == QStringLiteral(".")) {
+                // The keypad's decimal key gives the decimal comma.
+                QKeyEvent virgola(QEvent::KeyPress, Qt::Key_Comma, tasto->modifiers(),
+                                  QStringLiteral(","));
+                QApplication::sendEvent(oggetto, &virgola);
+                return true;
+            }
+            break;
+        }
+        case QEvent::FocusIn:
+            if (oggetto == ui->DataScadenza) {
+                if (ui->DataScadenza->text().isEmpty()) {
+                    ui->DataScadenza->setText(TestoData(QDate::currentDate()));
+                }
+                ui->DataScadenza->selectAll();
+                // A mouse click would place the cursor after the focus came: select once more.
+                QTimer::singleShot(0, ui->DataScadenza, [this] { ui->DataScadenza->selectAll(); });
+            }
+            break;
+        case QEvent::FocusOut: {
+            const auto motivo = static_cast<QFocusEvent*>(evento)->reason();
+            if (motivo == Qt::ActiveWindowFocusReason || motivo == Qt::PopupFocusReason) {
+                break;
+            }
+            if (oggetto == ui->DaData || oggetto == ui->AData || oggetto == ui->DataScadenza) {
+                LasciaData(static_cast<QLineEdit*>(oggetto));
+            } else if (box == ui->AnnoRif) {
+                ui->AnnoRif->setEditText(NormalizzaAnno(ui->AnnoRif->currentText()));
+            }
+            break;
+        }
+        case QEvent::MouseButtonDblClick:
+            if (oggetto == ui->DaData || oggetto == ui->AData || oggetto == ui->DataScadenza) {
+                const QString data = ScegliData();
+                if (!data.isEmpty()) {
+                    static_cast<QLineEdit*>(oggetto)->setText(data);
+                }
+                return true;
+            }
+            break;
+        default:
+            break;
+    }
+    return QWidget::eventFilter(oggetto, evento);
+}
+
+void F_Tarvenna::changeEvent(QEvent* evento) {
+    if (evento->type() == QEvent::ActivationChange && isActiveWindow() &&
+        !c_.StampantePredefinita.isEmpty()) {
+        ui->Command1->setToolTip(QStringLiteral("Stampa con ") + c_.StampantePredefinita);
+    }
+    QWidget::changeEvent(evento);
+}
+
+void F_Tarvenna::closeEvent(QCloseEvent* evento) {
+    // The close box does what Disconnetti does: no window is left hidden and alone.
+    evento->accept();
+    Q_EMIT Disconnessa();
+}

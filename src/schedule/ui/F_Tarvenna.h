@@ -1,0 +1,101 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+
+#include "archive/ControlloStruttura.h"
+#include "schedule/Griglia.h"
+#include "schedule/Movimenti.h"
+#include "schedule/Selezione.h"
+
+namespace Ui {
+class F_Tarvenna;
+}
+struct Contesto;
+class QLineEdit;
+class PannelloAnagrafiche;
+
+// The main window: the schedule of the archive at PercorsoArchivio, its filter bar, the grid with
+// count and totals, the entry row and the operations on the movements shown. It keeps no
+// connection open: every routine opens the archive, works and closes it.
+class F_Tarvenna : public QWidget {
+    Q_OBJECT
+  public:
+    explicit F_Tarvenna(Contesto& contesto, QWidget* parent = nullptr);
+    ~F_Tarvenna() override;
+
+    enum class EsitoCaricamento {
+        Aperta,        // ready to be shown
+        DaRicaricare,  // the archive was just created: load a new window afresh
+        Fallita,       // the archive cannot be used; the user has been told
+        Terminata      // the program was ended (password refused, archive newer than program)
+    };
+    // The load, in its order, with its own handling of a missing or busy archive.
+    EsitoCaricamento Form_Load();
+
+    // The structure check run when the load finds no archive or a missing table. The program
+    // sets it to the one with the creation window; on its own the window runs it silently.
+    std::function<EsitoControllo()> ControlloStruttura;
+
+    // The calendar for one date box; the picked date text, or empty.
+    QString ScegliData();
+
+    // Routines shared by several handlers.
+    Filtro LeggiFiltro() const;
+    void Aggiorna();
+    void AggiornaGriglia(const Filtro& filtro);
+    void DimensionaGriglia();
+    void CalcolaTotaleMovimenti(const Filtro& filtro);
+    void CalcolaTotali(const Filtro& filtro);
+    void NascondiVisualizzaSaldo();
+    void CaricaAnnoRif();
+    void CaricaCombo();
+    void CaricaCliFor();
+    void PulisciCampi();
+    bool controllacampi();
+
+    // Handlers of the buttons, also reached by keys.
+    void Ins_Click();
+    void Cancella_Click();
+    void Command3_Click();
+    void Command17_Click();
+    void Command4_Click();
+    void RigheArt_Click();
+    // Opens or closes the registry card panel over the grid.
+    void Command5_Click();
+
+    ModelloMovimenti& Modello() { return modello_; }
+    PannelloAnagrafiche& Pannello() { return *pannello_; }
+
+  Q_SIGNALS:
+    // The user closed the window (Disconnetti or its close box): the startup window comes back.
+    void Disconnessa();
+
+  protected:
+    bool eventFilter(QObject* oggetto, QEvent* evento) override;
+    void closeEvent(QCloseEvent* evento) override;
+    void changeEvent(QEvent* evento) override;
+
+  private:
+    enum class Passo { Continua, CreaArchivio, Abbandona };
+    Passo EseguiPasso(const std::function<ErroreDB()>& passo);
+    EsitoCaricamento CreaArchivio();
+    bool Versione();
+    void Collega();
+    void ImpostaAspetto();
+    void Periodo_(const Periodo& periodo);
+    void LasciaData(QLineEdit* box);
+    void SpostaFuoco(QWidget* da);
+    void TogliEvidenziata();
+    void RipristinaOpzioni();
+    void MemorizzaOrdinamento();
+    void MemorizzaStampa();
+    void AvvisaErrore(const ErroreDB& errore);
+    void PannelloChiuso();
+
+    Ui::F_Tarvenna* ui;
+    Contesto& c_;
+    ModelloMovimenti modello_;
+    PannelloAnagrafiche* pannello_ = nullptr;
+    bool controlloInCorso_ = false;
+};

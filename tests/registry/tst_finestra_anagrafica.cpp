@@ -1,0 +1,113 @@
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
+#include <memory>
+
+#include "registry/ui/PannelloAnagrafiche.h"
+#include "schedule/ui/F_Tarvenna.h"
+#include "support/ArchivioTemporaneo.h"
+
+// The registry card as the main window opens it: Command5, the entry row's CliFor, and
+// "Nuovo Movimento" closing it.
+class TestFinestraAnagrafica : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ArchivioTemporaneo> arch;
+    std::unique_ptr<F_Tarvenna> f;
+
+    template <typename T>
+    T* w(const char* nome) {
+        T* c = f->findChild<T*>(QLatin1String(nome));
+        if (c == nullptr) {
+            qFatal("control %s missing", nome);
+        }
+        return c;
+    }
+    void Clic(const char* nome) {
+        QAbstractButton* b = w<QAbstractButton>(nome);
+        QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+    }
+    QString Didascalia() {
+        return w<QToolButton>("Command5")->text().replace(QLatin1Char('\n'), QLatin1Char(' '));
+    }
+    QColor Colore() {
+        QToolButton* b = w<QToolButton>("Command5");
+        return b->grab().toImage().pixelColor(3, b->height() / 2);
+    }
+
+  private Q_SLOTS:
+    void init() {
+        arch = std::make_unique<ArchivioTemporaneo>();
+        arch->Esegui(
+            QStringLiteral("INSERT INTO TabellaCliFor (RagioneSociale, Citta, Cognome, Nome, "
+                           "Indirizzo, Cap, Provincia, PIva, CodiceFiscale, Cellulare, "
+                           "Telefono, Fax, Email, Web, Banca, Iban, Cab, Abi, Cin, CC, "
+                           "Agenzia, Note) VALUES ('Rossi Srl', 'Torino', '', '', '', '', "
+                           "'', '', '', '', '', '', '', '', '', '', '', '', '', '', '', '')"));
+        f = std::make_unique<F_Tarvenna>(arch->c);
+        QCOMPARE(f->Form_Load(), F_Tarvenna::EsitoCaricamento::Aperta);
+        f->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.get()));
+    }
+    void cleanup() {
+        f.reset();
+        arch.reset();
+    }
+
+    void apreEChiudeConCommand5() {
+        PannelloAnagrafiche& p = f->Pannello();
+        QVERIFY(!p.isVisible());
+        QCOMPARE(Didascalia(), QStringLiteral("Apri Scheda Anagrafica"));
+        QCOMPARE(Colore(), QColor(192, 255, 192));
+        w<QComboBox>("CliFor")->setEditText(QStringLiteral("ROSSI SRL"));
+        Clic("Command5");
+        QVERIFY(p.isVisible());
+        QCOMPARE(p.pos(), QPoint(130 / 15, 2420 / 15));
+        QCOMPARE(Didascalia(), QStringLiteral("Chiudi Scheda Anagrafica"));
+        QCOMPARE(Colore(), QColor(255, 192, 192));
+        // The card of the entry row's name, in its stored case.
+        QCOMPARE(p.findChild<QComboBox*>(QStringLiteral("RagioneSociale"))->currentText(),
+                 QStringLiteral("Rossi Srl"));
+        QCOMPARE(p.findChild<QLineEdit*>(QStringLiteral("Citta"))->text(),
+                 QStringLiteral("Torino"));
+
+        // A card saved on the panel is in the entry row's list once the panel closes.
+        p.findChild<QComboBox*>(QStringLiteral("RagioneSociale"))
+            ->setEditText(QStringLiteral("Verdi Spa"));
+        QTest::mouseClick(p.findChild<QAbstractButton*>(QStringLiteral("Command7")),
+                          Qt::LeftButton);
+        QCOMPARE(arch->dialoghi.Ultimo(), QStringLiteral("Registrazione Effettuata"));
+        QCOMPARE(w<QComboBox>("CliFor")->findText(QStringLiteral("Verdi Spa")), -1);
+        Clic("Command5");
+        QVERIFY(!p.isVisible());
+        QCOMPARE(Didascalia(), QStringLiteral("Apri Scheda Anagrafica"));
+        QCOMPARE(Colore(), QColor(192, 255, 192));
+        QVERIFY(w<QComboBox>("CliFor")->findText(QStringLiteral("Verdi Spa")) >= 0);
+        QVERIFY(w<QComboBox>("CliForRic")->findText(QStringLiteral("Verdi Spa")) >= 0);
+    }
+
+    void sceltaDiCliForCaricaLaScheda() {
+        PannelloAnagrafiche& p = f->Pannello();
+        QComboBox* clifor = w<QComboBox>("CliFor");
+        const int i = clifor->findText(QStringLiteral("Rossi Srl"));
+        QVERIFY(i >= 0);
+        clifor->setCurrentIndex(i);
+        Q_EMIT clifor->activated(i);
+        QCOMPARE(p.findChild<QLineEdit*>(QStringLiteral("Citta"))->text(),
+                 QStringLiteral("Torino"));
+        QVERIFY(!p.isVisible());  // loaded, whether open or not
+    }
+
+    void nuovoMovimentoChiudeLaScheda() {
+        Clic("Command5");
+        QVERIFY(f->Pannello().isVisible());
+        Clic("Command3");
+        QVERIFY(!f->Pannello().isVisible());
+        QCOMPARE(Didascalia(), QStringLiteral("Apri Scheda Anagrafica"));
+        QVERIFY(w<QLineEdit>("DataScadenza")->hasFocus() || !f->isActiveWindow());
+    }
+};
+
+QTEST_MAIN(TestFinestraAnagrafica)
+#include "tst_finestra_anagrafica.moc"

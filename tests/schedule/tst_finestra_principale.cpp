@@ -1,0 +1,639 @@
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDate>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <memory>
+
+#include "schedule/DateImporti.h"
+#include "schedule/ui/F_Tarvenna.h"
+#include "support/ArchivioTemporaneo.h"
+
+Q_DECLARE_METATYPE(Risposta)
+
+// The main window on a temporary archive, driven as a user would: clicks, typing, Enter.
+class TestFinestraPrincipale : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ArchivioTemporaneo> arch;
+    std::unique_ptr<F_Tarvenna> f;
+
+    template <typename T>
+    T* w(const char* nome) {
+        T* c = f->findChild<T*>(QLatin1String(nome));
+        if (c == nullptr) {
+            qFatal("control %s missing", nome);
+        }
+        return c;
+    }
+    QLineEdit* box(const char* nome) { return w<QLineEdit>(nome); }
+    QComboBox* combo(const char* nome) { return w<QComboBox>(nome); }
+    void Clic(const char* nome) {
+        QAbstractButton* b = w<QAbstractButton>(nome);
+        QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+    }
+
+    // A fresh window on the current archive, loaded and shown.
+    void Apri() {
+        f = std::make_unique<F_Tarvenna>(arch->c);
+        QCOMPARE(f->Form_Load(), F_Tarvenna::EsitoCaricamento::Aperta);
+        f->show();
+        f->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.get()));
+    }
+    int Righe() { return f->Modello().rowCount(); }
+    QString Anno() const { return QString::number(QDate::currentDate().year()); }
+    QString DataAnno(int mese, int giorno) const {
+        return QDate(QDate::currentDate().year(), mese, giorno).toString(Qt::ISODate);
+    }
+    void CliccaRiga(int riga) {
+        QTableView* g = w<QTableView>("RigheArt");
+        const QRect r = g->visualRect(f->Modello().index(riga, 1));
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, r.center());
+    }
+    qint64 Contati(const QString& dove = QStringLiteral("1")) {
+        return arch->Valore(QStringLiteral("SELECT count(*) FROM TabellaMovimenti WHERE ") + dove)
+            .toLongLong();
+    }
+
+  private Q_SLOTS:
+    void init() {
+        arch = std::make_unique<ArchivioTemporaneo>();
+        arch->c.PasswordVerificata = false;
+    }
+    void cleanup() {
+        f.reset();
+        arch.reset();
+    }
+
+    void apreUnArchivioNuovoCreandolo() {
+        arch = std::make_unique<ArchivioTemporaneo>(false);
+        f = std::make_unique<F_Tarvenna>(arch->c);
+        QCOMPARE(f->Form_Load(), F_Tarvenna::EsitoCaricamento::DaRicaricare);
+        QVERIFY(QFile::exists(arch->Percorso()));
+        QCOMPARE(arch->dialoghi.Testi(),
+                 QStringList{QStringLiteral("ESEGUITA CREAZIONE DATABASE")});
+        QCOMPARE(arch->dialoghi.chiesti.front().icona, Icona::Informazione);
+
+        // The fresh load opens on the new, empty archive with the defaults of a first run.
+        arch->dialoghi.Azzera();
+        Apri();
+        QVERIFY(arch->dialoghi.chiesti.isEmpty());
+        QCOMPARE(f->windowTitle(), QStringLiteral("Tarvenna Ver.2.0.1"));
+        QVERIFY(!w<QRadioButton>("OrdinaPerData")->isChecked());
+        QVERIFY(!w<QRadioButton>("OrdinaPerInserimento")->isChecked());
+        QVERIFY(!w<QRadioButton>("ConAnteprima")->isChecked());
+        QVERIFY(!w<QRadioButton>("Diretta")->isChecked());
+        QVERIFY(!box("Saldo")->isVisible());
+        QCOMPARE(combo("AnnoRif")->currentText(), Anno());
+        QCOMPARE(combo("AnnoRif")->count(), 7);
+        QCOMPARE(box("TotaleMovimenti")->text(), QStringLiteral("0"));
+        QCOMPARE(box("TotaleIncassi")->text(), QStringLiteral("€ 0,00"));
+        QCOMPARE(Righe(), 0);
+        QVERIFY(arch->c.PasswordVerificata);
+    }
+
+    void apreUnArchivioSenzaUnaTabella() {
+        arch->Esegui(QStringLiteral("DROP TABLE TabellaMovimenti"));
+        f = std::make_unique<F_Tarvenna>(arch->c);
+        QCOMPARE(f->Form_Load(), F_Tarvenna::EsitoCaricamento::DaRicaricare);
+        QCOMPARE(arch->dialoghi.Ultimo(), QStringLiteral("ESEGUITA CREAZIONE DATABASE"));
+        arch->dialoghi.Azzera();
+        Apri();
+        QCOMPARE(Contati(), 0);
+    }
+
+    void passiDiAperturaInOrdine() {
+        QStringList fatti;
+        auto& p = arch->c.passiApertura;
+        p.CaricaConfigurazione = [&] { return fatti << "configurazione", ErroreDB{}; };
+        p.VerificaPassword = [&] {
+            fatti << "password";
+            arch->c.PasswordVerificata = true;
+            return ErroreDB{};
+        };
+        p.StampantePredefinita = [&] { return fatti << "stampante", ErroreDB{}; };
+        p.ControllaSalvataggioAutomatico = [&] { return fatti << "salvataggio", ErroreDB{}; };
+        Apri();
+        QCOMPARE(fatti, (QStringList{"configurazione", "password", "stampante", "salvataggio"}));
+
+        // Back from the configuration window: no password, and the flag is cleared.
+        fatti.clear();
+        arch->c.RitornoDaConfigurazione = true;
+        Apri();
+        QCOMPARE(fatti, (QStringList{"configurazione", "stampante", "salvataggio"}));
+        QVERIFY(!arch->c.RitornoDaConfigurazione);
+    }
+
+    void passwordRifiutataTermina() {
+        int termina = -1;
+        arch->c.Termina = [&](int codice) { termina = codice; };
+        bool stampante = false;
+        arch->c.passiApertura.VerificaPassword = [&] {
+            arch->c.PasswordVerificata = false;
+            return ErroreDB{};
+        };
+        arch->c.passiApertura.StampantePredefinita = [&] { return stampante = true, ErroreDB{}; };
+        f = std::make_unique<F_Tarvenna>(arch->c);
+        QCOMPARE(f->Form_Load(), F_Tarvenna::EsitoCaricamento::Terminata);
+        QCOMPARE(termina, 0);
+        QVERIFY(!stampante);
+    }
+
+    void archivioPiuRecenteTermina() {
+        arch->Esegui(QStringLiteral("UPDATE TabellaVersione SET Versione = '9.9.9'"));
+        int termina = -1;
+        arch->c.Termina = [&](int codice) { termina = codice; };
+        f = std::make_unique<F_Tarvenna>(arch->c);
+        QCOMPARE(f->Form_Load(), F_Tarvenna::EsitoCaricamento::Terminata);
+        QVERIFY(termina != -1);
+        QVERIFY(arch->dialoghi.Ultimo().startsWith(QStringLiteral("Attenzione, la versione")));
+    }
+
+    void archivioOccupato_data() {
+        QTest::addColumn<bool>("liberato");
+        QTest::newRow("liberato durante l'attesa") << true;
+        QTest::newRow("occupato oltre l'attesa") << false;
+    }
+    void archivioOccupato() {
+        QFETCH(bool, liberato);
+        // Another copy of the program holds the archive.
+        {
+            QSqlDatabase altro =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("altro"));
+            altro.setDatabaseName(arch->Percorso());
+            QVERIFY(altro.open());
+            QSqlQuery(altro).exec(QStringLiteral("BEGIN EXCLUSIVE"));
+        }
+        arch->c.ElaboraEventi = [] { QCoreApplication::processEvents(); };
+        if (liberato) {
+            QTimer::singleShot(300, this, [] {
+                QSqlDatabase altro = QSqlDatabase::database(QStringLiteral("altro"));
+                QSqlQuery(altro).exec(QStringLiteral("ROLLBACK"));
+                altro.close();
+            });
+        }
+        f = std::make_unique<F_Tarvenna>(arch->c);
+        const auto esito = f->Form_Load();
+        QVERIFY(arch->attese > 0);
+        if (liberato) {
+            QCOMPARE(esito, F_Tarvenna::EsitoCaricamento::Aperta);
+            QVERIFY(arch->dialoghi.chiesti.isEmpty());
+        } else {
+            QCOMPARE(esito, F_Tarvenna::EsitoCaricamento::Fallita);
+            QCOMPARE(arch->dialoghi.chiesti.size(), 1);
+            QVERIFY(arch->dialoghi.Ultimo().startsWith(QStringLiteral("L'archivio è occupato")));
+            QSqlDatabase::database(QStringLiteral("altro")).close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("altro"));
+    }
+
+    void filtri_data() {
+        QTest::addColumn<QString>("controllo");
+        QTest::addColumn<QString>("anno");  // the year box before the click; "-" leaves it
+        QTest::addColumn<QStringList>("attese");
+        QTest::newRow("all'apertura, l'anno") << ""
+                                              << "-" << QStringList{"mar", "ago", "nov"};
+        QTest::newRow("marzo") << "Marzo"
+                               << "-" << QStringList{"mar"};
+        QTest::newRow("agosto") << "Agosto"
+                                << "-" << QStringList{"ago"};
+        QTest::newRow("gennaio, vuoto") << "Gennaio"
+                                        << "-" << QStringList{};
+        QTest::newRow("3° trimestre") << "TerzoTrimestre"
+                                      << "-" << QStringList{"ago"};
+        QTest::newRow("4° trimestre") << "QuartoTrimestre"
+                                      << "-" << QStringList{"nov"};
+        QTest::newRow("anno scorso") << "Cerca" << QString::number(QDate::currentDate().year() - 1)
+                                     << QStringList{"vecchio"};
+        QTest::newRow("senza anno") << "cdata"
+                                    << "-" << QStringList{"mar", "ago", "nov", "vecchio"};
+        QTest::newRow("marzo, anno vuoto") << "Marzo"
+                                           << "" << QStringList{"mar"};
+    }
+    void filtri() {
+        QFETCH(QString, controllo);
+        QFETCH(QString, anno);
+        QFETCH(QStringList, attese);
+        arch->AggiungiMovimento(DataAnno(3, 10), "mar", "Rossi", 10, 0);
+        arch->AggiungiMovimento(DataAnno(8, 31), "ago", "Bianchi", 0, 20);
+        arch->AggiungiMovimento(DataAnno(11, 1), "nov", "Rossi", 5, 5);
+        arch->AggiungiMovimento(QDate::currentDate().addYears(-1).toString(Qt::ISODate), "vecchio",
+                                "Verdi", 1, 0);
+        arch->AggiungiMovimento(DataAnno(3, 11), "chiuso", "Rossi", 1, 0, {}, 1);
+        Apri();
+        if (anno != QStringLiteral("-")) {
+            combo("AnnoRif")->setEditText(anno);
+        }
+        if (!controllo.isEmpty()) {
+            Clic(qPrintable(controllo));
+        }
+        QStringList viste;
+        for (const RigaMovimento& r : f->Modello().Righe()) {
+            viste << r.Descrizione;
+        }
+        viste.sort();
+        attese.sort();
+        QCOMPARE(viste, attese);
+        QCOMPARE(box("TotaleMovimenti")->text(), QString::number(attese.size()));
+        if (controllo == QStringLiteral("Marzo")) {
+            QCOMPARE(box("DaData")->text(), "01/03/" + Anno());
+            QCOMPARE(box("AData")->text(), "31/03/" + Anno());
+            QCOMPARE(combo("AnnoRif")->currentText(), anno == "-" ? Anno() : anno);
+        }
+    }
+
+    void filtriCaselleECombo() {
+        arch->AggiungiMovimento(DataAnno(3, 10), "a", "Rossi", 10, 0, "Saldato", 0, "Bonifico");
+        arch->AggiungiMovimento(DataAnno(4, 10), "b", "Bianchi", 0, 20, "Insoluto", 0, "RiBa");
+        arch->AggiungiMovimento(DataAnno(5, 10), "c", "Rossi", 0, 30, "Insoluto", 1, "RiBa");
+        Apri();
+        auto descrizioni = [&] {
+            QStringList d;
+            for (const RigaMovimento& r : f->Modello().Righe()) {
+                d << r.Descrizione;
+            }
+            return d;
+        };
+        QCOMPARE(descrizioni(), (QStringList{"b", "a"}));  // latest entered first
+
+        // A typed date range counts once refreshed; leaving the box normalises it.
+        box("DaData")->setFocus();
+        box("DaData")->setText(QStringLiteral("0104") + Anno());
+        box("AData")->setFocus();
+        QCOMPARE(box("DaData")->text(), "01/04/" + Anno());
+        QCOMPARE(descrizioni(), (QStringList{"b", "a"}));  // leaving does not refresh
+        Clic("Cerca");
+        QCOMPARE(descrizioni(), QStringList{"b"});
+        Clic("CL");
+        QVERIFY(box("DaData")->text().isEmpty());
+
+        combo("CliForRic")->setEditText(QStringLiteral("rossi"));
+        Clic("Cerca");
+        QCOMPARE(descrizioni(), QStringList{"a"});
+        w<QCheckBox>("Chiusi")->setFocus();
+        Clic("Chiusi");
+        QCOMPARE(descrizioni(), QStringList{"c"});
+        Clic("Chiusi");
+        Clic("cl2");
+        QCOMPARE(descrizioni(), QStringList{"a"});  // clearing alone does not refresh
+        combo("StatoRic")->setEditText(QStringLiteral("Insoluto"));
+        Clic("Cerca");
+        QCOMPARE(descrizioni(), QStringList{"b"});
+        Clic("Command16");
+        QVERIFY(combo("StatoRic")->currentText().isEmpty());
+        QVERIFY(combo("AnnoRif")->currentText().isEmpty());
+        Clic("SoloPagamenti");
+        QCOMPARE(descrizioni(), QStringList{"a"});
+        Clic("SoloPagamenti");
+        Clic("SoloIncassi");
+        QCOMPARE(descrizioni(), QStringList{"b"});
+    }
+
+    void annoNormalizzatoLasciandolo() {
+        Apri();
+        QComboBox* anno = combo("AnnoRif");
+        anno->setFocus();
+        anno->setEditText(QStringLiteral("24"));
+        box("DaData")->setFocus();
+        QCOMPARE(anno->currentText(), QStringLiteral("2024"));
+        anno->setFocus();
+        anno->setEditText(QString());
+        box("DaData")->setFocus();
+        QCOMPARE(anno->currentText(), Anno());
+    }
+
+    void ordinamentoMemorizzatoERipristinato() {
+        arch->AggiungiMovimento(DataAnno(5, 1), "maggio", "", 1, 0);
+        arch->AggiungiMovimento(DataAnno(2, 1), "febbraio", "", 1, 0);
+        arch->AggiungiMovimento(DataAnno(9, 1), "settembre", "", 1, 0);
+        Apri();
+        QCOMPARE(f->Modello().Righe().front().Descrizione, QStringLiteral("settembre"));
+        Clic("OrdinaPerData");
+        QStringList d;
+        for (const RigaMovimento& r : f->Modello().Righe()) {
+            d << r.Descrizione;
+        }
+        QCOMPARE(d, (QStringList{"settembre", "maggio", "febbraio"}));
+        Clic("OrdinaPerData");  // a click on the chosen one keeps it chosen
+        QVERIFY(w<QRadioButton>("OrdinaPerData")->isChecked());
+        Clic("Diretta");
+        Clic("VisualizzaSaldo");
+        QVERIFY(box("Saldo")->isVisible());
+
+        Apri();
+        QVERIFY(w<QRadioButton>("OrdinaPerData")->isChecked());
+        QVERIFY(!w<QRadioButton>("OrdinaPerInserimento")->isChecked());
+        QVERIFY(w<QRadioButton>("Diretta")->isChecked());
+        QVERIFY(!w<QRadioButton>("ConAnteprima")->isChecked());
+        QVERIFY(w<QCheckBox>("VisualizzaSaldo")->isChecked());
+        QVERIFY(box("Saldo")->isVisible());
+        QCOMPARE(arch->Valore("SELECT ValoreStringa FROM Variabili WHERE NomeVar = "
+                              "'F_Tarvenna_VisualizzaSaldo'")
+                     .toString(),
+                 QStringLiteral("1"));
+
+        Clic("VisualizzaSaldo");
+        Clic("OrdinaPerInserimento");
+        Apri();
+        QVERIFY(!box("Saldo")->isVisible());
+        QVERIFY(w<QRadioButton>("OrdinaPerInserimento")->isChecked());
+        QVERIFY(!w<QRadioButton>("OrdinaPerData")->isChecked());
+    }
+
+    void inserimentoConInvio() {
+        Apri();
+        QLineEdit* data = box("DataScadenza");
+        data->setFocus();
+        QCOMPARE(data->text(), TestoData(QDate::currentDate()));
+        QCOMPARE(data->selectedText(), data->text());
+        QTest::keyClicks(data, QStringLiteral("15032024"));
+        auto invio = [&] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); };
+        invio();
+        QCOMPARE(data->text(), QStringLiteral("15/03/2024"));
+        QCOMPARE(QApplication::focusWidget(), box("Descrizione"));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Fattura 12"));
+        invio();
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Rossi Srl"));
+        invio();
+        QCOMPARE(QApplication::focusWidget(), box("Riferimento"));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("F/12"));
+        invio();
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Bonifico"));
+        invio();
+        QCOMPARE(QApplication::focusWidget(), box("Pagamento"));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("1234.56"));
+        QCOMPARE(box("Pagamento")->text(), QStringLiteral("1234,56"));
+        invio();
+        invio();  // no receipt
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Sospeso"));
+        invio();  // saves
+
+        const auto righe = arch->Righe(
+            "SELECT DataScadenza, Descrizione, CliFor, Riferimento, ModalitaPagamento, Pagamento, "
+            "Incasso, Stato, Chiuso FROM TabellaMovimenti");
+        QCOMPARE(righe.size(), 1);
+        QCOMPARE(righe[0], (QVariantList{"2024-03-15", "Fattura 12", "Rossi Srl", "F/12",
+                                         "Bonifico", 1234.56, 0.0, "Sospeso", 0}));
+        QCOMPARE(arch->Valore("SELECT count(*) FROM TabellaCliFor WHERE RagioneSociale = "
+                              "'Rossi Srl'")
+                     .toInt(),
+                 1);
+        QVERIFY(arch->dialoghi.chiesti.isEmpty());
+        // The row is ready for the next movement, the lists know the new values.
+        QCOMPARE(QApplication::focusWidget(), data);
+        QCOMPARE(data->text(), TestoData(QDate::currentDate()));
+        QVERIFY(box("Descrizione")->text().isEmpty());
+        QVERIFY(combo("Stato")->findText(QStringLiteral("Sospeso")) >= 0);
+        QVERIFY(combo("Stato2")->findText(QStringLiteral("Sospeso")) >= 0);
+        QVERIFY(combo("ModalitaPagamentoRic")->findText(QStringLiteral("Bonifico")) >= 0);
+        QVERIFY(combo("CliForRic")->findText(QStringLiteral("Rossi Srl")) >= 0);
+    }
+
+    void dataNonValidaNonSalva() {
+        Apri();
+        box("DataScadenza")->setFocus();
+        box("DataScadenza")->setText(QStringLiteral("31/02/2024"));
+        box("Descrizione")->setFocus();
+        QCOMPARE(arch->dialoghi.Ultimo(), QStringLiteral("La data non è corretta"));
+        Clic("Ins");
+        QCOMPARE(arch->dialoghi.Ultimo(),
+                 QStringLiteral("VALORIZZARE IN MODO CORRETTO I CAMPI OBBLIGATORI"));
+        QCOMPARE(Contati(), 0);
+        QCOMPARE(box("DataScadenza")->text(), QStringLiteral("31/02/2024"));
+    }
+
+    void salvataggioRifiutatoTieneLaRiga() {
+        Apri();
+        box("DataScadenza")->setText(QStringLiteral("01/02/2024"));
+        const QString lunga(300, QLatin1Char('x'));
+        box("Descrizione")->setText(lunga);
+        box("Pagamento")->setText(QStringLiteral("10,00"));
+        Clic("Ins");
+        QCOMPARE(Contati(), 0);
+        QCOMPARE(arch->dialoghi.chiesti.size(), 1);
+        QCOMPARE(arch->dialoghi.chiesti.front().icona, Icona::Errore);
+        QVERIFY(arch->dialoghi.Ultimo().contains(QStringLiteral("operazione non eseguita")));
+        QCOMPARE(box("Descrizione")->text(), lunga);
+        QCOMPARE(box("DataScadenza")->text(), QStringLiteral("01/02/2024"));
+        QCOMPARE(box("Pagamento")->text(), QStringLiteral("10,00"));
+    }
+
+    void sovrascrittura_data() {
+        QTest::addColumn<Risposta>("risposta");
+        QTest::newRow("Sì") << Risposta::Si;
+        QTest::newRow("No") << Risposta::No;
+    }
+    void sovrascrittura() {
+        QFETCH(Risposta, risposta);
+        const qint64 k = arch->AggiungiMovimento(DataAnno(6, 1), "prima", "Rossi", 100, 0,
+                                                 "Insoluto", 0, "RiBa", "R1");
+        Apri();
+        CliccaRiga(0);
+        QCOMPARE(combo("Indice")->currentText(), QString::number(k));
+        QCOMPARE(box("Descrizione")->text(), QStringLiteral("prima"));
+        QCOMPARE(box("Pagamento")->text(), QStringLiteral("100,00"));
+        QCOMPARE(combo("Stato")->currentText(), QStringLiteral("Insoluto"));
+        QCOMPARE(f->Modello().Evidenziata(), 0);
+        box("Descrizione")->setText(QStringLiteral("seconda"));
+        arch->dialoghi.risposte << risposta;
+        Clic("Ins");
+        QCOMPARE(arch->dialoghi.Ultimo(), QStringLiteral("ATTENZIONE SI STA' SOVRASCRIVENDO UN "
+                                                         "MOVIMENTO GIA' ESISTENTE. CONTINUARE?"));
+        QCOMPARE(Contati(), 1);
+        const QString salvata =
+            arch->Valore("SELECT Descrizione FROM TabellaMovimenti WHERE Indice = ?", {k})
+                .toString();
+        if (risposta == Risposta::Si) {
+            QCOMPARE(salvata, QStringLiteral("seconda"));
+            QVERIFY(box("Descrizione")->text().isEmpty());
+            QVERIFY(combo("Indice")->currentText().isEmpty());
+        } else {
+            QCOMPARE(salvata, QStringLiteral("prima"));
+            QCOMPARE(box("Descrizione")->text(), QStringLiteral("seconda"));
+            QCOMPARE(combo("Indice")->currentText(), QString::number(k));
+        }
+    }
+
+    void cancellaUno() {
+        arch->AggiungiMovimento(DataAnno(6, 1), "uno", "Rossi", 100, 0);
+        const qint64 k2 = arch->AggiungiMovimento(DataAnno(6, 2), "due", "Rossi", 100, 0);
+        Apri();
+        Clic("Cancella");
+        QCOMPARE(arch->dialoghi.Ultimo(), QStringLiteral("SELEZIONARE IL MOVIMENTO DA CANCELLARE"));
+        CliccaRiga(0);  // "due", latest entered
+        arch->dialoghi.risposte << Risposta::No;
+        Clic("Cancella");
+        QCOMPARE(arch->dialoghi.Ultimo(), QStringLiteral("ATTENZIONE CANCELLARE IL MOVIMENTO?"));
+        QCOMPARE(Contati(), 2);
+        QVERIFY(box("Descrizione")->text().isEmpty());
+        CliccaRiga(0);
+        arch->dialoghi.risposte << Risposta::Si;
+        Clic("Cancella");
+        QCOMPARE(Contati(), 1);
+        QCOMPARE(Contati(QStringLiteral("Indice = %1").arg(k2)), 0);
+        QCOMPARE(Righe(), 1);
+        QCOMPARE(box("TotaleMovimenti")->text(), QStringLiteral("1"));
+    }
+
+    void cancellaTutti_data() {
+        QTest::addColumn<Risposta>("domanda");
+        QTest::addColumn<QString>("parola");
+        QTest::addColumn<bool>("cancellati");
+        QTest::newRow("confermo") << Risposta::Si << "confermo" << true;
+        QTest::newRow("CONFERMO") << Risposta::Si << "CONFERMO" << true;
+        QTest::newRow("conferma") << Risposta::Si << "conferma" << false;
+        QTest::newRow("spazio davanti") << Risposta::Si << " confermo" << false;
+        QTest::newRow("annulla") << Risposta::Annulla << "confermo" << false;
+        QTest::newRow("no") << Risposta::No << "confermo" << false;
+    }
+    void cancellaTutti() {
+        QFETCH(Risposta, domanda);
+        QFETCH(QString, parola);
+        QFETCH(bool, cancellati);
+        arch->AggiungiMovimento(DataAnno(6, 1), "visto", "Rossi", 100, 0);
+        arch->AggiungiMovimento(DataAnno(7, 1), "visto", "Rossi", 100, 0);
+        arch->AggiungiMovimento(DataAnno(7, 2), "chiuso", "Rossi", 100, 0, {}, 1);
+        Apri();
+        arch->dialoghi.risposte << domanda;
+        arch->dialoghi.testi << parola;
+        Clic("Command17");
+        QCOMPARE(arch->dialoghi.chiesti.front().testo,
+                 QStringLiteral("Attenzione questa operazione cancellerà tutti i movimenti "
+                                "visualizzati, continuare?"));
+        QCOMPARE(arch->dialoghi.chiesti.front().icona, Icona::Avviso);
+        QCOMPARE(arch->dialoghi.chiesti.front().pulsanti, Pulsanti::SiNoAnnulla);
+        QCOMPARE(Contati(), cancellati ? 1 : 3);
+        QCOMPARE(Righe(), cancellati ? 0 : 2);
+        if (domanda == Risposta::Si) {
+            QCOMPARE(arch->dialoghi.chiesti.at(1).testo,
+                     QStringLiteral("PER EFFETTUARE L'OPERAZIONE DIGITARE: confermo"));
+        }
+        QCOMPARE(arch->dialoghi.Ultimo() == QStringLiteral("Procedura Terminata"), cancellati);
+    }
+
+    void cancellaTuttiSuGrigliaVuota() {
+        Apri();
+        arch->dialoghi.risposte << Risposta::Si;
+        arch->dialoghi.testi << QStringLiteral("confermo");
+        Clic("Command17");
+        QCOMPARE(arch->dialoghi.Ultimo(), QStringLiteral("Procedura Terminata"));
+    }
+
+    void cambiaStatoDeiVisibili() {
+        arch->AggiungiMovimento(DataAnno(6, 1), "a", "Rossi", 100, 0, "Insoluto");
+        arch->AggiungiMovimento(DataAnno(6, 2), "b", "Rossi", 100, 0, "Insoluto");
+        arch->AggiungiMovimento(DataAnno(6, 3), "c", "Rossi", 100, 0, "Insoluto", 1);
+        Apri();
+        combo("Stato2")->setEditText(QString());
+        Clic("Command4");
+        QCOMPARE(arch->dialoghi.Ultimo(), QStringLiteral("Attenzione selezionare uno stato"));
+        QCOMPARE(QApplication::focusWidget(), combo("Stato2"));
+
+        combo("Stato2")->setEditText(QStringLiteral("Pagato a mano"));
+        arch->dialoghi.risposte << Risposta::No;
+        Clic("Command4");
+        QCOMPARE(arch->dialoghi.Ultimo(),
+                 QStringLiteral("Attenzione, modificare lo stato dei movimenti visualizzati in: "
+                                "Pagato a mano ?"));
+        QCOMPARE(Contati("Stato = 'Insoluto'"), 3);
+
+        arch->dialoghi.risposte << Risposta::Si;
+        Clic("Command4");
+        QCOMPARE(Contati("Stato = 'Pagato a mano'"), 2);
+        QCOMPARE(Contati("Stato = 'Insoluto' AND Chiuso = 1"), 1);
+        QVERIFY(combo("StatoRic")->findText(QStringLiteral("Pagato a mano")) >= 0);
+    }
+
+    void tastiDellaGriglia() {
+        arch->AggiungiMovimento(DataAnno(6, 1), "uno", "Rossi", 100, 0);
+        arch->AggiungiMovimento(DataAnno(6, 2), "due", "Rossi", 0, 50);
+        Apri();
+        QTableView* g = w<QTableView>("RigheArt");
+        CliccaRiga(0);
+        QCOMPARE(box("Descrizione")->text(), QStringLiteral("due"));
+        QCOMPARE(box("Pagamento")->text(), QString());
+        // Arrow keys load the row they reach; only that one is highlighted.
+        QTest::keyClick(g, Qt::Key_Down);
+        QCOMPARE(box("Descrizione")->text(), QStringLiteral("uno"));
+        QCOMPARE(f->Modello().Evidenziata(), 1);
+
+        // Escape empties the row and goes to the due date.
+        QTest::keyClick(g, Qt::Key_Escape);
+        QVERIFY(box("Descrizione")->text().isEmpty());
+        QCOMPARE(f->Modello().Evidenziata(), -1);
+        QCOMPARE(QApplication::focusWidget(), box("DataScadenza"));
+
+        // A letter goes to the due date without being typed there.
+        g->setFocus();
+        QTest::keyClick(g, Qt::Key_A);
+        QCOMPARE(QApplication::focusWidget(), box("DataScadenza"));
+        QCOMPARE(box("DataScadenza")->text(), TestoData(QDate::currentDate()));
+
+        // Delete with nothing loaded does nothing; with a row loaded it asks.
+        arch->dialoghi.Azzera();
+        g->setFocus();
+        QTest::keyClick(g, Qt::Key_Delete);
+        QVERIFY(arch->dialoghi.chiesti.isEmpty());
+        CliccaRiga(0);
+        arch->dialoghi.risposte << Risposta::Si;
+        QTest::keyClick(g, Qt::Key_Delete);
+        QCOMPARE(arch->dialoghi.Ultimo(), QStringLiteral("ATTENZIONE CANCELLARE IL MOVIMENTO?"));
+        QCOMPARE(Contati(), 1);
+        QVERIFY(combo("Indice")->currentText().isEmpty());
+    }
+
+    void nuovoMovimento() {
+        arch->AggiungiMovimento(DataAnno(6, 1), "uno", "Rossi", 100, 0);
+        Apri();
+        CliccaRiga(0);
+        Clic("Command3");
+        QVERIFY(combo("Indice")->currentText().isEmpty());
+        QCOMPARE(f->Modello().Evidenziata(), -1);
+        QCOMPARE(QApplication::focusWidget(), box("DataScadenza"));
+        QCOMPARE(box("DataScadenza")->text(), TestoData(QDate::currentDate()));
+    }
+
+    void totaliESaldo() {
+        arch->AggiungiMovimento(DataAnno(6, 1), "a", "", 1250, 0);
+        arch->AggiungiMovimento(DataAnno(6, 2), "b", "", 0, 1000);
+        Apri();
+        QCOMPARE(box("TotalePagamenti")->text(), QStringLiteral("€ 1.250,00"));
+        QCOMPARE(box("TotaleIncassi")->text(), QStringLiteral("€ 1.000,00"));
+        QCOMPARE(box("Saldo")->text(), QStringLiteral("€ -250,00"));
+        QVERIFY(!box("Saldo")->isVisible());
+        QVERIFY(!box("Text5")->isVisible());
+        QTableView* g = w<QTableView>("RigheArt");
+        QVERIFY(g->isColumnHidden(0));
+        QVERIFY(g->isColumnHidden(9));
+        QCOMPARE(g->columnWidth(1), box("DataScadenza")->width() + 1);
+    }
+
+    void disconnettiChiude() {
+        Apri();
+        bool disconnessa = false;
+        connect(f.get(), &F_Tarvenna::Disconnessa, this, [&] { disconnessa = true; });
+        Clic("Disconnetti");
+        QVERIFY(disconnessa);
+        QVERIFY(!f->isVisible());
+    }
+
+    void fineTermina() {
+        Apri();
+        int termina = -1;
+        arch->c.Termina = [&](int codice) { termina = codice; };
+        Clic("Fine");
+        QCOMPARE(termina, 0);
+    }
+};
+
+QTEST_MAIN(TestFinestraPrincipale)
+#include "tst_finestra_principale.moc"
