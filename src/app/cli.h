@@ -51,4 +51,43 @@ int ApriArchivio(Ambiente& a, const QString& percorso);
 
 int ComandoCrea(Ambiente& a, const QStringList& args);
 int ComandoVariabile(Ambiente& a, const QStringList& args);
+
+// The schedule: the selection, rows and totals as the main window shows them, and the entry
+// row's operations. The usage texts serve the help and the usage errors alike.
+inline constexpr const char* UsoElenca =
+    "elenca ARCHIVIO [filtri] [--ordina data|inserimento]\n"
+    "      elenca i movimenti selezionati come la finestra principale: chiave, data, "
+    "descrizione,\n"
+    "      cliente/fornitore, riferimento, modalità, pagamento, incasso, stato separati da "
+    "tabulazioni,\n"
+    "      poi numero dei movimenti, incassi, pagamenti e saldo (predefinito: i più recenti "
+    "inseriti)\n"
+    "      filtri: [--dal GG/MM/AAAA] [--al GG/MM/AAAA] [--anno AAAA] [--mese 1-12]\n"
+    "              [--trimestre 1-4] [--clifor TESTO] [--modalita TESTO] [--stato TESTO]\n"
+    "              [--solo-incassi] [--solo-pagamenti] [--chiusi]\n"
+    "      senza --anno nessun anno; --mese e --trimestre nell'anno di --anno o in quello "
+    "corrente;\n"
+    "      senza --chiusi i movimenti aperti";
+inline constexpr const char* UsoInserisci =
+    "inserisci ARCHIVIO --scadenza GG/MM/AAAA [--descrizione T] [--clifor T] [--riferimento T]\n"
+    "          [--modalita T] [--pagamento IMPORTO] [--incasso IMPORTO] [--stato T] [--chiuso]\n"
+    "      registra un nuovo movimento e ne stampa la chiave";
+inline constexpr const char* UsoModifica =
+    "modifica ARCHIVIO CHIAVE [opzioni di inserisci] [--aperto]\n"
+    "      sovrascrive il movimento con quella chiave; i valori non indicati restano com'erano";
+inline constexpr const char* UsoCancella =
+    "cancella ARCHIVIO CHIAVE\n      cancella il movimento con quella chiave";
+inline constexpr const char* UsoCancellaSelezione =
+    "cancella-selezione ARCHIVIO [filtri di elenca] --conferma confermo\n"
+    "      cancella tutti i movimenti selezionati e ne stampa il numero";
+inline constexpr const char* UsoCambiaStato =
+    "cambia-stato ARCHIVIO STATO [filtri di elenca]\n"
+    "      porta allo STATO tutti i movimenti selezionati e ne stampa il numero";
+
+int ComandoElenca(Ambiente& a, const QStringList& args);
+int ComandoInserisci(Ambiente& a, const QStringList& args);
+int ComandoModifica(Ambiente& a, const QStringList& args);
+int ComandoCancella(Ambiente& a, const QStringList& args);
+int ComandoCancellaSelezione(Ambiente& a, const QStringList& args);
+int ComandoCambiaStato(Ambiente& a, const QStringList& args);
 }  // namespace cli

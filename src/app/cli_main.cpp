@@ -16,6 +16,12 @@ const Comando comandi[] = {
      "crea ARCHIVIO\n      crea l'archivio se manca, aggiorna la struttura di uno più vecchio"},
     {"variabile", cli::ComandoVariabile,
      "variabile ARCHIVIO NOME [VALORE]\n      legge o scrive una variabile del programma"},
+    {"elenca", cli::ComandoElenca, cli::UsoElenca},
+    {"inserisci", cli::ComandoInserisci, cli::UsoInserisci},
+    {"modifica", cli::ComandoModifica, cli::UsoModifica},
+    {"cancella", cli::ComandoCancella, cli::UsoCancella},
+    {"cancella-selezione", cli::ComandoCancellaSelezione, cli::UsoCancellaSelezione},
+    {"cambia-stato", cli::ComandoCambiaStato, cli::UsoCambiaStato},
 };
 
 void Aiuto(QTextStream& out) {

@@ -1,0 +1,495 @@
+// The schedule from the command line: the same selection, rows and totals as the main window,
+// and the entry row's save, delete and the two operations on all movements shown.
+
+#include <QSqlQuery>
+#include <optional>
+
+#include "app/cli.h"
+#include "archive/Archivio.h"
+#include "archive/ErroriDB.h"
+#include "schedule/DateImporti.h"
+#include "schedule/Griglia.h"
+#include "schedule/Movimenti.h"
+#include "schedule/Selezione.h"
+
+namespace cli {
+
+namespace {
+
+const QStringList opzioniFiltro{
+    QStringLiteral("dal"),      QStringLiteral("al"),        QStringLiteral("anno"),
+    QStringLiteral("mese"),     QStringLiteral("trimestre"), QStringLiteral("clifor"),
+    QStringLiteral("modalita"), QStringLiteral("stato"),     QStringLiteral("ordina")};
+const QStringList flagFiltro{QStringLiteral("solo-incassi"), QStringLiteral("solo-pagamenti"),
+                             QStringLiteral("chiusi")};
+
+const QStringList opzioniMovimento{QStringLiteral("scadenza"), QStringLiteral("descrizione"),
+                                   QStringLiteral("clifor"),   QStringLiteral("riferimento"),
+                                   QStringLiteral("modalita"), QStringLiteral("pagamento"),
+                                   QStringLiteral("incasso"),  QStringLiteral("stato")};
+const QStringList flagMovimento{QStringLiteral("chiuso"), QStringLiteral("aperto")};
+
+int ErroreUso(Ambiente& a, const QString& motivo, const char* uso) {
+    if (!motivo.isEmpty()) {
+        a.err << motivo << '\n';
+    }
+    // The synopsis alone; the whole text is one --help away.
+    const QString sinossi = QString::fromUtf8(uso).section(QLatin1Char('\n'), 0, 0);
+    const QString comando = sinossi.section(QLatin1Char(' '), 0, 0);
+    a.err << "uso: tarvenna-cli " << sinossi << " (tarvenna-cli " << comando
+          << " --help per i dettagli)" << Qt::endl;
+    return Uso;
+}
+
+int ErroreArchivio(Ambiente& a, const ErroreDB& e) {
+    a.err << MessaggioErrore(e) << Qt::endl;
+    return Fallimento;
+}
+
+// A whole number in [minimo, massimo], or nothing.
+std::optional<int> Intero(const QString& testo, int minimo, int massimo) {
+    bool ok = false;
+    const int n = testo.toInt(&ok);
+    if (!ok || n < minimo || n > massimo) {
+        return std::nullopt;
+    }
+    return n;
+}
+
+// A date box as it stands after the user has left it: normalised, and refused here (the window
+// only warns and then ignores it) because a script that names a wrong date wants to know.
+bool DataFiltro(const Argomenti& arg, const QString& nome, QString& destinazione, QString& errore) {
+    if (!arg.opzioni.contains(nome)) {
+        return true;
+    }
+    QString testo = arg.opzioni.value(nome);
+    ControllaData(nullptr, testo);
+    if (!DataValida(testo)) {
+        errore = QStringLiteral("data non valida per --%1: %2 (usare GG/MM/AAAA)")
+                     .arg(nome, arg.opzioni.value(nome));
+        return false;
+    }
+    destinazione = testo;
+    return true;
+}
+
+// The filter bar as the main window leaves it for the same choices. Gives the usage error, or an
+// empty text.
+QString LeggiFiltro(const Argomenti& arg, Filtro& f) {
+    QString errore;
+    if (!DataFiltro(arg, QStringLiteral("dal"), f.DaData, errore) ||
+        !DataFiltro(arg, QStringLiteral("al"), f.AData, errore)) {
+        return errore;
+    }
+    if (arg.opzioni.contains(QStringLiteral("anno"))) {
+        const QString anno = arg.opzioni.value(QStringLiteral("anno"));
+        // The year box's own test: the text names a year when 1 January of it is a date.
+        if (anno.trimmed().isEmpty() || !DataValida(QStringLiteral("01/01/") + anno)) {
+            return QStringLiteral("anno non valido: %1").arg(anno);
+        }
+        f.AnnoRif = NormalizzaAnno(anno);
+    }
+    const bool mese = arg.opzioni.contains(QStringLiteral("mese"));
+    const bool trimestre = arg.opzioni.contains(QStringLiteral("trimestre"));
+    if (mese || trimestre) {
+        if (mese && trimestre) {
+            return QStringLiteral("--mese e --trimestre non vanno insieme");
+        }
+        if (arg.opzioni.contains(QStringLiteral("dal")) ||
+            arg.opzioni.contains(QStringLiteral("al"))) {
+            return QStringLiteral(
+                "--mese e --trimestre impostano già le date: non vanno con "
+                "--dal e --al");
+        }
+        // As the buttons do: the dates of that period in the year box's year, or this year when
+        // it is empty; the year box itself stays as it is.
+        if (mese) {
+            const std::optional<int> n = Intero(arg.opzioni.value(QStringLiteral("mese")), 1, 12);
+            if (!n) {
+                return QStringLiteral("mese non valido: %1 (da 1 a 12)")
+                    .arg(arg.opzioni.value(QStringLiteral("mese")));
+            }
+            const Periodo p = PeriodoMese(*n, f.AnnoRif);
+            f.DaData = p.DaData;
+            f.AData = p.AData;
+        } else {
+            const std::optional<int> n =
+                Intero(arg.opzioni.value(QStringLiteral("trimestre")), 1, 4);
+            if (!n) {
+                return QStringLiteral("trimestre non valido: %1 (da 1 a 4)")
+                    .arg(arg.opzioni.value(QStringLiteral("trimestre")));
+            }
+            const Periodo p = PeriodoTrimestre(*n, f.AnnoRif);
+            f.DaData = p.DaData;
+            f.AData = p.AData;
+        }
+    }
+    f.CliFor = arg.opzioni.value(QStringLiteral("clifor"));
+    f.ModalitaPagamento = arg.opzioni.value(QStringLiteral("modalita"));
+    f.Stato = arg.opzioni.value(QStringLiteral("stato"));
+    f.SoloIncassi = arg.opzioni.contains(QStringLiteral("solo-incassi"));
+    f.SoloPagamenti = arg.opzioni.contains(QStringLiteral("solo-pagamenti"));
+    f.Chiusi = arg.opzioni.contains(QStringLiteral("chiusi"));
+    if (arg.opzioni.contains(QStringLiteral("ordina"))) {
+        const QString ordine = arg.opzioni.value(QStringLiteral("ordina")).toLower();
+        if (ordine == QLatin1String("data")) {
+            f.ordine = Filtro::Ordine::Data;
+        } else if (ordine == QLatin1String("inserimento")) {
+            f.ordine = Filtro::Ordine::Inserimento;
+        } else {
+            return QStringLiteral("ordinamento sconosciuto: %1 (data o inserimento)")
+                .arg(arg.opzioni.value(QStringLiteral("ordina")));
+        }
+    }
+    return {};
+}
+
+// A key named on the command line: a whole number above 0.
+std::optional<qint64> Chiave(const QString& testo) {
+    bool ok = false;
+    const qint64 n = testo.toLongLong(&ok);
+    if (!ok || n <= 0) {
+        return std::nullopt;
+    }
+    return n;
+}
+
+// An amount typed as in the entry row, where a typed "." becomes ","; an amount written as the
+// program shows it (1.234,50) keeps its dots as thousands. Letters are refused: the window would
+// read them as 0, a script means something else.
+std::optional<double> Importo(const QString& testo) {
+    for (const QChar ch : testo) {
+        if (!ch.isDigit() && ch != QLatin1Char('.') && ch != QLatin1Char(',') &&
+            ch != QLatin1Char('-') && ch != QChar(0x20AC) && !ch.isSpace()) {
+            return std::nullopt;
+        }
+    }
+    QString digitato = testo;
+    if (!digitato.contains(QLatin1Char(','))) {
+        digitato.replace(QLatin1Char('.'), QLatin1Char(','));
+    }
+    return LeggiImporto(digitato);
+}
+
+// The stored values of one movement, read before it is overwritten field by field.
+ErroreDB LeggiMovimento(Contesto& c, qint64 indice, std::optional<Movimento>& m) {
+    return Opera(c, Modo::Lettura, [&](Archivio& archivio) {
+        m.reset();
+        QSqlQuery q =
+            archivio.Esegui(QStringLiteral("SELECT DataScadenza, Descrizione, CliFor, Riferimento, "
+                                           "ModalitaPagamento, Pagamento, Incasso, Stato, Chiuso "
+                                           "FROM TabellaMovimenti WHERE Indice = ?"),
+                            {indice});
+        if (q.next()) {
+            Movimento letto;
+            letto.Indice = indice;
+            letto.DataScadenza = QDate::fromString(q.value(0).toString(), Qt::ISODate);
+            letto.Descrizione = q.value(1).toString();
+            letto.CliFor = q.value(2).toString();
+            letto.Riferimento = q.value(3).toString();
+            letto.ModalitaPagamento = q.value(4).toString();
+            letto.Pagamento = q.value(5).toDouble();
+            letto.Incasso = q.value(6).toDouble();
+            letto.Stato = q.value(7).toString();
+            letto.Chiuso = q.value(8).toInt() == 1;
+            m = letto;
+        }
+    });
+}
+
+// The options of one movement, checked and read into values before the archive is touched.
+struct Modifiche {
+    Argomenti arg;
+    std::optional<QDate> scadenza;
+    std::optional<double> pagamento;
+    std::optional<double> incasso;
+};
+
+// Gives the usage error, or an empty text; `dataValida` false when the due date is not a date
+// (the reason already said on standard error).
+QString LeggiModifiche(Ambiente& a, const Argomenti& arg, Modifiche& m, bool& dataValida) {
+    m.arg = arg;
+    dataValida = true;
+    if (arg.opzioni.contains(QStringLiteral("chiuso")) &&
+        arg.opzioni.contains(QStringLiteral("aperto"))) {
+        return QStringLiteral("--chiuso e --aperto non vanno insieme");
+    }
+    for (const char* nome : {"pagamento", "incasso"}) {
+        const QString chiave = QLatin1String(nome);
+        if (arg.opzioni.contains(chiave)) {
+            const std::optional<double> valore = Importo(arg.opzioni.value(chiave));
+            if (!valore) {
+                return QStringLiteral("importo non valido per --%1: %2")
+                    .arg(chiave, arg.opzioni.value(chiave));
+            }
+            (chiave == QLatin1String("pagamento") ? m.pagamento : m.incasso) = valore;
+        }
+    }
+    if (arg.opzioni.contains(QStringLiteral("scadenza"))) {
+        // The due date box's check: its own message goes to standard error, then the one of a
+        // save refused for want of the required value.
+        QString data = arg.opzioni.value(QStringLiteral("scadenza"));
+        ControllaData(a.c.dialoghi, data);
+        m.scadenza = LeggiData(data);
+        if (!m.scadenza->isValid()) {
+            a.err << "VALORIZZARE IN MODO CORRETTO I CAMPI OBBLIGATORI" << Qt::endl;
+            dataValida = false;
+        }
+    }
+    return {};
+}
+
+// The options given go into the movement; the others keep what it holds.
+void Applica(const Modifiche& modifiche, Movimento& m) {
+    const Argomenti& arg = modifiche.arg;
+    const auto testo = [&](const char* nome, QString& campo) {
+        if (arg.opzioni.contains(QLatin1String(nome))) {
+            campo = arg.opzioni.value(QLatin1String(nome));
+        }
+    };
+    testo("descrizione", m.Descrizione);
+    testo("clifor", m.CliFor);
+    testo("riferimento", m.Riferimento);
+    testo("modalita", m.ModalitaPagamento);
+    testo("stato", m.Stato);
+    if (modifiche.scadenza) {
+        m.DataScadenza = *modifiche.scadenza;
+    }
+    if (modifiche.pagamento) {
+        m.Pagamento = *modifiche.pagamento;
+    }
+    if (modifiche.incasso) {
+        m.Incasso = *modifiche.incasso;
+    }
+    if (arg.opzioni.contains(QStringLiteral("chiuso"))) {
+        m.Chiuso = true;
+    } else if (arg.opzioni.contains(QStringLiteral("aperto"))) {
+        m.Chiuso = false;
+    }
+}
+
+int Salva(Ambiente& a, const Movimento& m) {
+    qint64 indice = 0;
+    if (const ErroreDB e = SalvaMovimento(a.c, m, &indice); !e.ok()) {
+        return ErroreArchivio(a, e);
+    }
+    a.out << indice << Qt::endl;
+    return Successo;
+}
+
+// Tabs and line ends inside a stored text would break the row apart: shown as blanks.
+QString Campo(const QString& testo) {
+    qsizetype i = 0;
+    for (; i < testo.size(); ++i) {
+        const QChar ch = testo.at(i);
+        if (ch == QLatin1Char('\t') || ch == QLatin1Char('\n') || ch == QLatin1Char('\r')) {
+            break;
+        }
+    }
+    if (i == testo.size()) {
+        return testo;
+    }
+    QString pulito = testo;
+    for (QChar& ch : pulito) {
+        if (ch == QLatin1Char('\t') || ch == QLatin1Char('\n') || ch == QLatin1Char('\r')) {
+            ch = QLatin1Char(' ');
+        }
+    }
+    return pulito;
+}
+
+// Reads the arguments common to the commands over a selection: ARCHIVIO, `posizionali` more
+// positional arguments, the filter. Gives Successo or the exit code of a usage error.
+int PreparaSelezione(Ambiente& a, const QStringList& args, int posizionali,
+                     const QStringList& altreOpzioni, const char* uso, Argomenti& arg, Filtro& f) {
+    arg = LeggiArgomenti(args, opzioniFiltro + altreOpzioni, flagFiltro);
+    if (!arg.errore.isEmpty()) {
+        return ErroreUso(a, arg.errore, uso);
+    }
+    if (arg.posizionali.size() != 1 + posizionali) {
+        return ErroreUso(a, {}, uso);
+    }
+    if (const QString errore = LeggiFiltro(arg, f); !errore.isEmpty()) {
+        return ErroreUso(a, errore, uso);
+    }
+    return Successo;
+}
+
+}  // namespace
+
+int ComandoElenca(Ambiente& a, const QStringList& args) {
+    Argomenti arg;
+    Filtro f;
+    if (const int esito = PreparaSelezione(a, args, 0, {}, UsoElenca, arg, f); esito != Successo) {
+        return esito;
+    }
+    if (const int esito = ApriArchivio(a, arg.posizionali.front()); esito != Successo) {
+        return esito;
+    }
+    std::vector<RigaMovimento> righe;
+    if (const ErroreDB e = CaricaMovimenti(a.c, f, righe); !e.ok()) {
+        return ErroreArchivio(a, e);
+    }
+    Totali totali;
+    if (const ErroreDB e = CalcolaTotaleMovimenti(a.c, f, totali); !e.ok()) {
+        return ErroreArchivio(a, e);
+    }
+    if (const ErroreDB e = CalcolaTotali(a.c, f, totali); !e.ok()) {
+        return ErroreArchivio(a, e);
+    }
+    const QChar tab = QLatin1Char('\t');
+    for (const RigaMovimento& r : righe) {
+        a.out << r.Indice << tab << r.DataScadenza << tab << Campo(r.Descrizione) << tab
+              << Campo(r.CliFor) << tab << Campo(r.Riferimento) << tab << Campo(r.ModalitaPagamento)
+              << tab << r.Pagamento << tab << r.Incasso << tab << Campo(r.Stato) << '\n';
+    }
+    a.out << "N° Movim.: " << totali.TotaleMovimenti << '\n'
+          << "INCASSI: " << totali.TotaleIncassi << '\n'
+          << "PAGAMENTI: " << totali.TotalePagamenti << '\n'
+          << "SALDO: " << totali.Saldo << '\n';
+    a.out.flush();
+    return Successo;
+}
+
+int ComandoInserisci(Ambiente& a, const QStringList& args) {
+    const Argomenti arg = LeggiArgomenti(args, opzioniMovimento, flagMovimento);
+    if (!arg.errore.isEmpty()) {
+        return ErroreUso(a, arg.errore, UsoInserisci);
+    }
+    if (arg.posizionali.size() != 1) {
+        return ErroreUso(a, {}, UsoInserisci);
+    }
+    if (!arg.opzioni.contains(QStringLiteral("scadenza"))) {
+        return ErroreUso(a, QStringLiteral("manca --scadenza"), UsoInserisci);
+    }
+    Modifiche modifiche;
+    bool dataValida = true;
+    if (const QString errore = LeggiModifiche(a, arg, modifiche, dataValida); !errore.isEmpty()) {
+        return ErroreUso(a, errore, UsoInserisci);
+    }
+    if (!dataValida) {
+        return Fallimento;
+    }
+    if (const int esito = ApriArchivio(a, arg.posizionali.front()); esito != Successo) {
+        return esito;
+    }
+    Movimento m;
+    Applica(modifiche, m);
+    return Salva(a, m);
+}
+
+int ComandoModifica(Ambiente& a, const QStringList& args) {
+    const Argomenti arg = LeggiArgomenti(args, opzioniMovimento, flagMovimento);
+    if (!arg.errore.isEmpty()) {
+        return ErroreUso(a, arg.errore, UsoModifica);
+    }
+    if (arg.posizionali.size() != 2) {
+        return ErroreUso(a, {}, UsoModifica);
+    }
+    const std::optional<qint64> indice = Chiave(arg.posizionali.at(1));
+    if (!indice) {
+        return ErroreUso(a, QStringLiteral("chiave non valida: %1").arg(arg.posizionali.at(1)),
+                         UsoModifica);
+    }
+    // Options checked before the archive is touched: a wrong one changes nothing.
+    Modifiche modifiche;
+    bool dataValida = true;
+    if (const QString errore = LeggiModifiche(a, arg, modifiche, dataValida); !errore.isEmpty()) {
+        return ErroreUso(a, errore, UsoModifica);
+    }
+    if (!dataValida) {
+        return Fallimento;
+    }
+    if (const int esito = ApriArchivio(a, arg.posizionali.front()); esito != Successo) {
+        return esito;
+    }
+    std::optional<Movimento> m;
+    if (const ErroreDB e = LeggiMovimento(a.c, *indice, m); !e.ok()) {
+        return ErroreArchivio(a, e);
+    }
+    if (!m) {
+        a.err << "Nessun movimento con la chiave " << *indice << Qt::endl;
+        return Fallimento;
+    }
+    Applica(modifiche, *m);
+    return Salva(a, *m);
+}
+
+int ComandoCancella(Ambiente& a, const QStringList& args) {
+    const Argomenti arg = LeggiArgomenti(args, {}, {});
+    if (!arg.errore.isEmpty()) {
+        return ErroreUso(a, arg.errore, UsoCancella);
+    }
+    if (arg.posizionali.size() != 2) {
+        return ErroreUso(a, {}, UsoCancella);
+    }
+    const std::optional<qint64> indice = Chiave(arg.posizionali.at(1));
+    if (!indice) {
+        return ErroreUso(a, QStringLiteral("chiave non valida: %1").arg(arg.posizionali.at(1)),
+                         UsoCancella);
+    }
+    if (const int esito = ApriArchivio(a, arg.posizionali.front()); esito != Successo) {
+        return esito;
+    }
+    bool cancellato = false;
+    if (const ErroreDB e = CancellaMovimento(a.c, *indice, &cancellato); !e.ok()) {
+        return ErroreArchivio(a, e);
+    }
+    if (!cancellato) {
+        a.err << "SELEZIONARE IL MOVIMENTO DA CANCELLARE: nessun movimento con la chiave "
+              << *indice << Qt::endl;
+        return Fallimento;
+    }
+    return Successo;
+}
+
+int ComandoCancellaSelezione(Ambiente& a, const QStringList& args) {
+    Argomenti arg;
+    Filtro f;
+    if (const int esito = PreparaSelezione(a, args, 0, {QStringLiteral("conferma")},
+                                           UsoCancellaSelezione, arg, f);
+        esito != Successo) {
+        return esito;
+    }
+    // The typed confirmation of the window, compared the same way: lower-cased, not trimmed.
+    if (arg.opzioni.value(QStringLiteral("conferma")).toLower() != QLatin1String("confermo")) {
+        a.err << "Nessun movimento cancellato: per cancellare tutti i movimenti selezionati "
+                 "aggiungere --conferma confermo"
+              << Qt::endl;
+        return Fallimento;
+    }
+    if (const int esito = ApriArchivio(a, arg.posizionali.front()); esito != Successo) {
+        return esito;
+    }
+    qint64 numero = 0;
+    if (const ErroreDB e = CancellaMovimentiSelezione(a.c, f, &numero); !e.ok()) {
+        return ErroreArchivio(a, e);
+    }
+    a.out << "Movimenti cancellati: " << numero << Qt::endl;
+    return Successo;
+}
+
+int ComandoCambiaStato(Ambiente& a, const QStringList& args) {
+    Argomenti arg;
+    Filtro f;
+    if (const int esito = PreparaSelezione(a, args, 1, {}, UsoCambiaStato, arg, f);
+        esito != Successo) {
+        return esito;
+    }
+    const QString stato = arg.posizionali.at(1);
+    if (stato.isEmpty()) {
+        a.err << "Attenzione selezionare uno stato" << Qt::endl;
+        return Fallimento;
+    }
+    if (const int esito = ApriArchivio(a, arg.posizionali.front()); esito != Successo) {
+        return esito;
+    }
+    qint64 numero = 0;
+    if (const ErroreDB e = CambiaStatoSelezione(a.c, f, stato, &numero); !e.ok()) {
+        return ErroreArchivio(a, e);
+    }
+    a.out << "Movimenti modificati: " << numero << Qt::endl;
+    return Successo;
+}
+
+}  // namespace cli
