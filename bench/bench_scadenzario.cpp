@@ -243,8 +243,7 @@ struct Aggiornamento {
 Aggiornamento Aggiorna(Contesto& c, const Filtro& f, ModelloMovimenti& modello) {
     std::vector<RigaMovimento> righe;
     Totali totali;
-    if (!CaricaMovimenti(c, f, righe).ok() || !CalcolaTotaleMovimenti(c, f, totali).ok() ||
-        !CalcolaTotali(c, f, totali).ok()) {
+    if (!CaricaSelezione(c, f, righe, totali).ok()) {
         out << "aggiornamento non riuscito" << Qt::endl;
         std::exit(1);
     }

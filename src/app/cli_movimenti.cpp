@@ -327,14 +327,8 @@ int ComandoElenca(Ambiente& a, const QStringList& args) {
         return esito;
     }
     std::vector<RigaMovimento> righe;
-    if (const ErroreDB e = CaricaMovimenti(a.c, f, righe); !e.ok()) {
-        return ErroreArchivio(a, e);
-    }
     Totali totali;
-    if (const ErroreDB e = CalcolaTotaleMovimenti(a.c, f, totali); !e.ok()) {
-        return ErroreArchivio(a, e);
-    }
-    if (const ErroreDB e = CalcolaTotali(a.c, f, totali); !e.ok()) {
+    if (const ErroreDB e = CaricaSelezione(a.c, f, righe, totali); !e.ok()) {
         return ErroreArchivio(a, e);
     }
     const QChar tab = QLatin1Char('\t');

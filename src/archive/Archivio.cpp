@@ -1,10 +1,13 @@
 #include "archive/Archivio.h"
 
+#include <sqlite3.h>
+
 #include <QAtomicInt>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QThread>
@@ -74,6 +77,10 @@ Archivio::~Archivio() {
     db_.close();
     db_ = QSqlDatabase();
     QSqlDatabase::removeDatabase(nome_);
+}
+
+sqlite3* Archivio::Handle() const {
+    return *static_cast<sqlite3* const*>(db_.driver()->handle().constData());
 }
 
 void Archivio::Fallisci(const QSqlError& errore) {

@@ -42,6 +42,8 @@ class Archivio {
     QStringList Campi(const QString& tabella);
 
     QSqlDatabase& db() { return db_; }
+    // SQLite's own connection behind the driver, for the few reads done on it directly.
+    struct sqlite3* Handle() const;
     const QString& percorso() const { return percorso_; }
 
   private:

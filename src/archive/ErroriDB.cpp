@@ -22,17 +22,20 @@ bool ErroreOccupato(int codice) {
 }
 
 ErroreDB ErroreDaSql(const QSqlError& errore, bool scrittura) {
-    using namespace CodiciErrore;
-    const QString testo = errore.text();
-    const QString motore = errore.databaseText();
     bool convertito = false;
-    const int nativo = errore.nativeErrorCode().toInt(&convertito) & 0xff;
-
-    ErroreDB e{ErroreGenerico, testo};
+    const int nativo = errore.nativeErrorCode().toInt(&convertito);
     if (!convertito) {
-        return e;
+        return ErroreDB{CodiciErrore::ErroreGenerico, errore.text()};
     }
-    switch (nativo) {
+    ErroreDB e = ErroreDaSqlite(nativo, errore.databaseText(), scrittura);
+    e.descrizione = errore.text();
+    return e;
+}
+
+ErroreDB ErroreDaSqlite(int codice, const QString& motore, bool scrittura) {
+    using namespace CodiciErrore;
+    ErroreDB e{ErroreGenerico, motore};
+    switch (codice & 0xff) {
         case SQLITE_BUSY_:
         case SQLITE_LOCKED_:
             e.codice = scrittura ? RecordBloccato : BloccoEsclusivo;

@@ -50,6 +50,8 @@ class EccezioneDB : public std::exception {
 // held (or asked for) the write lock: a busy archive then means a lock held by another user
 // (3260), otherwise the archive is held exclusively (3356).
 ErroreDB ErroreDaSql(const QSqlError& errore, bool scrittura);
+// The same from SQLite's own result code and message.
+ErroreDB ErroreDaSqlite(int codice, const QString& messaggio, bool scrittura);
 
 // A clear Italian sentence for the user about a failure that stopped an operation.
 QString MessaggioErrore(const ErroreDB& errore);

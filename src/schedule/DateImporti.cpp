@@ -1,7 +1,9 @@
 #include "schedule/DateImporti.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <cfenv>
+#include <charconv>
 #include <cmath>
 
 #include "core/Dialoghi.h"
@@ -119,15 +121,34 @@ double LeggiImporto(const QString& testo) {
 }
 
 QString FormattaImporto(double importo) {
-    QString testo = QString::number(std::fabs(importo), 'f', 2);
-    const bool negativo = importo < 0 && testo != QLatin1String("0.00");
-    const qsizetype punto = testo.indexOf(QLatin1Char('.'));
-    QString intera = testo.left(punto);
-    const QString decimali = testo.mid(punto + 1);
-    for (qsizetype i = intera.size() - 3; i > 0; i -= 3) {
-        intera.insert(i, QLatin1Char('.'));
+    // Shortest correctly rounded fixed notation, then the Italian groups: this runs for every
+    // amount of every grid row, so it allocates once.
+    char cifre[400];
+    const auto [fine, errore] =
+        std::to_chars(cifre, cifre + sizeof cifre, std::fabs(importo), std::chars_format::fixed, 2);
+    if (errore != std::errc()) {
+        return QStringLiteral("0,00");
     }
-    return (negativo ? QStringLiteral("-") : QString()) + intera + QLatin1Char(',') + decimali;
+    const auto lunghezza = static_cast<qsizetype>(fine - cifre);
+    const qsizetype intere = lunghezza - 3;  // digits before the point
+    const bool zero = std::all_of(cifre, fine, [](char c) { return c == '0' || c == '.'; });
+    const bool negativo = importo < 0 && !zero;
+
+    QString testo(lunghezza + (intere - 1) / 3 + (negativo ? 1 : 0), Qt::Uninitialized);
+    QChar* out = testo.data();
+    if (negativo) {
+        *out++ = QLatin1Char('-');
+    }
+    for (qsizetype i = 0; i < intere; ++i) {
+        if (i > 0 && (intere - i) % 3 == 0) {
+            *out++ = QLatin1Char('.');
+        }
+        *out++ = QLatin1Char(cifre[i]);
+    }
+    *out++ = QLatin1Char(',');
+    *out++ = QLatin1Char(cifre[intere + 1]);
+    *out++ = QLatin1Char(cifre[intere + 2]);
+    return testo;
 }
 
 QString FormattaTotale(double importo) {

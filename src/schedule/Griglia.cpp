@@ -1,41 +1,59 @@
 #include "schedule/Griglia.h"
 
 #include <QColor>
-#include <QHash>
-#include <QSet>
 #include <QSqlQuery>
+#include <cmath>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "archive/Archivio.h"
+#include "archive/Lettura.h"
 #include "core/Contesto.h"
 #include "schedule/DateImporti.h"
 
 namespace {
+void ImpostaImporti(Totali& t, double incassi, double pagamenti) {
+    t.incassi = incassi;
+    t.pagamenti = pagamenti;
+    t.TotaleIncassi = FormattaTotale(incassi);
+    t.TotalePagamenti = FormattaTotale(pagamenti);
+    // The balance is taken from the totals as shown, so it always agrees with the two boxes.
+    t.Saldo = QStringLiteral("€ ") +
+              FormattaImporto(LeggiImporto(t.TotaleIncassi) - LeggiImporto(t.TotalePagamenti));
+}
+
 const QString BaseGriglia = QStringLiteral(
     "SELECT Indice, DataScadenza, Descrizione, CliFor, Riferimento, ModalitaPagamento, "
     "Pagamento, Incasso, Stato, Chiuso FROM TabellaMovimenti WHERE Indice > 0");
 
 // The same customer, method, state, date or amount recurs on thousands of rows: every row holds
 // one shared copy of its text instead of its own, so a million rows cost little more than the
-// distinct values they show.
+// distinct values they show. A value is recognised by its stored bytes, before any conversion.
+struct HashByte {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view v) const { return std::hash<std::string_view>{}(v); }
+};
+
 class TestiCondivisi {
   public:
-    QString Testo(const QVariant& valore) {
-        QString testo = valore.toString();
-        if (testo.isEmpty()) {
+    QString Testo(QByteArrayView byte) {
+        if (byte.isEmpty()) {
             return {};
         }
         if (!attivo_) {
-            return testo;
+            return QString::fromUtf8(byte);
         }
         ++letti_;
-        const auto trovato = testi_.constFind(testo);
-        if (trovato != testi_.cend()) {
-            return *trovato;
+        const std::string_view chiave(byte.data(), static_cast<std::size_t>(byte.size()));
+        if (const auto trovato = testi_.find(chiave); trovato != testi_.end()) {
+            return trovato->second;
         }
-        testi_.insert(testo);
+        QString testo = QString::fromUtf8(byte);
+        testi_.emplace(std::string(chiave), testo);
         // A column whose values are mostly distinct (descriptions, references) gains nothing from
         // sharing: stop paying for the lookups.
-        if (letti_ >= 1024 && testi_.size() * 2 > letti_) {
+        if (letti_ >= 1024 && static_cast<qsizetype>(testi_.size()) * 2 > letti_) {
             attivo_ = false;
             testi_ = {};
         }
@@ -43,7 +61,7 @@ class TestiCondivisi {
     }
 
   private:
-    QSet<QString> testi_;
+    std::unordered_map<std::string, QString, HashByte, std::equal_to<>> testi_;
     qsizetype letti_ = 0;
     bool attivo_ = true;
 };
@@ -53,40 +71,59 @@ class Condivisi {
     TestiCondivisi Descrizione, CliFor, Riferimento, ModalitaPagamento, Stato;
 
     // 'YYYY-MM-DD' as dd/MM/yyyy, by moving characters: the stored text is always well formed.
-    QString Data(const QVariant& valore) {
-        const QString iso = valore.toString();
+    QString Data(QByteArrayView iso) {
         if (iso.size() != 10) {
-            return iso;
+            return QString::fromUtf8(iso);
         }
-        auto trovato = date_.constFind(iso);
-        if (trovato == date_.cend()) {
-            const QChar c[10] = {iso[8], iso[9], u'/',   iso[5], iso[6],
-                                 u'/',   iso[0], iso[1], iso[2], iso[3]};
-            trovato = date_.insert(iso, QString(c, 10));
+        const auto cifra = [&](int i) { return static_cast<int>(iso[i] - '0'); };
+        const int chiave = ((cifra(0) * 10 + cifra(1)) * 10 + cifra(2)) * 10 + cifra(3);
+        const int giorno =
+            (chiave * 100 + cifra(5) * 10 + cifra(6)) * 100 + cifra(8) * 10 + cifra(9);
+        auto trovato = date_.find(giorno);
+        if (trovato == date_.end()) {
+            const char c[10] = {iso[8], iso[9], '/',    iso[5], iso[6],
+                                '/',    iso[0], iso[1], iso[2], iso[3]};
+            trovato = date_.emplace(giorno, QString::fromLatin1(c, 10)).first;
         }
-        return *trovato;
+        return trovato->second;
     }
 
     // Amount text, empty for an amount that shows as 0,00.
-    QString Importo(const QVariant& valore) {
-        const double importo = valore.toDouble();
+    QString Importo(double importo) {
         if (importo == 0) {
             return {};
         }
-        auto trovato = importi_.constFind(importo);
-        if (trovato == importi_.cend()) {
-            QString testo = FormattaImporto(importo);
-            if (testo == QLatin1String("0,00")) {
-                testo.clear();
-            }
-            trovato = importi_.insert(importo, testo);
+        if (!importiAttivi_) {
+            return Testo(importo);
         }
-        return *trovato;
+        ++importiLetti_;
+        auto trovato = importi_.find(importo);
+        if (trovato == importi_.end()) {
+            trovato = importi_.emplace(importo, Testo(importo)).first;
+            if (importiLetti_ >= 1024 &&
+                static_cast<qsizetype>(importi_.size()) * 2 > importiLetti_) {
+                importiAttivi_ = false;
+                QString testo = trovato->second;
+                importi_ = {};
+                return testo;
+            }
+        }
+        return trovato->second;
     }
 
   private:
-    QHash<QString, QString> date_;
-    QHash<double, QString> importi_;
+    static QString Testo(double importo) {
+        QString testo = FormattaImporto(importo);
+        if (testo == QLatin1String("0,00")) {
+            testo.clear();
+        }
+        return testo;
+    }
+
+    std::unordered_map<int, QString> date_;
+    std::unordered_map<double, QString> importi_;
+    qsizetype importiLetti_ = 0;
+    bool importiAttivi_ = true;
 };
 
 void LeggiSomme(Archivio& a, const Condizioni& cond, Totali& t) {
@@ -103,14 +140,23 @@ void LeggiSomme(Archivio& a, const Condizioni& cond, Totali& t) {
         incassi = q.value(0).isNull() ? 0.0 : q.value(0).toDouble();
         pagamenti = q.value(1).isNull() ? 0.0 : q.value(1).toDouble();
     }
-    t.incassi = incassi;
-    t.pagamenti = pagamenti;
-    t.TotaleIncassi = FormattaTotale(incassi);
-    t.TotalePagamenti = FormattaTotale(pagamenti);
-    // The balance is taken from the totals as shown, so it always agrees with the two boxes.
-    t.Saldo = QStringLiteral("€ ") +
-              FormattaImporto(LeggiImporto(t.TotaleIncassi) - LeggiImporto(t.TotalePagamenti));
+    ImpostaImporti(t, incassi, pagamenti);
 }
+
+// A sum of many amounts kept exact to far below the cent, whatever their order (Neumaier).
+class Somma {
+  public:
+    void Aggiungi(double x) {
+        const double t = s_ + x;
+        c_ += std::fabs(s_) >= std::fabs(x) ? (s_ - t) + x : (x - t) + s_;
+        s_ = t;
+    }
+    double Valore() const { return s_ + c_; }
+
+  private:
+    double s_ = 0;
+    double c_ = 0;
+};
 
 qint64 Conta(Archivio& a, const Condizioni& cond) {
     return a
@@ -120,34 +166,50 @@ qint64 Conta(Archivio& a, const Condizioni& cond) {
 }
 }  // namespace
 
-ErroreDB CaricaMovimenti(Contesto& c, const Filtro& filtro, std::vector<RigaMovimento>& righe) {
+ErroreDB CaricaSelezione(Contesto& c, const Filtro& filtro, std::vector<RigaMovimento>& righe,
+                         Totali& totali) {
     righe.clear();
     const Condizioni cond = QuerySelezione(filtro);
     std::vector<RigaMovimento> lette;
+    Totali contati;
     const ErroreDB e = Opera(c, Modo::Lettura, [&](Archivio& a) {
         lette.clear();
-        // Counted first in the same transaction, so the rows are reserved once, exactly.
-        lette.reserve(static_cast<std::size_t>(Conta(a, cond)));
         Condivisi condivisi;
-        QSqlQuery q = a.Esegui(BaseGriglia + cond.sql + OrdineGriglia(filtro), cond.parametri);
-        while (q.next()) {
+        Somma incassi;
+        Somma pagamenti;
+        Lettura q(a, BaseGriglia + cond.sql + OrdineGriglia(filtro), cond.parametri);
+        while (q.Avanti()) {
             RigaMovimento& r = lette.emplace_back();
-            r.Indice = q.value(0).toLongLong();
-            r.DataScadenza = condivisi.Data(q.value(1));
-            r.Descrizione = condivisi.Descrizione.Testo(q.value(2));
-            r.CliFor = condivisi.CliFor.Testo(q.value(3));
-            r.Riferimento = condivisi.Riferimento.Testo(q.value(4));
-            r.ModalitaPagamento = condivisi.ModalitaPagamento.Testo(q.value(5));
-            r.Pagamento = condivisi.Importo(q.value(6));
-            r.Incasso = condivisi.Importo(q.value(7));
-            r.Stato = condivisi.Stato.Testo(q.value(8));
-            r.Chiuso = q.value(9).toInt();
+            r.Indice = q.Intero(0);
+            r.DataScadenza = condivisi.Data(q.Byte(1));
+            r.Descrizione = condivisi.Descrizione.Testo(q.Byte(2));
+            r.CliFor = condivisi.CliFor.Testo(q.Byte(3));
+            r.Riferimento = condivisi.Riferimento.Testo(q.Byte(4));
+            r.ModalitaPagamento = condivisi.ModalitaPagamento.Testo(q.Byte(5));
+            const double pagamento = q.Reale(6);
+            const double incasso = q.Reale(7);
+            r.Pagamento = condivisi.Importo(pagamento);
+            r.Incasso = condivisi.Importo(incasso);
+            r.Stato = condivisi.Stato.Testo(q.Byte(8));
+            r.Chiuso = static_cast<int>(q.Intero(9));
+            pagamenti.Aggiungi(pagamento);
+            incassi.Aggiungi(incasso);
         }
+        contati.numero = static_cast<qint64>(lette.size());
+        contati.TotaleMovimenti = QString::number(contati.numero);
+        ImpostaImporti(contati, incassi.Valore(), pagamenti.Valore());
     });
     if (e.ok()) {
+        lette.shrink_to_fit();
         righe.swap(lette);
+        totali = contati;
     }
     return e;
+}
+
+ErroreDB CaricaMovimenti(Contesto& c, const Filtro& filtro, std::vector<RigaMovimento>& righe) {
+    Totali totali;
+    return CaricaSelezione(c, filtro, righe, totali);
 }
 
 ErroreDB CalcolaTotaleMovimenti(Contesto& c, const Filtro& filtro, Totali& totali) {

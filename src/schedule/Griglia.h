@@ -36,6 +36,12 @@ struct Totali {
     QString TotalePagamenti;  // "€ 1.260,00"
     QString Saldo;            // "€ -5,50": receipts minus payments, as read back from the boxes
 };
+// The whole refresh in one read transaction and one pass: the rows in the grid's order, and the
+// count and totals of exactly those rows. On failure there are no rows and the totals are left
+// as they were.
+ErroreDB CaricaSelezione(Contesto& c, const Filtro& filtro, std::vector<RigaMovimento>& righe,
+                         Totali& totali);
+// Count and totals alone, without the rows.
 // Both fill what they compute; a failure leaves the rest as it was.
 ErroreDB CalcolaTotaleMovimenti(Contesto& c, const Filtro& filtro, Totali& totali);
 ErroreDB CalcolaTotali(Contesto& c, const Filtro& filtro, Totali& totali);

@@ -163,6 +163,16 @@ class TestSelezione : public QObject {
         QCOMPARE(t.TotaleMovimenti, QString::number(righe.size()));
         QCOMPARE(t.TotaleIncassi, FormattaTotale(incassi));
         QCOMPARE(t.TotalePagamenti, FormattaTotale(pagamenti));
+
+        // The refresh in one pass gives the same rows and the same figures.
+        std::vector<RigaMovimento> insieme;
+        Totali ti;
+        QVERIFY(CaricaSelezione(arch->c, filtro, insieme, ti).ok());
+        QCOMPARE(insieme.size(), righe.size());
+        QCOMPARE(ti.TotaleMovimenti, t.TotaleMovimenti);
+        QCOMPARE(ti.TotaleIncassi, t.TotaleIncassi);
+        QCOMPARE(ti.TotalePagamenti, t.TotalePagamenti);
+        QCOMPARE(ti.Saldo, t.Saldo);
     }
 
     void parametriLegati() {

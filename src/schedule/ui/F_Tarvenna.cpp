@@ -395,18 +395,24 @@ void F_Tarvenna::Aggiorna() {
 }
 
 void F_Tarvenna::AggiornaGriglia(const Filtro& filtro) {
+    // The grid, its count and its totals come from one reading of the archive, so they always
+    // describe the same movements, even while another copy of the program is saving.
     std::vector<RigaMovimento> righe;
-    const ErroreDB e = CaricaMovimenti(c_, filtro, righe);
+    Totali totali;
+    const ErroreDB e = CaricaSelezione(c_, filtro, righe, totali);
     modello_.Imposta(std::move(righe));
     // A refilled grid shows no row highlighted.
     modello_.ImpostaEvidenziata(-1);
-    if (!e.ok()) {
-        // An empty grid must not pass for an empty selection.
-        AvvisaErrore(e);
-    }
-    CalcolaTotaleMovimenti(filtro);
     DimensionaGriglia();
-    CalcolaTotali(filtro);
+    if (!e.ok()) {
+        // An empty grid must not pass for an empty selection; the totals keep what they showed.
+        AvvisaErrore(e);
+        return;
+    }
+    ui->TotaleMovimenti->setText(totali.TotaleMovimenti);
+    ui->TotaleIncassi->setText(totali.TotaleIncassi);
+    ui->TotalePagamenti->setText(totali.TotalePagamenti);
+    ui->Saldo->setText(totali.Saldo);
 }
 
 void F_Tarvenna::DimensionaGriglia() {
@@ -424,22 +430,6 @@ void F_Tarvenna::DimensionaGriglia() {
         {ModelloMovimenti::ColStato, ui->Stato}};
     for (const auto& [colonna, box] : colonne) {
         g->setColumnWidth(colonna, box->width() + MargineColonna);
-    }
-}
-
-void F_Tarvenna::CalcolaTotaleMovimenti(const Filtro& filtro) {
-    Totali t;
-    if (::CalcolaTotaleMovimenti(c_, filtro, t).ok()) {
-        ui->TotaleMovimenti->setText(t.TotaleMovimenti);
-    }
-}
-
-void F_Tarvenna::CalcolaTotali(const Filtro& filtro) {
-    Totali t;
-    if (::CalcolaTotali(c_, filtro, t).ok()) {
-        ui->TotaleIncassi->setText(t.TotaleIncassi);
-        ui->TotalePagamenti->setText(t.TotalePagamenti);
-        ui->Saldo->setText(t.Saldo);
     }
 }
 

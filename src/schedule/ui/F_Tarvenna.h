@@ -45,8 +45,6 @@ class F_Tarvenna : public QWidget {
     void Aggiorna();
     void AggiornaGriglia(const Filtro& filtro);
     void DimensionaGriglia();
-    void CalcolaTotaleMovimenti(const Filtro& filtro);
-    void CalcolaTotali(const Filtro& filtro);
     void NascondiVisualizzaSaldo();
     void CaricaAnnoRif();
     void CaricaCombo();

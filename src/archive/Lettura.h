@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+#include <QVariantList>
+
+struct sqlite3_stmt;
+class Archivio;
+
+// A query walked straight on SQLite's statement interface, over an Archivio's connection and
+// inside its transaction. Only the grid's read uses it: at a million movements the driver's
+// per-cell conversions cost more than the query itself, while here a value that recurs on
+// thousands of rows is recognised by its bytes and never converted twice. Throws EccezioneDB.
+class Lettura {
+  public:
+    Lettura(Archivio& archivio, const QString& sql, const QVariantList& parametri);
+    ~Lettura();
+    Lettura(const Lettura&) = delete;
+    Lettura& operator=(const Lettura&) = delete;
+
+    // Moves to the next row; false past the last one.
+    bool Avanti();
+
+    bool Nullo(int colonna) const;
+    qint64 Intero(int colonna) const;
+    double Reale(int colonna) const;
+    // The column's UTF-8 bytes, valid until the next Avanti().
+    QByteArrayView Byte(int colonna) const;
+
+  private:
+    [[noreturn]] void Fallisci(int codice) const;
+
+    Archivio& archivio_;
+    sqlite3_stmt* istruzione_ = nullptr;
+};
