@@ -349,6 +349,20 @@ class TestFinestraPrincipale : public QObject {
         QVERIFY(!w<QRadioButton>("OrdinaPerData")->isChecked());
     }
 
+    void clicSullaDataNonMangiaCioCheSiDigita() {
+        Apri();
+        QLineEdit* data = box("DataScadenza");
+        box("Descrizione")->setFocus();
+        // Click into the box, then type at once: events in between must not select the text
+        // again and swallow the first digits.
+        QTest::mouseClick(data, Qt::LeftButton, {}, data->rect().center());
+        QCOMPARE(data->selectedText(), TestoData(QDate::currentDate()));
+        QTest::keyClicks(data, QStringLiteral("15"));
+        QCoreApplication::processEvents();
+        QTest::keyClicks(data, QStringLiteral("032024"));
+        QCOMPARE(data->text(), QStringLiteral("15032024"));
+    }
+
     void inserimentoConInvio() {
         Apri();
         QLineEdit* data = box("DataScadenza");

@@ -105,6 +105,10 @@ void F_Tarvenna::ImpostaAspetto() {
     }
     ui->AnnoRif->lineEdit()->installEventFilter(this);
     ui->AnnoRif->lineEdit()->setAlignment(Qt::AlignCenter);
+    // A whole date text fits the due-date box, so its first digit never scrolls out of sight.
+    QFont data = ui->DataScadenza->font();
+    data.setLetterSpacing(QFont::PercentageSpacing, 94);
+    ui->DataScadenza->setFont(data);
 
     Esclusivi(ui->OrdinaPerInserimento, ui->OrdinaPerData);
     Esclusivi(ui->ConAnteprima, ui->Diretta);
@@ -693,6 +697,7 @@ bool F_Tarvenna::eventFilter(QObject* oggetto, QEvent* evento) {
     switch (evento->type()) {
         case QEvent::KeyPress: {
             auto* tasto = static_cast<QKeyEvent*>(evento);
+            selezionaAlRilascio_ = false;
             if (box == ui->RigheArt) {
                 if (tasto->key() == Qt::Key_Delete) {
                     if (ValoreIndice(ui->Indice->currentText()) != 0) {
@@ -740,8 +745,17 @@ bool F_Tarvenna::eventFilter(QObject* oggetto, QEvent* evento) {
                     ui->DataScadenza->setText(TestoData(QDate::currentDate()));
                 }
                 ui->DataScadenza->selectAll();
-                // A mouse click would place the cursor after the focus came: select once more.
-                QTimer::singleShot(0, ui->DataScadenza, [this] { ui->DataScadenza->selectAll(); });
+                // The click that brought the focus places the cursor when it is released: select
+                // again then. Never later by a timer, which would swallow what a fast typist
+                // has typed in between.
+                selezionaAlRilascio_ =
+                    static_cast<QFocusEvent*>(evento)->reason() == Qt::MouseFocusReason;
+            }
+            break;
+        case QEvent::MouseButtonRelease:
+            if (oggetto == ui->DataScadenza && selezionaAlRilascio_) {
+                selezionaAlRilascio_ = false;
+                ui->DataScadenza->selectAll();
             }
             break;
         case QEvent::FocusOut: {

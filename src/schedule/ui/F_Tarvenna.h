@@ -96,4 +96,5 @@ class F_Tarvenna : public QWidget {
     ModelloMovimenti modello_;
     PannelloAnagrafiche* pannello_ = nullptr;
     bool controlloInCorso_ = false;
+    bool selezionaAlRilascio_ = false;
 };
