@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "support/ArchivioTemporaneo.h"
+#include "support/Strumenti.h"
 
 // tarvenna-cli on archives: creating, completing, refusing, and program variables.
 class TestCliArchivio : public QObject {
@@ -19,21 +20,9 @@ class TestCliArchivio : public QObject {
     void aiuto();
 
   private:
-    struct Esito {
-        int codice;
-        QString out;
-        QString err;
-    };
-    static Esito Esegui(const QStringList& argomenti);
+    using Esito = EsitoCli;
+    static Esito Esegui(const QStringList& argomenti) { return EseguiCli(argomenti); }
 };
-
-TestCliArchivio::Esito TestCliArchivio::Esegui(const QStringList& argomenti) {
-    QProcess p;
-    p.start(QStringLiteral(TARVENNA_CLI), argomenti);
-    p.waitForFinished(60000);
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
-}
 
 void TestCliArchivio::creaNuovo() {
     QTemporaryDir d;

@@ -5,6 +5,7 @@
 #include "schedule/Griglia.h"
 #include "schedule/Selezione.h"
 #include "support/ArchivioTemporaneo.h"
+#include "support/Strumenti.h"
 
 Q_DECLARE_METATYPE(Filtro)
 
@@ -32,12 +33,8 @@ class TestCliMovimenti : public QObject {
     void cambiaStato();
 
   private:
-    struct Esito {
-        int codice;
-        QString out;
-        QString err;
-    };
-    static Esito Esegui(const QStringList& argomenti);
+    using Esito = EsitoCli;
+    static Esito Esegui(const QStringList& argomenti) { return EseguiCli(argomenti); }
     static QStringList Righe(const QString& out) {
         return out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
@@ -47,14 +44,6 @@ class TestCliMovimenti : public QObject {
     // A little of everything: two years, this year, closed ones, both amounts, a case variant.
     static void Popola(const ArchivioTemporaneo& t);
 };
-
-TestCliMovimenti::Esito TestCliMovimenti::Esegui(const QStringList& argomenti) {
-    QProcess p;
-    p.start(QStringLiteral(TARVENNA_CLI), argomenti);
-    p.waitForFinished(60000);
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
-}
 
 void TestCliMovimenti::Popola(const ArchivioTemporaneo& t) {
     const QString anno = QString::number(QDate::currentDate().year());

@@ -7,6 +7,7 @@
 #include "registry/ui/PannelloAnagrafiche.h"
 #include "schedule/ui/F_Tarvenna.h"
 #include "support/ArchivioTemporaneo.h"
+#include "support/Strumenti.h"
 
 // The registry card as the main window opens it: Command5, the entry row's CliFor, and
 // "Nuovo Movimento" closing it.
@@ -18,11 +19,7 @@ class TestFinestraAnagrafica : public QObject {
 
     template <typename T>
     T* w(const char* nome) {
-        T* c = f->findChild<T*>(QLatin1String(nome));
-        if (c == nullptr) {
-            qFatal("control %s missing", nome);
-        }
-        return c;
+        return Controllo<T>(f.get(), nome);
     }
     void Clic(const char* nome) {
         QAbstractButton* b = w<QAbstractButton>(nome);

@@ -16,6 +16,7 @@
 #include "schedule/DateImporti.h"
 #include "schedule/ui/F_Tarvenna.h"
 #include "support/ArchivioTemporaneo.h"
+#include "support/Strumenti.h"
 
 Q_DECLARE_METATYPE(Risposta)
 
@@ -28,11 +29,7 @@ class TestFinestraPrincipale : public QObject {
 
     template <typename T>
     T* w(const char* nome) {
-        T* c = f->findChild<T*>(QLatin1String(nome));
-        if (c == nullptr) {
-            qFatal("control %s missing", nome);
-        }
-        return c;
+        return Controllo<T>(f.get(), nome);
     }
     QLineEdit* box(const char* nome) { return w<QLineEdit>(nome); }
     QComboBox* combo(const char* nome) { return w<QComboBox>(nome); }
