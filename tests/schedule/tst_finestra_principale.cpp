@@ -346,6 +346,22 @@ class TestFinestraPrincipale : public QObject {
         QVERIFY(!w<QRadioButton>("OrdinaPerData")->isChecked());
     }
 
+    void fileCheNonEArchivioNonSiApre() {
+        arch = std::make_unique<ArchivioTemporaneo>(false);
+        {
+            QFile file(arch->Percorso());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("Fatture 2024\n");
+        }
+        f = std::make_unique<F_Tarvenna>(arch->c);
+        QCOMPARE(f->Form_Load(), F_Tarvenna::EsitoCaricamento::Fallita);
+        QCOMPARE(arch->dialoghi.Testi(),
+                 QStringList{MessaggioErrore({CodiciErrore::NonUnArchivio, QString()})});
+        QFile file(arch->Percorso());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("Fatture 2024\n"));
+    }
+
     void clicSullaDataNonMangiaCioCheSiDigita() {
         Apri();
         QLineEdit* data = box("DataScadenza");

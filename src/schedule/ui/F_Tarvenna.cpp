@@ -216,7 +216,10 @@ F_Tarvenna::Passo F_Tarvenna::EseguiPasso(const std::function<ErroreDB()>& passo
     if (e.codice == CodiciErrore::FileNonTrovato || e.codice == CodiciErrore::TabellaNonTrovata) {
         return Passo::CreaArchivio;
     }
-    if (ErroreOccupato(e.codice)) {
+    // Busy past the wait, or a file that is no archive at all (never to be created over): the
+    // window does not open on it.
+    if (ErroreOccupato(e.codice) || e.codice == CodiciErrore::NonUnArchivio ||
+        e.codice == CodiciErrore::ArchivioDanneggiato) {
         c_.dialoghi->Messaggio(MessaggioErrore(e), Icona::Errore);
         return Passo::Abbandona;
     }
