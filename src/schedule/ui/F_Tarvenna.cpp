@@ -54,6 +54,26 @@ qint64 ValoreIndice(const QString& testo) {
     return static_cast<qint64>(ValoreNumerico(testo));
 }
 
+// A figure is shown whole or not at all: a total wider than its box is drawn in a smaller type
+// rather than losing its first digits (a right-aligned box would show only its end).
+void MostraIntero(QLineEdit* box, const QString& testo) {
+    QFont carattere = box->font();
+    if (!box->property("puntiDisegno").isValid()) {
+        box->setProperty("puntiDisegno", carattere.pointSizeF());
+    }
+    carattere.setPointSizeF(box->property("puntiDisegno").toDouble());
+    // The frame and the box's own inner margins.
+    const int spazio = box->contentsRect().width() - 6;
+    while (carattere.pointSizeF() > 4.0 &&
+           QFontMetrics(carattere).horizontalAdvance(testo) > spazio) {
+        carattere.setPointSizeF(carattere.pointSizeF() - 0.5);
+    }
+    box->setFont(carattere);
+    box->setText(testo);
+    box->setToolTip(testo);
+    box->setCursorPosition(0);
+}
+
 void RiempiLista(QComboBox* box, const QStringList& voci) {
     const QString testo = box->currentText();
     box->clear();
@@ -416,10 +436,10 @@ void F_Tarvenna::AggiornaGriglia(const Filtro& filtro) {
         AvvisaErrore(e);
         return;
     }
-    ui->TotaleMovimenti->setText(totali.TotaleMovimenti);
-    ui->TotaleIncassi->setText(totali.TotaleIncassi);
-    ui->TotalePagamenti->setText(totali.TotalePagamenti);
-    ui->Saldo->setText(totali.Saldo);
+    MostraIntero(ui->TotaleMovimenti, totali.TotaleMovimenti);
+    MostraIntero(ui->TotaleIncassi, totali.TotaleIncassi);
+    MostraIntero(ui->TotalePagamenti, totali.TotalePagamenti);
+    MostraIntero(ui->Saldo, totali.Saldo);
 }
 
 void F_Tarvenna::DimensionaGriglia() {
