@@ -42,6 +42,7 @@ class TestAvvioSelezione : public QObject {
     void okScriveIDueFile();
     void okDisabilitatoNonApre();
     void fileCopiatoNellaCartellaAperta();
+    void timerNonCambiaLArchivioInUso();
     void cartellaMancanteEPoiCreata();
     void SelezionaPercorso();
     void ReImpostaPercorso_data();
@@ -281,6 +282,40 @@ void TestAvvioSelezione::fileCopiatoNellaCartellaAperta() {
     QTRY_COMPARE(Voci(*w), QStringList{QStringLiteral("Copia.mdb")});
     QCOMPARE(w->Nome(), QStringLiteral("Copia.mdb"));
     QCOMPARE(Impostazione(a.programma, "Nome"), QStringLiteral("Copia.mdb"));
+}
+
+void TestAvvioSelezione::timerNonCambiaLArchivioInUso() {
+    // The folder window was opened once, then the main window opened on Beta: while it works, the
+    // archive it uses must stay the one chosen, whatever happens in the folder meanwhile.
+    AmbienteAvvio a;
+    AmbienteAvvio::CreaArchivio(a.Archivi() + QStringLiteral("/Alfa.mdb"));
+    AmbienteAvvio::CreaArchivio(a.Archivi() + QStringLiteral("/Beta.mdb"));
+    GestoreCartelle gestore;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &gestore, "Apri");
+    auto w = Apri(a);
+    auto* timer = w->findChild<QTimer*>(QStringLiteral("TimerRefresh"));
+    w->ApriChiudiImpostazioni(true);
+    QTest::mouseClick(Pulsante(*w, "ApriCartellaArchivi"), Qt::LeftButton);
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    Elenco(*w)->setCurrentRow(1);
+    QTest::mouseClick(Pulsante(*w, "OK"), Qt::LeftButton);
+    QVERIFY(!w->isVisible());
+    const QString beta = a.Archivi() + QStringLiteral("/Beta.mdb");
+    QCOMPARE(a.c.PercorsoArchivio, beta);
+
+    // Renamed away (or a share that drops for a moment): the next refresh would pick Alfa.
+    QVERIFY(QFile::rename(beta, a.Archivi() + QStringLiteral("/Zeta.mdb")));
+    timer->setInterval(10);
+    QTest::qWait(200);
+    QVERIFY(timer->isActive());
+    QCOMPARE(a.c.PercorsoArchivio, beta);
+    QCOMPARE(a.c.NomeArchivio, QStringLiteral("Beta.mdb"));
+    QCOMPARE(AmbienteAvvio::LeggiFile(a.FilePercorso()), (beta + QStringLiteral("\r\n")).toUtf8());
+    QCOMPARE(Impostazione(a.programma, "Nome"), QStringLiteral("Beta.mdb"));
+
+    // Back on screen, the list follows the folder again.
+    w->show();
+    QTRY_COMPARE(Voci(*w), (QStringList{QStringLiteral("Alfa.mdb"), QStringLiteral("Zeta.mdb")}));
 }
 
 void TestAvvioSelezione::cartellaMancanteEPoiCreata() {

@@ -42,7 +42,15 @@ AvvioSelezione::AvvioSelezione(Contesto& contesto, QWidget* parent)
     TimerRefresh->setObjectName(QStringLiteral("TimerRefresh"));
     TimerRefresh->setInterval(5000);
 
-    connect(TimerRefresh, &QTimer::timeout, this, &AvvioSelezione::AggiornaElenco);
+    // The timer keeps running once started, also while the main window is open; but a hidden
+    // list has nobody to show changes to, and its refresh would publish whatever archive it
+    // selects: an archive renamed, or a share lost for a moment, would move the main window's
+    // work onto another archive. So it refreshes only while the window is on screen.
+    connect(TimerRefresh, &QTimer::timeout, this, [this] {
+        if (isVisible()) {
+            AggiornaElenco();
+        }
+    });
     connect(ui->CartellaArchivi, &QListWidget::currentRowChanged, this, [this](int riga) {
         if (riga >= 0) {
             ArchivioSelezionato();
