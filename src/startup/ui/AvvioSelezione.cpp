@@ -3,14 +3,13 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
-#include <QGuiApplication>
 #include <QKeyEvent>
-#include <QScreen>
 #include <QTimer>
 #include <QUrl>
 
 #include "core/Contesto.h"
 #include "core/Dialoghi.h"
+#include "core/ui/Finestre.h"
 #include "startup/Avvio.h"
 #include "startup/Percorsi.h"
 #include "startup/ui/info.h"
@@ -71,11 +70,7 @@ AvvioSelezione::AvvioSelezione(Contesto& contesto, QWidget* parent)
 
     // The load.
     ApriChiudiImpostazioni(false);
-    if (const QScreen* schermo = QGuiApplication::primaryScreen()) {
-        const QRect area = schermo->availableGeometry();
-        move(area.x() + (area.width() - width()) / 2,
-             area.y() + (area.height() - height()) / 2 - 200 / TwipPerPixel);
-    }
+    CentraFinestra(this);
     rigaFilePercorso_ = SistemaCartelle(c_);
     primaAttivazione_ = true;
 }
