@@ -43,6 +43,8 @@ class TestAvvioSelezione : public QObject {
     void okScriveIDueFile_data();
     void okScriveIDueFile();
     void okDisabilitatoNonApre();
+    void invioSuiPulsanti_data();
+    void invioSuiPulsanti();
     void fileCopiatoNellaCartellaAperta();
     void timerNonCambiaLArchivioInUso();
     void cartellaMancanteEPoiCreata();
@@ -259,6 +261,40 @@ void TestAvvioSelezione::okDisabilitatoNonApre() {
     QTest::keyClick(Elenco(*w), Qt::Key_Return);
     QCOMPARE(scelto.count(), 0);
     QVERIFY(w->isVisible());
+}
+
+void TestAvvioSelezione::invioSuiPulsanti_data() {
+    QTest::addColumn<QString>("pulsante");
+    QTest::newRow("OK") << "OK";
+    QTest::newRow("annulla") << "annulla";
+    QTest::newRow("Impostazioni") << "Impostazioni";
+    QTest::newRow("ReImpostaPercorso") << "ReImpostaPercorso";
+}
+
+void TestAvvioSelezione::invioSuiPulsanti() {
+    // Reached with Tab, a button is pressed with Enter as well as with the space bar.
+    QFETCH(QString, pulsante);
+    AmbienteAvvio a;
+    AmbienteAvvio::CreaArchivio(a.Archivi() + QStringLiteral("/Alfa.mdb"));
+    auto w = Apri(a);
+    QSignalSpy scelto(w.get(), &AvvioSelezione::ArchivioScelto);
+    if (pulsante == QLatin1String("ReImpostaPercorso")) {
+        w->ApriChiudiImpostazioni(true);
+    }
+    QPushButton* b = Pulsante(*w, pulsante.toLatin1().constData());
+    b->setFocus();
+    QTest::keyClick(b, Qt::Key_Return);
+
+    if (pulsante == QLatin1String("OK")) {
+        QCOMPARE(scelto.count(), 1);
+    } else if (pulsante == QLatin1String("annulla")) {
+        QCOMPARE(a.terminazioni, QList<int>{0});
+    } else if (pulsante == QLatin1String("Impostazioni")) {
+        QVERIFY(w->ImpostazioniAperte());
+    } else {
+        QCOMPARE(a.dialoghi.Testi(),
+                 QStringList{QStringLiteral("Il percorso predefinito è già quello impostato")});
+    }
 }
 
 void TestAvvioSelezione::fileCopiatoNellaCartellaAperta() {

@@ -36,6 +36,11 @@ AvvioSelezione::AvvioSelezione(Contesto& contesto, QWidget* parent)
         etichetta->setTextFormat(Qt::PlainText);
     }
     ui->Messaggio->setVisible(false);
+    // Outside a dialog a button ignores Enter; here a button reached with Tab takes it, as users
+    // of the program have always pressed them.
+    for (QPushButton* pulsante : findChildren<QPushButton*>()) {
+        pulsante->setAutoDefault(true);
+    }
     ui->CartellaArchivi->installEventFilter(this);
 
     TimerRefresh->setObjectName(QStringLiteral("TimerRefresh"));
