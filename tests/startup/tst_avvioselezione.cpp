@@ -5,9 +5,11 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <memory>
 
 #include "archive/FileIni.h"
@@ -41,7 +43,10 @@ class TestAvvioSelezione : public QObject {
     void okScriveIDueFile_data();
     void okScriveIDueFile();
     void okDisabilitatoNonApre();
+    void invioSuiPulsanti_data();
+    void invioSuiPulsanti();
     void fileCopiatoNellaCartellaAperta();
+    void timerNonCambiaLArchivioInUso();
     void cartellaMancanteEPoiCreata();
     void SelezionaPercorso();
     void ReImpostaPercorso_data();
@@ -51,6 +56,8 @@ class TestAvvioSelezione : public QObject {
     void annullaEChiusuraTerminano();
     void MostraInfo();
     void ritornoDallaFinestraPrincipale();
+    void aperturaDaRigaDiComando_data();
+    void aperturaDaRigaDiComando();
 
   private:
     // The window built on the environment and shown until its first activation has run.
@@ -256,6 +263,40 @@ void TestAvvioSelezione::okDisabilitatoNonApre() {
     QVERIFY(w->isVisible());
 }
 
+void TestAvvioSelezione::invioSuiPulsanti_data() {
+    QTest::addColumn<QString>("pulsante");
+    QTest::newRow("OK") << "OK";
+    QTest::newRow("annulla") << "annulla";
+    QTest::newRow("Impostazioni") << "Impostazioni";
+    QTest::newRow("ReImpostaPercorso") << "ReImpostaPercorso";
+}
+
+void TestAvvioSelezione::invioSuiPulsanti() {
+    // Reached with Tab, a button is pressed with Enter as well as with the space bar.
+    QFETCH(QString, pulsante);
+    AmbienteAvvio a;
+    AmbienteAvvio::CreaArchivio(a.Archivi() + QStringLiteral("/Alfa.mdb"));
+    auto w = Apri(a);
+    QSignalSpy scelto(w.get(), &AvvioSelezione::ArchivioScelto);
+    if (pulsante == QLatin1String("ReImpostaPercorso")) {
+        w->ApriChiudiImpostazioni(true);
+    }
+    QPushButton* b = Pulsante(*w, pulsante.toLatin1().constData());
+    b->setFocus();
+    QTest::keyClick(b, Qt::Key_Return);
+
+    if (pulsante == QLatin1String("OK")) {
+        QCOMPARE(scelto.count(), 1);
+    } else if (pulsante == QLatin1String("annulla")) {
+        QCOMPARE(a.terminazioni, QList<int>{0});
+    } else if (pulsante == QLatin1String("Impostazioni")) {
+        QVERIFY(w->ImpostazioniAperte());
+    } else {
+        QCOMPARE(a.dialoghi.Testi(),
+                 QStringList{QStringLiteral("Il percorso predefinito è già quello impostato")});
+    }
+}
+
 void TestAvvioSelezione::fileCopiatoNellaCartellaAperta() {
     AmbienteAvvio a;
     AmbienteAvvio::CreaArchivio(a.Archivi() + QStringLiteral("/Alfa.mdb"));
@@ -281,6 +322,40 @@ void TestAvvioSelezione::fileCopiatoNellaCartellaAperta() {
     QTRY_COMPARE(Voci(*w), QStringList{QStringLiteral("Copia.mdb")});
     QCOMPARE(w->Nome(), QStringLiteral("Copia.mdb"));
     QCOMPARE(Impostazione(a.programma, "Nome"), QStringLiteral("Copia.mdb"));
+}
+
+void TestAvvioSelezione::timerNonCambiaLArchivioInUso() {
+    // The folder window was opened once, then the main window opened on Beta: while it works, the
+    // archive it uses must stay the one chosen, whatever happens in the folder meanwhile.
+    AmbienteAvvio a;
+    AmbienteAvvio::CreaArchivio(a.Archivi() + QStringLiteral("/Alfa.mdb"));
+    AmbienteAvvio::CreaArchivio(a.Archivi() + QStringLiteral("/Beta.mdb"));
+    GestoreCartelle gestore;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &gestore, "Apri");
+    auto w = Apri(a);
+    auto* timer = w->findChild<QTimer*>(QStringLiteral("TimerRefresh"));
+    w->ApriChiudiImpostazioni(true);
+    QTest::mouseClick(Pulsante(*w, "ApriCartellaArchivi"), Qt::LeftButton);
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    Elenco(*w)->setCurrentRow(1);
+    QTest::mouseClick(Pulsante(*w, "OK"), Qt::LeftButton);
+    QVERIFY(!w->isVisible());
+    const QString beta = a.Archivi() + QStringLiteral("/Beta.mdb");
+    QCOMPARE(a.c.PercorsoArchivio, beta);
+
+    // Renamed away (or a share that drops for a moment): the next refresh would pick Alfa.
+    QVERIFY(QFile::rename(beta, a.Archivi() + QStringLiteral("/Zeta.mdb")));
+    timer->setInterval(10);
+    QTest::qWait(200);
+    QVERIFY(timer->isActive());
+    QCOMPARE(a.c.PercorsoArchivio, beta);
+    QCOMPARE(a.c.NomeArchivio, QStringLiteral("Beta.mdb"));
+    QCOMPARE(AmbienteAvvio::LeggiFile(a.FilePercorso()), (beta + QStringLiteral("\r\n")).toUtf8());
+    QCOMPARE(Impostazione(a.programma, "Nome"), QStringLiteral("Beta.mdb"));
+
+    // Back on screen, the list follows the folder again.
+    w->show();
+    QTRY_COMPARE(Voci(*w), (QStringList{QStringLiteral("Alfa.mdb"), QStringLiteral("Zeta.mdb")}));
 }
 
 void TestAvvioSelezione::cartellaMancanteEPoiCreata() {
@@ -489,13 +564,116 @@ void TestAvvioSelezione::ritornoDallaFinestraPrincipale() {
     QVERIFY(!avvio->isVisible());
     QCOMPARE(a.c.PercorsoArchivio, a.Archivi() + QStringLiteral("/Beta.mdb"));
 
-    // Back from the main window: the same window, the choice kept, the settings not read again.
+    QWidget* principale = programma.Principale();
+    QVERIFY(principale);
+    QVERIFY(principale->isVisible());
+
+    // Back from the main window's Disconnetti: the same window, the choice kept, the settings not
+    // read again.
     QVERIFY(ScriviFileIni(a.programma + QStringLiteral("/Tarvenna.inf"), QStringLiteral("Database"),
                           QStringLiteral("Nome"), QStringLiteral("Alfa.mdb")));
-    programma.MostraAvvio();
+    QTest::mouseClick(principale->findChild<QToolButton*>(QStringLiteral("Disconnetti")),
+                      Qt::LeftButton);
+    QTRY_VERIFY(!programma.Principale());
     QCOMPARE(programma.Avvio(), avvio);
     QVERIFY(avvio->isVisible());
     QCOMPARE(static_cast<AvvioSelezione*>(avvio)->Nome(), QStringLiteral("Beta.mdb"));
+
+    // Its close box leads back as well.
+    QTest::mouseClick(Pulsante(*avvio, "OK"), Qt::LeftButton);
+    QVERIFY(!avvio->isVisible());
+    QTRY_VERIFY(programma.Principale());
+    programma.Principale()->close();
+    QVERIFY(avvio->isVisible());
+    QVERIFY(a.terminazioni.isEmpty());
+}
+
+void TestAvvioSelezione::aperturaDaRigaDiComando_data() {
+    QTest::addColumn<QString>("caso");
+    QTest::addColumn<bool>("principale");
+    QTest::addColumn<QString>("messaggio");
+    QTest::newRow("archivio") << "archivio" << true << QString();
+    // Never created where a typing slip or an option points.
+    QTest::newRow("file mancante")
+        << "mancante" << false << QStringLiteral("L'archivio indicato non esiste: %1");
+    QTest::newRow("opzione") << "--help" << false
+                             << QStringLiteral("L'archivio indicato non esiste: %1");
+    QTest::newRow("cartella") << "cartella" << false
+                              << QStringLiteral("L'archivio indicato non esiste: %1");
+    QTest::newRow("non un archivio")
+        << "nonarchivio" << false
+        << QStringLiteral("Il file non è un archivio di Tarvenna: nessuna modifica è stata fatta.");
+}
+
+void TestAvvioSelezione::aperturaDaRigaDiComando() {
+    QFETCH(QString, caso);
+    QFETCH(bool, principale);
+    QFETCH(QString, messaggio);
+    AmbienteAvvio a;
+    AmbienteAvvio::CreaArchivio(a.Archivi() + QStringLiteral("/Alfa.mdb"));
+    const QString dati = a.Sotto(QStringLiteral("Dati"));
+    QDir().mkpath(dati);
+    QString argomento = dati + QStringLiteral("/Ditta.mdb");
+    if (caso == QLatin1String("archivio")) {
+        AmbienteAvvio::CreaArchivio(argomento);
+    } else if (caso == QLatin1String("nonarchivio")) {
+        AmbienteAvvio::ScriviFile(argomento, "non un archivio");
+    } else if (caso == QLatin1String("cartella")) {
+        argomento = dati;
+    } else if (caso == QLatin1String("--help")) {
+        argomento = caso;
+    }
+    // A relative argument is read from the current folder: the temporary one, never the test's.
+    const QString corrente = QDir::currentPath();
+    QDir::setCurrent(dati);
+    const auto ripristina = qScopeGuard([&] { QDir::setCurrent(corrente); });
+    const QByteArray prima = AmbienteAvvio::LeggiFile(argomento);
+    Programma programma(a.c);
+    programma.Avvia({argomento});
+
+    QCOMPARE(bool(programma.Principale()), principale);
+    if (principale) {
+        QVERIFY(programma.Principale()->isVisible());
+        QVERIFY(!programma.Avvio());
+        QCOMPARE(a.c.PercorsoArchivio, argomento);
+        QCOMPARE(Impostazione(a.programma, "Percorso"), dati);
+        QCOMPARE(Impostazione(a.programma, "Nome"), QStringLiteral("Ditta.mdb"));
+        QVERIFY(a.dialoghi.chiesti.isEmpty());
+
+        // Disconnetti: the startup window is loaded now, on the archive just opened.
+        QTest::mouseClick(
+            programma.Principale()->findChild<QToolButton*>(QStringLiteral("Disconnetti")),
+            Qt::LeftButton);
+        QVERIFY(programma.Avvio());
+        auto* avvio = static_cast<AvvioSelezione*>(programma.Avvio());
+        QTRY_COMPARE(avvio->windowTitle(), QStringLiteral("Tarvenna ver.2.0.1"));
+        QVERIFY(avvio->isVisible());
+        QCOMPARE(avvio->Percorso(), dati);
+        QCOMPARE(avvio->Nome(), QStringLiteral("Ditta.mdb"));
+        return;
+    }
+    // Told, nothing created or changed, and the startup window offers the archive chosen last.
+    QCOMPARE(a.dialoghi.Testi(), QStringList{messaggio.arg(argomento)});
+    QCOMPARE(a.dialoghi.chiesti.front().icona, Icona::Errore);
+    QCOMPARE(AmbienteAvvio::LeggiFile(argomento), prima);
+    QCOMPARE(QFileInfo::exists(argomento),
+             caso != QLatin1String("mancante") && caso != QLatin1String("--help"));
+    QVERIFY(programma.Avvio());
+    auto* avvio = static_cast<AvvioSelezione*>(programma.Avvio());
+    QVERIFY(avvio->isVisible());
+    QTRY_COMPARE(avvio->windowTitle(), QStringLiteral("Tarvenna ver.2.0.1"));
+    if (caso == QLatin1String("nonarchivio")) {
+        // Named on purpose, so published as the window's OK would: shown with its error, and OK
+        // stays off.
+        QCOMPARE(avvio->Percorso(), dati);
+        QCOMPARE(avvio->Nome(), QStringLiteral("Ditta.mdb"));
+        QVERIFY(!avvio->Messaggio().isEmpty());
+        QVERIFY(!Pulsante(*avvio, "OK")->isEnabled());
+    } else {
+        QCOMPARE(avvio->Percorso(), a.Archivi());
+        QCOMPARE(avvio->Nome(), QStringLiteral("Alfa.mdb"));
+    }
+    QVERIFY(a.terminazioni.isEmpty());
 }
 
 QTEST_MAIN(TestAvvioSelezione)

@@ -3,14 +3,13 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
-#include <QGuiApplication>
 #include <QKeyEvent>
-#include <QScreen>
 #include <QTimer>
 #include <QUrl>
 
 #include "core/Contesto.h"
 #include "core/Dialoghi.h"
+#include "core/ui/Finestre.h"
 #include "startup/Avvio.h"
 #include "startup/Percorsi.h"
 #include "startup/ui/info.h"
@@ -37,12 +36,25 @@ AvvioSelezione::AvvioSelezione(Contesto& contesto, QWidget* parent)
         etichetta->setTextFormat(Qt::PlainText);
     }
     ui->Messaggio->setVisible(false);
+    // Outside a dialog a button ignores Enter; here a button reached with Tab takes it, as users
+    // of the program have always pressed them.
+    for (QPushButton* pulsante : findChildren<QPushButton*>()) {
+        pulsante->setAutoDefault(true);
+    }
     ui->CartellaArchivi->installEventFilter(this);
 
     TimerRefresh->setObjectName(QStringLiteral("TimerRefresh"));
     TimerRefresh->setInterval(5000);
 
-    connect(TimerRefresh, &QTimer::timeout, this, &AvvioSelezione::AggiornaElenco);
+    // The timer keeps running once started, also while the main window is open; but a hidden
+    // list has nobody to show changes to, and its refresh would publish whatever archive it
+    // selects: an archive renamed, or a share lost for a moment, would move the main window's
+    // work onto another archive. So it refreshes only while the window is on screen.
+    connect(TimerRefresh, &QTimer::timeout, this, [this] {
+        if (isVisible()) {
+            AggiornaElenco();
+        }
+    });
     connect(ui->CartellaArchivi, &QListWidget::currentRowChanged, this, [this](int riga) {
         if (riga >= 0) {
             ArchivioSelezionato();
@@ -63,11 +75,7 @@ AvvioSelezione::AvvioSelezione(Contesto& contesto, QWidget* parent)
 
     // The load.
     ApriChiudiImpostazioni(false);
-    if (const QScreen* schermo = QGuiApplication::primaryScreen()) {
-        const QRect area = schermo->availableGeometry();
-        move(area.x() + (area.width() - width()) / 2,
-             area.y() + (area.height() - height()) / 2 - 200 / TwipPerPixel);
-    }
+    CentraFinestra(this);
     rigaFilePercorso_ = SistemaCartelle(c_);
     primaAttivazione_ = true;
 }

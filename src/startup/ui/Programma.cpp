@@ -26,6 +26,15 @@ void Programma::Avvia(const QStringList& argomenti) {
         // the startup window's OK does, so the next start offers it again.
         SistemaCartelle(c_);
         const QFileInfo archivio(argomenti.front());
+        // The main window creates an archive it does not find; a typing slip or an option on the
+        // command line must not become a new, empty archive that the next start offers.
+        if (!archivio.isFile()) {
+            c_.dialoghi->Messaggio(
+                QStringLiteral("L'archivio indicato non esiste: ") + argomenti.front(),
+                Icona::Errore);
+            MostraAvvio();
+            return;
+        }
         AggiornaDBPath_e_Variabili(c_, archivio.absolutePath(), archivio.fileName());
         MemorizzaPercorso(c_, archivio.absolutePath(), archivio.fileName());
         ApriPrincipale();
