@@ -593,9 +593,13 @@ void TestAvvioSelezione::aperturaDaRigaDiComando_data() {
     QTest::addColumn<bool>("principale");
     QTest::addColumn<QString>("messaggio");
     QTest::newRow("archivio") << "archivio" << true << QString();
+    // A new archive named on purpose is created by the main window's load.
+    QTest::newRow("archivio nuovo") << "nuovo" << true << QString();
     // Never created where a typing slip or an option points.
-    QTest::newRow("file mancante")
+    QTest::newRow("cartella mancante")
         << "mancante" << false << QStringLiteral("L'archivio indicato non esiste: %1");
+    QTest::newRow("nome non da archivio")
+        << "nomesbagliato" << false << QStringLiteral("L'archivio indicato non esiste: %1");
     QTest::newRow("opzione") << "--help" << false
                              << QStringLiteral("L'archivio indicato non esiste: %1");
     QTest::newRow("cartella") << "cartella" << false
@@ -622,6 +626,10 @@ void TestAvvioSelezione::aperturaDaRigaDiComando() {
         argomento = dati;
     } else if (caso == QLatin1String("--help")) {
         argomento = caso;
+    } else if (caso == QLatin1String("mancante")) {
+        argomento = dati + QStringLiteral("/Manca/Ditta.mdb");
+    } else if (caso == QLatin1String("nomesbagliato")) {
+        argomento = dati + QStringLiteral("/Ditta.txt");
     }
     // A relative argument is read from the current folder: the temporary one, never the test's.
     const QString corrente = QDir::currentPath();
@@ -638,7 +646,11 @@ void TestAvvioSelezione::aperturaDaRigaDiComando() {
         QCOMPARE(a.c.PercorsoArchivio, argomento);
         QCOMPARE(Impostazione(a.programma, "Percorso"), dati);
         QCOMPARE(Impostazione(a.programma, "Nome"), QStringLiteral("Ditta.mdb"));
-        QVERIFY(a.dialoghi.chiesti.isEmpty());
+        QCOMPARE(a.dialoghi.Testi(),
+                 caso == QLatin1String("nuovo")
+                     ? QStringList{QStringLiteral("ESEGUITA CREAZIONE DATABASE")}
+                     : QStringList{});
+        QVERIFY(QFileInfo(argomento).isFile());
 
         // Disconnetti: the startup window is loaded now, on the archive just opened.
         QTest::mouseClick(
@@ -656,8 +668,9 @@ void TestAvvioSelezione::aperturaDaRigaDiComando() {
     QCOMPARE(a.dialoghi.Testi(), QStringList{messaggio.arg(argomento)});
     QCOMPARE(a.dialoghi.chiesti.front().icona, Icona::Errore);
     QCOMPARE(AmbienteAvvio::LeggiFile(argomento), prima);
-    QCOMPARE(QFileInfo::exists(argomento),
-             caso != QLatin1String("mancante") && caso != QLatin1String("--help"));
+    QCOMPARE(QFileInfo::exists(argomento), caso != QLatin1String("mancante") &&
+                                               caso != QLatin1String("--help") &&
+                                               caso != QLatin1String("nomesbagliato"));
     QVERIFY(programma.Avvio());
     auto* avvio = static_cast<AvvioSelezione*>(programma.Avvio());
     QVERIFY(avvio->isVisible());

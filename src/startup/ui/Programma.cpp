@@ -1,6 +1,7 @@
 #include "startup/ui/Programma.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 
 #include "archive/ui/Attendere.h"
@@ -26,9 +27,14 @@ void Programma::Avvia(const QStringList& argomenti) {
         // the startup window's OK does, so the next start offers it again.
         SistemaCartelle(c_);
         const QFileInfo archivio(argomenti.front());
-        // The main window creates an archive it does not find; a typing slip or an option on the
-        // command line must not become a new, empty archive that the next start offers.
-        if (!archivio.isFile()) {
+        // The main window creates an archive it does not find: a new archive named on purpose
+        // (an ".mdb" name in a folder that exists) is made, but a typing slip in the folder, an
+        // option or another kind of name must not become an empty archive the next start offers.
+        const bool nuovo =
+            !archivio.exists() && archivio.absoluteDir().exists() &&
+            archivio.fileName().endsWith(QLatin1String("mdb"), Qt::CaseInsensitive) &&
+            !argomenti.front().startsWith(QLatin1Char('-'));
+        if (!archivio.isFile() && !nuovo) {
             c_.dialoghi->Messaggio(
                 QStringLiteral("L'archivio indicato non esiste: ") + argomenti.front(),
                 Icona::Errore);
