@@ -408,6 +408,55 @@ class TestPannelloAnagrafiche : public QObject {
         QCOMPARE(b.Voci().size(), 7);
     }
 
+    // The name is free text: leaving the box or pressing Enter is no pick from the list, and
+    // the text stays as typed. Otherwise what was typed on the panel would give way to the
+    // stored card, or a new card would be saved over an existing one.
+    void nomeDigitatoNonCaricaLaScheda_data() {
+        QTest::addColumn<QString>("digitato");
+        QTest::addColumn<int>("tasto");
+        QTest::addColumn<QList<QVariantList>>("schede");
+        const QList<QVariantList> aggiornata{{"verdi", "Napoli", "nota nuova"},
+                                             {"Rossi Srl", "Milano", ""}};
+        QTest::newRow("nome di una scheda, Tab")
+            << "verdi" << static_cast<int>(Qt::Key_Tab) << aggiornata;
+        QTest::newRow("nome di una scheda, Invio")
+            << "verdi" << static_cast<int>(Qt::Key_Return) << aggiornata;
+        QTest::newRow("inizio del nome di un'altra scheda")
+            << "Ross" << static_cast<int>(Qt::Key_Tab)
+            << QList<QVariantList>{{"Verdi", "Como", ""},
+                                   {"Rossi Srl", "Milano", ""},
+                                   {"Ross", "Napoli", "nota nuova"}};
+    }
+    void nomeDigitatoNonCaricaLaScheda() {
+        QFETCH(QString, digitato);
+        QFETCH(int, tasto);
+        QFETCH(QList<QVariantList>, schede);
+        Banco b;
+        b.AggiungiScheda(QStringLiteral("Verdi"), QStringLiteral("Como"));
+        b.AggiungiScheda(QStringLiteral("Rossi Srl"), QStringLiteral("Milano"));
+        b.p.Apri({});
+        b.Attiva();
+        b.casella("Citta")->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(b.casella("Citta"), QStringLiteral("Napoli"));
+        b.note()->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(b.note(), QStringLiteral("nota nuova"));
+        b.ragioneSociale()->setFocus(Qt::TabFocusReason);
+        QCOMPARE(b.Voci().first(), QStringLiteral("Rossi Srl"));
+        QTest::keyClicks(b.ragioneSociale(), digitato);
+        QTest::keyClick(b.ragioneSociale(), static_cast<Qt::Key>(tasto));
+        b.w<QPushButton>("Command7")->setFocus(Qt::TabFocusReason);
+        QCOMPARE(b.ragioneSociale()->currentText(), digitato);
+        QCOMPARE(b.casella("Citta")->text(), QStringLiteral("Napoli"));
+        QCOMPARE(b.note()->toPlainText(), QStringLiteral("nota nuova"));
+
+        b.clic("Command7");
+        QCOMPARE(b.t.dialoghi.Testi(), QStringList{QStringLiteral("Registrazione Effettuata")});
+        QCOMPARE(b.t.Righe(QStringLiteral(
+                     "SELECT RagioneSociale, Citta, coalesce(Note, '') FROM TabellaCliFor "
+                     "ORDER BY Indice")),
+                 schede);
+    }
+
     void nuovoSvuotaTutto() {
         Banco b;
         b.p.Apri({});

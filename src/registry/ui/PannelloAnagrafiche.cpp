@@ -22,7 +22,13 @@ PannelloAnagrafiche::PannelloAnagrafiche(Contesto& contesto, QWidget* parent)
     // The list is read afresh each time the box is entered, so it shows the cards that other
     // copies of the program have added meanwhile.
     ui->RagioneSociale->installEventFilter(this);
-    // Picking a name from the list loads its card; typing loads nothing.
+    // Picking a name from the list loads its card; typing loads nothing, and the name stays as
+    // typed. The combo box would otherwise complete a typed name to a card's (a new card would
+    // then be saved over that one), and take leaving the box or Enter for a pick of the entry
+    // that matches the text (the stored card would replace everything typed on the panel).
+    ui->RagioneSociale->setCompleter(nullptr);
+    disconnect(ui->RagioneSociale->lineEdit(), &QLineEdit::editingFinished, ui->RagioneSociale,
+               nullptr);
     connect(ui->RagioneSociale, &QComboBox::activated, this, [this](int) { CaricaDatiCliente(); });
 
     connect(ui->Command8, &QPushButton::clicked, this, &PannelloAnagrafiche::Command8_Click);
