@@ -618,6 +618,28 @@ class TestFinestraPrincipale : public QObject {
         QVERIFY(combo("Indice")->currentText().isEmpty());
     }
 
+    void entrareNellaGrigliaDaTastieraNonCaricaUnaRiga() {
+        arch->AggiungiMovimento(DataAnno(6, 1), "uno", "Rossi", 100, 0);
+        arch->AggiungiMovimento(DataAnno(6, 2), "due", "Rossi", 0, 50);
+        Apri();
+        QTableView* g = w<QTableView>("RigheArt");
+        box("Descrizione")->setFocus();
+        QTest::keyClicks(box("Descrizione"), QStringLiteral("nuova"));
+        // Tab on from the end of the entry row: the grid gets the focus, the typed row stays.
+        w<QPushButton>("Ins")->setFocus();
+        QTest::keyClick(w<QPushButton>("Ins"), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), g);
+        QCOMPARE(box("Descrizione")->text(), QStringLiteral("nuova"));
+        QVERIFY(combo("Indice")->currentText().isEmpty());
+        QCOMPARE(f->Modello().Evidenziata(), -1);
+        // An arrow key is the user's choice of a row: that one is loaded.
+        QTest::keyClick(g, Qt::Key_Down);
+        QCOMPARE(box("Descrizione")->text(), QStringLiteral("uno"));
+        QTest::keyClick(g, Qt::Key_Up);
+        QCOMPARE(box("Descrizione")->text(), QStringLiteral("due"));
+        QCOMPARE(f->Modello().Evidenziata(), 0);
+    }
+
     void nuovoMovimento() {
         arch->AggiungiMovimento(DataAnno(6, 1), "uno", "Rossi", 100, 0);
         Apri();

@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScopedValueRollback>
 #include <QStyle>
 #include <QTimer>
 
@@ -178,8 +179,11 @@ void F_Tarvenna::Collega() {
 
     // Grid.
     connect(ui->RigheArt, &QTableView::clicked, this, [this] { RigheArt_Click(); });
-    connect(ui->RigheArt->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this] { RigheArt_Click(); });
+    connect(ui->RigheArt->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+        if (!ingressoGriglia_) {
+            RigheArt_Click();
+        }
+    });
 
     // Entry row and the buttons under the grid.
     connect(ui->Ins, &QPushButton::clicked, this, [this] { Ins_Click(); });
@@ -743,6 +747,19 @@ bool F_Tarvenna::eventFilter(QObject* oggetto, QEvent* evento) {
             break;
         }
         case QEvent::FocusIn:
+            if (oggetto == ui->RigheArt &&
+                static_cast<QFocusEvent*>(evento)->reason() != Qt::MouseFocusReason &&
+                !ui->RigheArt->currentIndex().isValid()) {
+                // Reached by Tab, the grid would make its first row current on its own, and a
+                // new current row is loaded into the entry row over what the user has typed
+                // there. The first row becomes current here, unloaded: the arrow keys choose.
+                const QModelIndex primo = modello_.index(0, ModelloMovimenti::ColData);
+                if (primo.isValid()) {
+                    const QScopedValueRollback ingresso(ingressoGriglia_, true);
+                    ui->RigheArt->selectionModel()->setCurrentIndex(primo,
+                                                                    QItemSelectionModel::NoUpdate);
+                }
+            }
             if (oggetto == ui->DataScadenza) {
                 if (ui->DataScadenza->text().isEmpty()) {
                     ui->DataScadenza->setText(TestoData(QDate::currentDate()));

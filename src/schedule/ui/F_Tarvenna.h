@@ -97,4 +97,5 @@ class F_Tarvenna : public QWidget {
     PannelloAnagrafiche* pannello_ = nullptr;
     bool controlloInCorso_ = false;
     bool selezionaAlRilascio_ = false;
+    bool ingressoGriglia_ = false;  // the grid is given a current row that the user did not pick
 };
