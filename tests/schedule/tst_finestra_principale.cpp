@@ -640,6 +640,37 @@ class TestFinestraPrincipale : public QObject {
         QCOMPARE(f->Modello().Evidenziata(), 0);
     }
 
+    // The bulk operations act on the movements the grid shows, also when the filter boxes have
+    // been changed since the last refresh (cl2 clears them without refreshing).
+    void operazioniDiGruppoSuiMovimentiMostrati_data() {
+        QTest::addColumn<QString>("pulsante");
+        QTest::newRow("cancella movimenti") << "Command17";
+        QTest::newRow("modifica stato") << "Command4";
+    }
+    void operazioniDiGruppoSuiMovimentiMostrati() {
+        QFETCH(QString, pulsante);
+        arch->AggiungiMovimento(DataAnno(6, 1), "a", "Rossi", 100, 0, "Insoluto");
+        arch->AggiungiMovimento(DataAnno(6, 2), "b", "Rossi", 100, 0, "Insoluto");
+        arch->AggiungiMovimento(DataAnno(6, 3), "c", "Bianchi", 100, 0, "Insoluto");
+        Apri();
+        combo("CliForRic")->setEditText(QStringLiteral("Rossi"));
+        Clic("Cerca");
+        Clic("cl2");
+        QCOMPARE(Righe(), 2);
+        QVERIFY(combo("CliForRic")->currentText().isEmpty());
+        arch->dialoghi.risposte << Risposta::Si;
+        arch->dialoghi.testi << QStringLiteral("confermo");
+        combo("Stato2")->setEditText(QStringLiteral("Saldato"));
+        Clic(qPrintable(pulsante));
+        if (pulsante == QStringLiteral("Command17")) {
+            QCOMPARE(Contati(), 1);
+            QCOMPARE(Contati(QStringLiteral("CliFor = 'Bianchi'")), 1);
+        } else {
+            QCOMPARE(Contati(QStringLiteral("Stato = 'Saldato'")), 2);
+            QCOMPARE(Contati(QStringLiteral("CliFor = 'Bianchi' AND Stato = 'Insoluto'")), 1);
+        }
+    }
+
     void nuovoMovimento() {
         arch->AggiungiMovimento(DataAnno(6, 1), "uno", "Rossi", 100, 0);
         Apri();

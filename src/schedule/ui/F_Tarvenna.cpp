@@ -410,6 +410,7 @@ void F_Tarvenna::AggiornaGriglia(const Filtro& filtro) {
     // describe the same movements, even while another copy of the program is saving.
     std::vector<RigaMovimento> righe;
     Totali totali;
+    filtroMostrato_ = filtro;
     const ErroreDB e = CaricaSelezione(c_, filtro, righe, totali);
     modello_.Imposta(std::move(righe));
     // A refilled grid shows no row highlighted.
@@ -625,7 +626,7 @@ void F_Tarvenna::Command17_Click() {
     if (conferma.toLower() != QStringLiteral("confermo")) {
         return;
     }
-    const ErroreDB e = CancellaMovimentiSelezione(c_, LeggiFiltro());
+    const ErroreDB e = CancellaMovimentiSelezione(c_, filtroMostrato_);
     PulisciCampi();
     Aggiorna();
     CaricaCombo();
@@ -649,7 +650,7 @@ void F_Tarvenna::Command4_Click() {
             Icona::Nessuna, Pulsanti::SiNo) != Risposta::Si) {
         return;
     }
-    const ErroreDB e = CambiaStatoSelezione(c_, LeggiFiltro(), stato);
+    const ErroreDB e = CambiaStatoSelezione(c_, filtroMostrato_, stato);
     PulisciCampi();
     CaricaCombo();
     Aggiorna();
