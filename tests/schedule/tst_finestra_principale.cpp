@@ -671,6 +671,51 @@ class TestFinestraPrincipale : public QObject {
         }
     }
 
+    // A button clicked with the mouse takes the focus, so the box just typed in is left (and its
+    // text read as the box reads it) before the button acts.
+    void pulsanteLeggeIlCampoAppenaDigitato_data() {
+        QTest::addColumn<QString>("campo");
+        QTest::addColumn<QString>("digitato");
+        QTest::addColumn<QString>("pulsante");
+        QTest::addColumn<QString>("atteso");
+        QTest::addColumn<QStringList>("viste");
+        const int scorso = QDate::currentDate().year() - 1;
+        QTest::newRow("data e Cerca") << "DaData"
+                                      << "0108" + Anno() << "Cerca"
+                                      << "01/08/" + Anno() << QStringList{"ago"};
+        QTest::newRow("anno a due cifre e mese")
+            << "AnnoRif" << QString::number(scorso % 100).rightJustified(2, QLatin1Char('0'))
+            << "Marzo" << QString::number(scorso) << QStringList{"marzo scorso"};
+    }
+    void pulsanteLeggeIlCampoAppenaDigitato() {
+        QFETCH(QString, campo);
+        QFETCH(QString, digitato);
+        QFETCH(QString, pulsante);
+        QFETCH(QString, atteso);
+        QFETCH(QStringList, viste);
+        arch->AggiungiMovimento(DataAnno(3, 10), "mar", "", 10, 0);
+        arch->AggiungiMovimento(DataAnno(8, 10), "ago", "", 10, 0);
+        arch->AggiungiMovimento(QDate(QDate::currentDate().year() - 1, 3, 5).toString(Qt::ISODate),
+                                "marzo scorso", "", 10, 0);
+        Apri();
+        QWidget* box = w<QWidget>(qPrintable(campo));
+        QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
+        QWidget* riga =
+            qobject_cast<QComboBox*>(box) ? qobject_cast<QComboBox*>(box)->lineEdit() : box;
+        QTest::keyClick(riga, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(riga, digitato);
+        Clic(qPrintable(pulsante));
+        const QString testo = qobject_cast<QComboBox*>(box)
+                                  ? qobject_cast<QComboBox*>(box)->currentText()
+                                  : qobject_cast<QLineEdit*>(box)->text();
+        QCOMPARE(testo, atteso);
+        QStringList d;
+        for (const RigaMovimento& r : f->Modello().Righe()) {
+            d << r.Descrizione;
+        }
+        QCOMPARE(d, viste);
+    }
+
     void nuovoMovimento() {
         arch->AggiungiMovimento(DataAnno(6, 1), "uno", "Rossi", 100, 0);
         Apri();
