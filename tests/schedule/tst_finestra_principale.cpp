@@ -716,6 +716,39 @@ class TestFinestraPrincipale : public QObject {
         QCOMPARE(d, viste);
     }
 
+    // A double click on a date box opens the calendar; a confirmed date replaces the box's text,
+    // a cancelled calendar leaves it as it was.
+    void calendarioDaiCampiData_data() {
+        QTest::addColumn<QString>("campo");
+        QTest::addColumn<QString>("pulsante");
+        QTest::addColumn<bool>("scelta");
+        for (const char* campo : {"DaData", "AData", "DataScadenza"}) {
+            QTest::addRow("%s, conferma", campo) << campo << "Command1" << true;
+            QTest::addRow("%s, annulla", campo) << campo << "Command2" << false;
+        }
+    }
+    void calendarioDaiCampiData() {
+        QFETCH(QString, campo);
+        QFETCH(QString, pulsante);
+        QFETCH(bool, scelta);
+        Apri();
+        QLineEdit* data = box(qPrintable(campo));
+        data->setText(QStringLiteral("01/01/2020"));
+        bool aperto = false;
+        QTimer::singleShot(0, this, [&] {
+            QWidget* calendario = QApplication::activeModalWidget();
+            QVERIFY(calendario);
+            aperto = calendario->objectName() == QStringLiteral("F_Calendario");
+            QTest::mouseClick(Controllo<QPushButton>(calendario, qPrintable(pulsante)),
+                              Qt::LeftButton);
+        });
+        QTest::mouseDClick(data, Qt::LeftButton, {}, data->rect().center());
+        QVERIFY(aperto);
+        QCOMPARE(data->text(),
+                 scelta ? TestoData(QDate::currentDate()) : QStringLiteral("01/01/2020"));
+        QCOMPARE(arch->c.DataCalendario.isEmpty(), !scelta);
+    }
+
     void nuovoMovimento() {
         arch->AggiungiMovimento(DataAnno(6, 1), "uno", "Rossi", 100, 0);
         Apri();
