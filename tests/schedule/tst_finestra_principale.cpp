@@ -618,6 +618,137 @@ class TestFinestraPrincipale : public QObject {
         QVERIFY(combo("Indice")->currentText().isEmpty());
     }
 
+    void entrareNellaGrigliaDaTastieraNonCaricaUnaRiga() {
+        arch->AggiungiMovimento(DataAnno(6, 1), "uno", "Rossi", 100, 0);
+        arch->AggiungiMovimento(DataAnno(6, 2), "due", "Rossi", 0, 50);
+        Apri();
+        QTableView* g = w<QTableView>("RigheArt");
+        box("Descrizione")->setFocus();
+        QTest::keyClicks(box("Descrizione"), QStringLiteral("nuova"));
+        // Tab on from the end of the entry row: the grid gets the focus, the typed row stays.
+        w<QPushButton>("Ins")->setFocus();
+        QTest::keyClick(w<QPushButton>("Ins"), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), g);
+        QCOMPARE(box("Descrizione")->text(), QStringLiteral("nuova"));
+        QVERIFY(combo("Indice")->currentText().isEmpty());
+        QCOMPARE(f->Modello().Evidenziata(), -1);
+        // An arrow key is the user's choice of a row: that one is loaded.
+        QTest::keyClick(g, Qt::Key_Down);
+        QCOMPARE(box("Descrizione")->text(), QStringLiteral("uno"));
+        QTest::keyClick(g, Qt::Key_Up);
+        QCOMPARE(box("Descrizione")->text(), QStringLiteral("due"));
+        QCOMPARE(f->Modello().Evidenziata(), 0);
+    }
+
+    // The bulk operations act on the movements the grid shows, also when the filter boxes have
+    // been changed since the last refresh (cl2 clears them without refreshing).
+    void operazioniDiGruppoSuiMovimentiMostrati_data() {
+        QTest::addColumn<QString>("pulsante");
+        QTest::newRow("cancella movimenti") << "Command17";
+        QTest::newRow("modifica stato") << "Command4";
+    }
+    void operazioniDiGruppoSuiMovimentiMostrati() {
+        QFETCH(QString, pulsante);
+        arch->AggiungiMovimento(DataAnno(6, 1), "a", "Rossi", 100, 0, "Insoluto");
+        arch->AggiungiMovimento(DataAnno(6, 2), "b", "Rossi", 100, 0, "Insoluto");
+        arch->AggiungiMovimento(DataAnno(6, 3), "c", "Bianchi", 100, 0, "Insoluto");
+        Apri();
+        combo("CliForRic")->setEditText(QStringLiteral("Rossi"));
+        Clic("Cerca");
+        Clic("cl2");
+        QCOMPARE(Righe(), 2);
+        QVERIFY(combo("CliForRic")->currentText().isEmpty());
+        arch->dialoghi.risposte << Risposta::Si;
+        arch->dialoghi.testi << QStringLiteral("confermo");
+        combo("Stato2")->setEditText(QStringLiteral("Saldato"));
+        Clic(qPrintable(pulsante));
+        if (pulsante == QStringLiteral("Command17")) {
+            QCOMPARE(Contati(), 1);
+            QCOMPARE(Contati(QStringLiteral("CliFor = 'Bianchi'")), 1);
+        } else {
+            QCOMPARE(Contati(QStringLiteral("Stato = 'Saldato'")), 2);
+            QCOMPARE(Contati(QStringLiteral("CliFor = 'Bianchi' AND Stato = 'Insoluto'")), 1);
+        }
+    }
+
+    // A button clicked with the mouse takes the focus, so the box just typed in is left (and its
+    // text read as the box reads it) before the button acts.
+    void pulsanteLeggeIlCampoAppenaDigitato_data() {
+        QTest::addColumn<QString>("campo");
+        QTest::addColumn<QString>("digitato");
+        QTest::addColumn<QString>("pulsante");
+        QTest::addColumn<QString>("atteso");
+        QTest::addColumn<QStringList>("viste");
+        const int scorso = QDate::currentDate().year() - 1;
+        QTest::newRow("data e Cerca") << "DaData"
+                                      << "0108" + Anno() << "Cerca"
+                                      << "01/08/" + Anno() << QStringList{"ago"};
+        QTest::newRow("anno a due cifre e mese")
+            << "AnnoRif" << QString::number(scorso % 100).rightJustified(2, QLatin1Char('0'))
+            << "Marzo" << QString::number(scorso) << QStringList{"marzo scorso"};
+    }
+    void pulsanteLeggeIlCampoAppenaDigitato() {
+        QFETCH(QString, campo);
+        QFETCH(QString, digitato);
+        QFETCH(QString, pulsante);
+        QFETCH(QString, atteso);
+        QFETCH(QStringList, viste);
+        arch->AggiungiMovimento(DataAnno(3, 10), "mar", "", 10, 0);
+        arch->AggiungiMovimento(DataAnno(8, 10), "ago", "", 10, 0);
+        arch->AggiungiMovimento(QDate(QDate::currentDate().year() - 1, 3, 5).toString(Qt::ISODate),
+                                "marzo scorso", "", 10, 0);
+        Apri();
+        QWidget* box = w<QWidget>(qPrintable(campo));
+        QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
+        QWidget* riga =
+            qobject_cast<QComboBox*>(box) ? qobject_cast<QComboBox*>(box)->lineEdit() : box;
+        QTest::keyClick(riga, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(riga, digitato);
+        Clic(qPrintable(pulsante));
+        const QString testo = qobject_cast<QComboBox*>(box)
+                                  ? qobject_cast<QComboBox*>(box)->currentText()
+                                  : qobject_cast<QLineEdit*>(box)->text();
+        QCOMPARE(testo, atteso);
+        QStringList d;
+        for (const RigaMovimento& r : f->Modello().Righe()) {
+            d << r.Descrizione;
+        }
+        QCOMPARE(d, viste);
+    }
+
+    // A double click on a date box opens the calendar; a confirmed date replaces the box's text,
+    // a cancelled calendar leaves it as it was.
+    void calendarioDaiCampiData_data() {
+        QTest::addColumn<QString>("campo");
+        QTest::addColumn<QString>("pulsante");
+        QTest::addColumn<bool>("scelta");
+        for (const char* campo : {"DaData", "AData", "DataScadenza"}) {
+            QTest::addRow("%s, conferma", campo) << campo << "Command1" << true;
+            QTest::addRow("%s, annulla", campo) << campo << "Command2" << false;
+        }
+    }
+    void calendarioDaiCampiData() {
+        QFETCH(QString, campo);
+        QFETCH(QString, pulsante);
+        QFETCH(bool, scelta);
+        Apri();
+        QLineEdit* data = box(qPrintable(campo));
+        data->setText(QStringLiteral("01/01/2020"));
+        bool aperto = false;
+        QTimer::singleShot(0, this, [&] {
+            QWidget* calendario = QApplication::activeModalWidget();
+            QVERIFY(calendario);
+            aperto = calendario->objectName() == QStringLiteral("F_Calendario");
+            QTest::mouseClick(Controllo<QPushButton>(calendario, qPrintable(pulsante)),
+                              Qt::LeftButton);
+        });
+        QTest::mouseDClick(data, Qt::LeftButton, {}, data->rect().center());
+        QVERIFY(aperto);
+        QCOMPARE(data->text(),
+                 scelta ? TestoData(QDate::currentDate()) : QStringLiteral("01/01/2020"));
+        QCOMPARE(arch->c.DataCalendario.isEmpty(), !scelta);
+    }
+
     void nuovoMovimento() {
         arch->AggiungiMovimento(DataAnno(6, 1), "uno", "Rossi", 100, 0);
         Apri();

@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScopedValueRollback>
 #include <QStyle>
 #include <QTimer>
 
@@ -198,8 +199,11 @@ void F_Tarvenna::Collega() {
 
     // Grid.
     connect(ui->RigheArt, &QTableView::clicked, this, [this] { RigheArt_Click(); });
-    connect(ui->RigheArt->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this] { RigheArt_Click(); });
+    connect(ui->RigheArt->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+        if (!ingressoGriglia_) {
+            RigheArt_Click();
+        }
+    });
 
     // Entry row and the buttons under the grid.
     connect(ui->Ins, &QPushButton::clicked, this, [this] { Ins_Click(); });
@@ -426,6 +430,7 @@ void F_Tarvenna::AggiornaGriglia(const Filtro& filtro) {
     // describe the same movements, even while another copy of the program is saving.
     std::vector<RigaMovimento> righe;
     Totali totali;
+    filtroMostrato_ = filtro;
     const ErroreDB e = CaricaSelezione(c_, filtro, righe, totali);
     modello_.Imposta(std::move(righe));
     // A refilled grid shows no row highlighted.
@@ -641,7 +646,7 @@ void F_Tarvenna::Command17_Click() {
     if (conferma.toLower() != QStringLiteral("confermo")) {
         return;
     }
-    const ErroreDB e = CancellaMovimentiSelezione(c_, LeggiFiltro());
+    const ErroreDB e = CancellaMovimentiSelezione(c_, filtroMostrato_);
     PulisciCampi();
     Aggiorna();
     CaricaCombo();
@@ -665,7 +670,7 @@ void F_Tarvenna::Command4_Click() {
             Icona::Nessuna, Pulsanti::SiNo) != Risposta::Si) {
         return;
     }
-    const ErroreDB e = CambiaStatoSelezione(c_, LeggiFiltro(), stato);
+    const ErroreDB e = CambiaStatoSelezione(c_, filtroMostrato_, stato);
     PulisciCampi();
     CaricaCombo();
     Aggiorna();
@@ -763,6 +768,19 @@ bool F_Tarvenna::eventFilter(QObject* oggetto, QEvent* evento) {
             break;
         }
         case QEvent::FocusIn:
+            if (oggetto == ui->RigheArt &&
+                static_cast<QFocusEvent*>(evento)->reason() != Qt::MouseFocusReason &&
+                !ui->RigheArt->currentIndex().isValid()) {
+                // Reached by Tab, the grid would make its first row current on its own, and a
+                // new current row is loaded into the entry row over what the user has typed
+                // there. The first row becomes current here, unloaded: the arrow keys choose.
+                const QModelIndex primo = modello_.index(0, ModelloMovimenti::ColData);
+                if (primo.isValid()) {
+                    const QScopedValueRollback ingresso(ingressoGriglia_, true);
+                    ui->RigheArt->selectionModel()->setCurrentIndex(primo,
+                                                                    QItemSelectionModel::NoUpdate);
+                }
+            }
             if (oggetto == ui->DataScadenza) {
                 if (ui->DataScadenza->text().isEmpty()) {
                     ui->DataScadenza->setText(TestoData(QDate::currentDate()));

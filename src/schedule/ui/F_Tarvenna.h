@@ -94,7 +94,11 @@ class F_Tarvenna : public QWidget {
     Ui::F_Tarvenna* ui;
     Contesto& c_;
     ModelloMovimenti modello_;
+    // The filter the grid was last filled with. The operations on "the movements shown" use it,
+    // not the boxes, which may have been changed since (cl2 and typed dates do not refresh).
+    Filtro filtroMostrato_;
     PannelloAnagrafiche* pannello_ = nullptr;
     bool controlloInCorso_ = false;
     bool selezionaAlRilascio_ = false;
+    bool ingressoGriglia_ = false;  // the grid is given a current row that the user did not pick
 };
