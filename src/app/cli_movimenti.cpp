@@ -1,11 +1,9 @@
 // The schedule from the command line: the same selection, rows and totals as the main window,
 // and the entry row's save, delete and the two operations on all movements shown.
 
-#include <QSqlQuery>
 #include <optional>
 
 #include "app/cli.h"
-#include "archive/Archivio.h"
 #include "archive/ErroriDB.h"
 #include "schedule/DateImporti.h"
 #include "schedule/Griglia.h"
@@ -169,32 +167,6 @@ std::optional<double> Importo(const QString& testo) {
         digitato.replace(QLatin1Char('.'), QLatin1Char(','));
     }
     return LeggiImporto(digitato);
-}
-
-// The stored values of one movement, read before it is overwritten field by field.
-ErroreDB LeggiMovimento(Contesto& c, qint64 indice, std::optional<Movimento>& m) {
-    return Opera(c, Modo::Lettura, [&](Archivio& archivio) {
-        m.reset();
-        QSqlQuery q =
-            archivio.Esegui(QStringLiteral("SELECT DataScadenza, Descrizione, CliFor, Riferimento, "
-                                           "ModalitaPagamento, Pagamento, Incasso, Stato, Chiuso "
-                                           "FROM TabellaMovimenti WHERE Indice = ?"),
-                            {indice});
-        if (q.next()) {
-            Movimento letto;
-            letto.Indice = indice;
-            letto.DataScadenza = QDate::fromString(q.value(0).toString(), Qt::ISODate);
-            letto.Descrizione = q.value(1).toString();
-            letto.CliFor = q.value(2).toString();
-            letto.Riferimento = q.value(3).toString();
-            letto.ModalitaPagamento = q.value(4).toString();
-            letto.Pagamento = q.value(5).toDouble();
-            letto.Incasso = q.value(6).toDouble();
-            letto.Stato = q.value(7).toString();
-            letto.Chiuso = q.value(8).toInt() == 1;
-            m = letto;
-        }
-    });
 }
 
 // The options of one movement, checked and read into values before the archive is touched.
@@ -397,16 +369,20 @@ int ComandoModifica(Ambiente& a, const QStringList& args) {
     if (const int esito = ApriArchivio(a, arg.posizionali.front()); esito != Successo) {
         return esito;
     }
-    std::optional<Movimento> m;
-    if (const ErroreDB e = LeggiMovimento(a.c, *indice, m); !e.ok()) {
+    // Read and written in one transaction, so that a field another user changes meanwhile is not
+    // put back as it was.
+    bool trovato = false;
+    if (const ErroreDB e = ModificaMovimento(
+            a.c, *indice, [&](Movimento& m) { Applica(modifiche, m); }, &trovato);
+        !e.ok()) {
         return ErroreArchivio(a, e);
     }
-    if (!m) {
+    if (!trovato) {
         a.err << "Nessun movimento con la chiave " << *indice << Qt::endl;
         return Fallimento;
     }
-    Applica(modifiche, *m);
-    return Salva(a, *m);
+    a.out << *indice << Qt::endl;
+    return Successo;
 }
 
 int ComandoCancella(Ambiente& a, const QStringList& args) {

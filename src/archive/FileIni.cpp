@@ -127,10 +127,15 @@ bool ScriviFileIni(const QString& file, const QString& sezione, const QString& c
 QString LeggiFileIni(const QString& file, const QString& sezione, const QString& chiave) {
     bool esiste = false;
     const QStringList righe = LeggiRighe(file, &esiste);
+    // Only the first section of that name is read, as the system's reader does; the writer
+    // above changes that one too.
     bool dentro = false;
     for (const QString& riga : righe) {
         const QString s = Sezione(riga);
         if (!s.isNull()) {
+            if (dentro) {
+                break;
+            }
             dentro = s.compare(sezione.trimmed(), Qt::CaseInsensitive) == 0;
             continue;
         }

@@ -117,7 +117,10 @@ double LeggiImporto(const QString& testo) {
     if (tenuto.startsWith(QLatin1Char('.'))) {
         tenuto.prepend(QLatin1Char('0'));
     }
-    return segno * tenuto.toDouble();
+    // Digits beyond what a double holds read as unreadable text, not as an infinite amount
+    // that no total or grid could show.
+    const double valore = tenuto.toDouble();
+    return std::isfinite(valore) ? segno * valore : 0.0;
 }
 
 QString FormattaImporto(double importo) {

@@ -73,10 +73,10 @@ bool EsisteMovimento(Contesto& c, qint64 indice) {
     return e.ok() && esiste;
 }
 
-ErroreDB SalvaMovimento(Contesto& c, const Movimento& m, qint64* nuovoIndice) {
-    if (!m.DataScadenza.isValid()) {
-        return {CodiciErrore::ValoreNonValido, QStringLiteral("Data di scadenza non valida")};
-    }
+namespace {
+// Overwrites the movement with its key, or adds it when it has none or it is gone; then makes
+// sure its registry card exists. Gives the key it has now.
+qint64 ScriviMovimento(Archivio& a, const Movimento& m) {
     const QVariantList valori{m.DataScadenza.toString(Qt::ISODate),
                               Testo(m.Descrizione),
                               Testo(m.CliFor),
@@ -87,32 +87,88 @@ ErroreDB SalvaMovimento(Contesto& c, const Movimento& m, qint64* nuovoIndice) {
                               Testo(m.Stato),
                               m.Chiuso ? 1 : 0};
     qint64 chiave = 0;
-    const ErroreDB e = Opera(c, Modo::Scrittura, [&](Archivio& a) {
-        chiave = 0;
-        if (m.Indice && *m.Indice > 0) {
-            QSqlQuery q = a.Esegui(
-                QStringLiteral("UPDATE TabellaMovimenti SET DataScadenza = ?, Descrizione = ?, "
-                               "CliFor = ?, Riferimento = ?, ModalitaPagamento = ?, Pagamento = ?, "
-                               "Incasso = ?, Stato = ?, Chiuso = ? WHERE Indice = ?"),
-                QVariantList(valori) << *m.Indice);
-            if (q.numRowsAffected() > 0) {
-                chiave = *m.Indice;
-            }
+    if (m.Indice && *m.Indice > 0) {
+        QSqlQuery q = a.Esegui(
+            QStringLiteral("UPDATE TabellaMovimenti SET DataScadenza = ?, Descrizione = ?, "
+                           "CliFor = ?, Riferimento = ?, ModalitaPagamento = ?, Pagamento = ?, "
+                           "Incasso = ?, Stato = ?, Chiuso = ? WHERE Indice = ?"),
+            QVariantList(valori) << *m.Indice);
+        if (q.numRowsAffected() > 0) {
+            chiave = *m.Indice;
         }
-        // No key, or the movement was deleted meanwhile by another user: it comes back as a
-        // new one rather than being lost.
-        if (chiave == 0) {
-            QSqlQuery q = a.Esegui(
-                QStringLiteral("INSERT INTO TabellaMovimenti (DataScadenza, Descrizione, CliFor, "
-                               "Riferimento, ModalitaPagamento, Pagamento, Incasso, Stato, "
-                               "Chiuso) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                valori);
-            chiave = q.lastInsertId().toLongLong();
-        }
-        AssicuraScheda(a, m.CliFor);
-    });
+    }
+    // No key, or the movement was deleted meanwhile by another user: it comes back as a
+    // new one rather than being lost.
+    if (chiave == 0) {
+        QSqlQuery q = a.Esegui(
+            QStringLiteral("INSERT INTO TabellaMovimenti (DataScadenza, Descrizione, CliFor, "
+                           "Riferimento, ModalitaPagamento, Pagamento, Incasso, Stato, "
+                           "Chiuso) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            valori);
+        chiave = q.lastInsertId().toLongLong();
+    }
+    AssicuraScheda(a, m.CliFor);
+    return chiave;
+}
+
+std::optional<Movimento> LeggiMovimento(Archivio& a, qint64 indice) {
+    QSqlQuery q = a.Esegui(QStringLiteral("SELECT DataScadenza, Descrizione, CliFor, Riferimento, "
+                                          "ModalitaPagamento, Pagamento, Incasso, Stato, Chiuso "
+                                          "FROM TabellaMovimenti WHERE Indice = ?"),
+                           {indice});
+    if (!q.next()) {
+        return std::nullopt;
+    }
+    Movimento m;
+    m.Indice = indice;
+    m.DataScadenza = QDate::fromString(q.value(0).toString(), Qt::ISODate);
+    m.Descrizione = q.value(1).toString();
+    m.CliFor = q.value(2).toString();
+    m.Riferimento = q.value(3).toString();
+    m.ModalitaPagamento = q.value(4).toString();
+    m.Pagamento = q.value(5).toDouble();
+    m.Incasso = q.value(6).toDouble();
+    m.Stato = q.value(7).toString();
+    m.Chiuso = q.value(8).toInt() == 1;
+    return m;
+}
+
+ErroreDB DataNonValida() {
+    return {CodiciErrore::ValoreNonValido, QStringLiteral("Data di scadenza non valida")};
+}
+}  // namespace
+
+ErroreDB SalvaMovimento(Contesto& c, const Movimento& m, qint64* nuovoIndice) {
+    if (!m.DataScadenza.isValid()) {
+        return DataNonValida();
+    }
+    qint64 chiave = 0;
+    const ErroreDB e =
+        Opera(c, Modo::Scrittura, [&](Archivio& a) { chiave = ScriviMovimento(a, m); });
     if (e.ok() && nuovoIndice != nullptr) {
         *nuovoIndice = chiave;
+    }
+    return e;
+}
+
+ErroreDB ModificaMovimento(Contesto& c, qint64 indice,
+                           const std::function<void(Movimento&)>& cambia, bool* trovato) {
+    bool esiste = false;
+    const ErroreDB e = Opera(c, Modo::Scrittura, [&](Archivio& a) {
+        std::optional<Movimento> m = LeggiMovimento(a, indice);
+        esiste = m.has_value();
+        if (!m) {
+            return;
+        }
+        cambia(*m);
+        if (!m->DataScadenza.isValid()) {
+            throw EccezioneDB(DataNonValida());
+        }
+        m->Indice = indice;
+        ScriviMovimento(a, *m);
+    });
+    if (trovato != nullptr) {
+        *trovato = e.ok() && esiste;
     }
     return e;
 }

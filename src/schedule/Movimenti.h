@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 #include "archive/ErroriDB.h"
@@ -33,6 +34,13 @@ bool EsisteMovimento(Contesto& c, qint64 indice);
 // in the same transaction: a refused save stores nothing at all. `nuovoIndice` receives the key the
 // movement has now.
 ErroreDB SalvaMovimento(Contesto& c, const Movimento& m, qint64* nuovoIndice = nullptr);
+
+// Changes the stored movement with that key in one transaction: `cambia` gets it as it stands in
+// the archive and changes only what it means to, so whatever another user has just written to
+// the other fields stays. `trovato` tells whether there was one; when there is none nothing is
+// written.
+ErroreDB ModificaMovimento(Contesto& c, qint64 indice,
+                           const std::function<void(Movimento&)>& cambia, bool* trovato = nullptr);
 
 // Deletes the movement with that key; `cancellato` tells whether there was one.
 ErroreDB CancellaMovimento(Contesto& c, qint64 indice, bool* cancellato = nullptr);

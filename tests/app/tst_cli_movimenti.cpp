@@ -1,4 +1,7 @@
+#include <sqlite3.h>
+
 #include <QDate>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTest>
 
@@ -27,6 +30,7 @@ class TestCliMovimenti : public QObject {
     void inserisciRifiutato();
     void modifica();
     void modificaErrori();
+    void modificaNonPerdeILavoroDiAltri();
     void cancella();
     void cancellaSelezione_data();
     void cancellaSelezione();
@@ -443,6 +447,45 @@ void TestCliMovimenti::modificaErrori() {
     QCOMPARE(e.codice, 1);
     QVERIFY(!e.err.isEmpty());
     QCOMPARE(t.Valore(QStringLiteral("SELECT Stato FROM TabellaMovimenti")).toString(), QString());
+}
+
+void TestCliMovimenti::modificaNonPerdeILavoroDiAltri() {
+    ArchivioTemporaneo t;
+    const qint64 chiave =
+        t.AggiungiMovimento(QStringLiteral("2024-03-05"), QStringLiteral("prima"),
+                            QStringLiteral("Rossi"), 1, 0, QStringLiteral("Insoluto"));
+    // Another copy holds the write lock while this one changes the state, and meanwhile changes
+    // the description: the state is changed over the new description, not over the old one.
+    sqlite3* altro = nullptr;
+    QCOMPARE(
+        sqlite3_open_v2(t.Percorso().toUtf8().constData(), &altro, SQLITE_OPEN_READWRITE, nullptr),
+        SQLITE_OK);
+    QCOMPARE(sqlite3_exec(altro, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    QProcess p;
+    p.start(QStringLiteral(TARVENNA_CLI),
+            {QStringLiteral("modifica"), t.Percorso(), QString::number(chiave),
+             QStringLiteral("--stato"), QStringLiteral("Saldato")});
+    QByteArray errori;
+    QElapsedTimer tempo;
+    tempo.start();
+    while (!errori.contains("Database Occupato") && tempo.elapsed() < 20000 &&
+           p.state() != QProcess::NotRunning) {
+        p.waitForReadyRead(100);
+        errori += p.readAllStandardError();
+    }
+    const QByteArray aggiorna = "UPDATE TabellaMovimenti SET Descrizione = 'dopo' WHERE Indice = " +
+                                QByteArray::number(chiave);
+    QCOMPARE(sqlite3_exec(altro, aggiorna.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(altro, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(altro);
+    QVERIFY(p.waitForFinished(30000));
+    QVERIFY2(errori.contains("Database Occupato"), errori.constData());
+    QCOMPARE(p.exitCode(), 0);
+    QCOMPARE(t.Righe(QStringLiteral("SELECT Descrizione, Stato FROM TabellaMovimenti WHERE "
+                                    "Indice = ?"),
+                     {chiave})
+                 .value(0),
+             (QVariantList{QStringLiteral("dopo"), QStringLiteral("Saldato")}));
 }
 
 void TestCliMovimenti::cancella() {

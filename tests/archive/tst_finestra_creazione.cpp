@@ -1,4 +1,5 @@
 #include <QLineEdit>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTest>
 
@@ -40,6 +41,10 @@ void TestFinestraCreazione::attendereSiChiudeDaSolo() {
     QCOMPARE(a.windowTitle(), QStringLiteral("Avviso dal Database"));
     a.Mostra();
     QVERIFY(a.isVisible());
+    // In the middle of the screen, like every window of the program, not in a corner.
+    const QRect schermo = a.screen()->availableGeometry();
+    QCOMPARE(a.pos(), QPoint(schermo.x() + (schermo.width() - a.width()) / 2,
+                             schermo.y() + (schermo.height() - a.height()) / 2 - 200 / 15));
     QTRY_VERIFY_WITH_TIMEOUT(!a.isVisible(), 2000);
 }
 

@@ -24,6 +24,7 @@ class TestVariabili : public QObject {
     void iniSostituisceMantenendoIlResto();
     void iniFileDiVecchiaInstallazione();
     void iniTroncaA255();
+    void iniSezioneRipetuta();
 };
 
 void TestVariabili::variabileMaiScritta() {
@@ -172,6 +173,31 @@ void TestVariabili::iniTroncaA255() {
     const QString lungo(300, QLatin1Char('z'));
     QVERIFY(ScriviFileIni(f, QStringLiteral("S"), QStringLiteral("K"), lungo));
     QCOMPARE(LeggiFileIni(f, QStringLiteral("S"), QStringLiteral("K")), lungo.left(255));
+}
+
+void TestVariabili::iniSezioneRipetuta() {
+    QTemporaryDir d;
+    const QString f = d.filePath(QStringLiteral("Tarvenna.inf"));
+    {
+        QFile file(f);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(
+            "[Database]\r\nPercorso=C:\\primo\r\n[Altro]\r\nx=1\r\n"
+            "[database]\r\nPercorso=C:\\secondo\r\nNome=b.mdb\r\n");
+    }
+    // As the system's profile functions do, only the first section of a name counts.
+    QCOMPARE(LeggiFileIni(f, QStringLiteral("Database"), QStringLiteral("Percorso")),
+             QStringLiteral("C:\\primo"));
+    QCOMPARE(LeggiFileIni(f, QStringLiteral("Database"), QStringLiteral("Nome")), QString());
+    QVERIFY(ScriviFileIni(f, QStringLiteral("Database"), QStringLiteral("Nome"),
+                          QStringLiteral("a.mdb")));
+    QCOMPARE(LeggiFileIni(f, QStringLiteral("Database"), QStringLiteral("Nome")),
+             QStringLiteral("a.mdb"));
+    QFile file(f);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(),
+             QByteArray("[Database]\r\nPercorso=C:\\primo\r\nNome=a.mdb\r\n[Altro]\r\nx=1\r\n"
+                        "[database]\r\nPercorso=C:\\secondo\r\nNome=b.mdb\r\n"));
 }
 
 QTEST_GUILESS_MAIN(TestVariabili)

@@ -107,6 +107,9 @@ void TestDateImporti::leggiImporto_data() {
     QTest::newRow("vuoto") << "" << 0.0;
     QTest::newRow("virgola iniziale") << ",5" << 0.5;
     QTest::newRow("saldo negativo") << "€ -250,00" << -250.0;
+    // More digits than a number holds: unreadable, never an infinite amount in the archive.
+    QTest::newRow("cifre senza fine") << QString(400, QLatin1Char('9')) << 0.0;
+    QTest::newRow("cifre senza fine negative") << "-" + QString(400, QLatin1Char('9')) << 0.0;
 }
 
 void TestDateImporti::leggiImporto() {

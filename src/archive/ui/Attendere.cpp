@@ -1,10 +1,12 @@
 #include "archive/ui/Attendere.h"
 
+#include "core/ui/Finestre.h"
 #include "ui_Attendere.h"
 
 Attendere::Attendere(QWidget* parent) : QWidget(parent), ui(new Ui::Attendere) {
     ui->setupUi(this);
     setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
+    CentraFinestra(this);
     timer_.setObjectName(QStringLiteral("Timer1"));
     timer_.setInterval(500);
     timer_.setSingleShot(true);
