@@ -346,6 +346,24 @@ class TestFinestraPrincipale : public QObject {
         QVERIFY(!w<QRadioButton>("OrdinaPerData")->isChecked());
     }
 
+    void caratteriDelleBande() {
+        Apri();
+        // Every control of the two bands speaks Arial 9 bold, unless the form gives it its own.
+        for (const char* nome :
+             {"Frame2", "SoloIncassi", "Label3", "CliForRic", "DaData", "Gennaio", "Descrizione",
+              "Label6", "VisualizzaSaldo", "Command3", "Command5"}) {
+            const QFont c = w<QWidget>(nome)->font();
+            QVERIFY2(c.family() == QLatin1String("Arial") && c.pointSizeF() == 9 && c.bold(), nome);
+        }
+        QVERIFY(!w<QWidget>("OrdinaPerData")->font().bold());
+        QCOMPARE(w<QWidget>("Cerca")->font().pointSizeF(), 9.75);
+        // Opening and closing the registry card restyles Command5: it keeps its type.
+        Clic("Command5");
+        Clic("Command5");
+        QCOMPARE(w<QWidget>("Command5")->font().family(), QStringLiteral("Arial"));
+        QVERIFY(w<QWidget>("Command5")->font().bold());
+    }
+
     void fileCheNonEArchivioNonSiApre() {
         arch = std::make_unique<ArchivioTemporaneo>(false);
         {

@@ -126,6 +126,36 @@ void F_Tarvenna::ImpostaAspetto() {
     }
     ui->AnnoRif->lineEdit()->installEventFilter(this);
     ui->AnnoRif->lineEdit()->setAlignment(Qt::AlignCenter);
+    // The style sheet hands each control it styles its parent's font, and the bands' group boxes
+    // do not keep the window's: once polished, each control of the two bands still in the
+    // application's font (none of its own from the form) gets the bands' Arial 9 bold.
+    QFont bande(QStringLiteral("Arial"));
+    bande.setPointSizeF(9);
+    bande.setBold(true);
+    for (QWidget* banda : {static_cast<QWidget*>(ui->Frame2), static_cast<QWidget*>(ui->Frame3)}) {
+        QList<QWidget*> controlli = banda->findChildren<QWidget*>();
+        controlli.prepend(banda);
+        for (QWidget* controllo : controlli) {
+            controllo->ensurePolished();
+        }
+        for (QWidget* controllo : controlli) {
+            if (controllo->font() == QApplication::font()) {
+                controllo->setFont(bande);
+            }
+        }
+    }
+    // The form holds whole point sizes only: the fractional ones are set here.
+    const std::pair<std::initializer_list<QWidget*>, double> frazionari[] = {
+        {{ui->Cerca, ui->Text1, ui->Text2, ui->Text5}, 9.75},
+        {{ui->TotaleMovimenti, ui->Saldo, ui->TotalePagamenti, ui->TotaleIncassi}, 9.75},
+        {{ui->CL, ui->cdata, ui->cl2, ui->Command16, ui->Ins}, 8.25}};
+    for (const auto& [controlli, punti] : frazionari) {
+        for (QWidget* controllo : controlli) {
+            QFont f = controllo->font();
+            f.setPointSizeF(punti);
+            controllo->setFont(f);
+        }
+    }
     // A whole date text fits the due-date box, so its first digit never scrolls out of sight.
     QFont data = ui->DataScadenza->font();
     data.setLetterSpacing(QFont::PercentageSpacing, 94);
@@ -602,17 +632,23 @@ void F_Tarvenna::Command5_Click() {
         return;
     }
     ui->Command5->setText(QStringLiteral("Chiudi\nScheda\nAnagrafica"));
-    ui->Command5->setProperty("aperto", true);
+    ColoraCommand5(true);
+    pannello_->Apri(ui->CliFor->currentText());
+}
+
+// The button's colour comes from the style sheet by its "aperto" property; restyling it would
+// also hand it its parent's font, so it keeps its own.
+void F_Tarvenna::ColoraCommand5(bool aperto) {
+    const QFont carattere = ui->Command5->font();
+    ui->Command5->setProperty("aperto", aperto);
     ui->Command5->style()->unpolish(ui->Command5);
     ui->Command5->style()->polish(ui->Command5);
-    pannello_->Apri(ui->CliFor->currentText());
+    ui->Command5->setFont(carattere);
 }
 
 void F_Tarvenna::PannelloChiuso() {
     ui->Command5->setText(QStringLiteral("Apri Scheda\nAnagrafica"));
-    ui->Command5->setProperty("aperto", false);
-    ui->Command5->style()->unpolish(ui->Command5);
-    ui->Command5->style()->polish(ui->Command5);
+    ColoraCommand5(false);
     // A card saved on the panel may be a new name for the entry row.
     CaricaCliFor();
 }
