@@ -346,6 +346,39 @@ class TestFinestraPrincipale : public QObject {
         QVERIFY(!w<QRadioButton>("OrdinaPerData")->isChecked());
     }
 
+    void testoDigitatoNeiCampiARestaCosi_data() {
+        QTest::addColumn<QString>("digitato");
+        QTest::newRow("nome in altre maiuscole") << "rossi srl";
+        QTest::newRow("inizio di un altro nome") << "Ross";
+    }
+    void testoDigitatoNeiCampiARestaCosi() {
+        QFETCH(QString, digitato);
+        arch->Esegui(
+            QStringLiteral("INSERT INTO TabellaCliFor (RagioneSociale, Citta) VALUES "
+                           "('Rossi Srl', 'Torino')"));
+        Apri();
+        QComboBox* clifor = combo("CliFor");
+        clifor->setFocus();
+        QTest::keyClicks(clifor->lineEdit(), digitato);
+        QTest::keyClick(clifor->lineEdit(), Qt::Key_Tab);
+        // Neither completed nor rewritten to the stored name, and no card loaded for it.
+        QCOMPARE(clifor->currentText(), digitato);
+        QCOMPARE(f->findChild<QLineEdit*>(QStringLiteral("Citta"))->text(), QString());
+    }
+
+    void invioNellAnnoCerca() {
+        arch->AggiungiMovimento(QStringLiteral("2024-05-10"), QStringLiteral("vecchio"),
+                                QStringLiteral("c"), 1, 0);
+        Apri();
+        QComboBox* anno = combo("AnnoRif");
+        anno->setFocus();
+        anno->lineEdit()->selectAll();
+        QTest::keyClicks(anno->lineEdit(), QStringLiteral("24"));
+        QTest::keyClick(anno->lineEdit(), Qt::Key_Return);
+        QCOMPARE(anno->currentText(), QStringLiteral("2024"));
+        QCOMPARE(Righe(), 1);
+    }
+
     void caratteriDelleBande() {
         Apri();
         // Every control of the two bands speaks Arial 9 bold, unless the form gives it its own.

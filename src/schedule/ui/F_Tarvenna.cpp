@@ -126,6 +126,15 @@ void F_Tarvenna::ImpostaAspetto() {
     }
     ui->AnnoRif->lineEdit()->installEventFilter(this);
     ui->AnnoRif->lineEdit()->setAlignment(Qt::AlignCenter);
+    // What is typed in a list box stays as typed: no completion to a listed value (a new name
+    // would be saved as an old one's), no case rewritten, and leaving the box or Enter is not a
+    // pick from the list (only a real pick loads a registry card or refreshes).
+    for (QComboBox* box : {ui->CliFor, ui->ModalitaPagamento, ui->Stato, ui->CliForRic,
+                           ui->ModalitaPagamentoRic, ui->StatoRic, ui->Stato2, ui->AnnoRif}) {
+        box->setCompleter(nullptr);
+        box->setInsertPolicy(QComboBox::NoInsert);
+        disconnect(box->lineEdit(), &QLineEdit::editingFinished, box, nullptr);
+    }
     // The style sheet hands each control it styles its parent's font, and the bands' group boxes
     // do not keep the window's: once polished, each control of the two bands still in the
     // application's font (none of its own from the form) gets the bands' Arial 9 bold.
@@ -787,6 +796,13 @@ bool F_Tarvenna::eventFilter(QObject* oggetto, QEvent* evento) {
                     return true;
                 }
                 return false;
+            }
+            // Enter in the year box searches with the year as leaving the box would read it.
+            if (box == ui->AnnoRif &&
+                (tasto->key() == Qt::Key_Return || tasto->key() == Qt::Key_Enter)) {
+                ui->AnnoRif->setEditText(NormalizzaAnno(ui->AnnoRif->currentText()));
+                Aggiorna();
+                return true;
             }
             if ((tasto->key() == Qt::Key_Return || tasto->key() == Qt::Key_Enter) &&
                 box != ui->DaData && box != ui->AData && box != ui->AnnoRif) {
