@@ -51,14 +51,14 @@ int Prepara(Ambiente& a, const QString& percorso, bool stampaRighe) {
     int passo = 0;
     EsitoControllo controllo;
     auto controlla = [&] {
-        controllo = CreaDB(
-            a.c,
-            [&](const QString& testo) {
-                if (stampaRighe && testo != ComandoEseguito) {
-                    a.out << QStringLiteral("n.%1 %2").arg(++passo).arg(testo) << Qt::endl;
-                }
-            },
-            false);
+        return controllo = CreaDB(
+                   a.c,
+                   [&](const QString& testo) {
+                       if (stampaRighe && testo != ComandoEseguito) {
+                           a.out << QStringLiteral("n.%1 %2").arg(++passo).arg(testo) << Qt::endl;
+                       }
+                   },
+                   false);
     };
     const bool nuovo = !QFileInfo::exists(a.c.PercorsoArchivio);
     if (nuovo) {
@@ -70,8 +70,11 @@ int Prepara(Ambiente& a, const QString& percorso, bool stampaRighe) {
     }
     // A new archive has just been checked: the stamp alone is missing.
     ErroreDB errore;
-    const EsitoVersione esito = ControllaVersione(
-        a.c, a.c.VersioneProgramma, nuovo ? std::function<void()>() : controlla, &errore);
+    const EsitoVersione esito =
+        ControllaVersione(a.c, a.c.VersioneProgramma,
+                          nuovo ? std::function<EsitoControllo()>([&] { return controllo; })
+                                : std::function<EsitoControllo()>(controlla),
+                          &errore);
     if (!controllo.errore.ok()) {
         a.err << MessaggioErrore(controllo.errore) << Qt::endl;
         return Fallimento;

@@ -95,6 +95,10 @@ QString MessaggioErrore(const ErroreDB& errore) {
         case CampoNonTrovato:
             return QStringLiteral(
                 "La struttura dell'archivio è incompleta: operazione non eseguita.");
+        case StrutturaIncompleta:
+            return QStringLiteral(
+                "Non è stato possibile completare la struttura dell'archivio (forse è in uso da "
+                "un altro utente): sarà completata alla prossima apertura.");
         case TestoTroppoLungo:
             return QStringLiteral(
                 "Un testo supera la lunghezza consentita dall'archivio: operazione non eseguita.");

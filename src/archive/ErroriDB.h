@@ -17,6 +17,7 @@ inline constexpr int PercorsoNonValido = 3044;  // the folder does not exist
 inline constexpr int ArchivioDanneggiato = 3049;  // the file is an archive, but damaged
 inline constexpr int AperturaNegata = 3051;       // held exclusively, or no permission
 inline constexpr int TabellaNonTrovata = 3078;
+inline constexpr int StrutturaIncompleta = 3080;  // the structure check could not do every piece
 inline constexpr int TestoTroppoLungo = 3163;
 inline constexpr int RecordBloccato = 3260;  // another user holds a lock on it
 inline constexpr int CampoNonTrovato = 3265;

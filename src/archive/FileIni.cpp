@@ -1,6 +1,7 @@
 #include "archive/FileIni.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStringList>
 
@@ -80,8 +81,12 @@ bool StessaChiave(const QString& riga, const QString& chiave) {
 
 bool ScriviFileIni(const QString& file, const QString& sezione, const QString& chiave,
                    const QString& valore) {
-    bool esiste = false;
-    QStringList righe = LeggiRighe(file, &esiste);
+    bool letto = false;
+    QStringList righe = LeggiRighe(file, &letto);
+    // A file that is there but cannot be read is never replaced by one holding this key alone.
+    if (!letto && QFileInfo::exists(file)) {
+        return false;
+    }
     const QString nuova = chiave.trimmed() + QLatin1Char('=') + valore;
 
     qsizetype inizio = -1;

@@ -18,7 +18,8 @@ QString MessaggioVersionePiuRecente(const QString& versioneArchivio, const QStri
 }
 
 EsitoVersione ControllaVersione(Contesto& c, const QString& versione,
-                                const std::function<void()>& controlloStruttura, ErroreDB* errore) {
+                                const std::function<EsitoControllo()>& controlloStruttura,
+                                ErroreDB* errore) {
     auto fallito = [&](const ErroreDB& e) {
         if (errore != nullptr) {
             *errore = e;
@@ -58,7 +59,15 @@ EsitoVersione ControllaVersione(Contesto& c, const QString& versione,
     }
 
     if (controlloStruttura) {
-        controlloStruttura();
+        const EsitoControllo fatto = controlloStruttura();
+        if (!fatto.errore.ok()) {
+            return fallito(fatto.errore);
+        }
+        if (fatto.saltati > 0) {
+            return fallito(
+                {CodiciErrore::StrutturaIncompleta,
+                 QStringLiteral("%1 parti della struttura non completate").arg(fatto.saltati)});
+        }
     }
     const ErroreDB scritto = Opera(c, Modo::Scrittura, [&](Archivio& a) {
         const QVariant primo =

@@ -3,6 +3,7 @@
 #include <QString>
 #include <functional>
 
+#include "archive/ControlloStruttura.h"
 #include "archive/ErroriDB.h"
 
 struct Contesto;
@@ -20,9 +21,10 @@ enum class EsitoVersione {
 double NumeroVersione(const QString& versione);
 
 // Checks the archive at PercorsoArchivio against `versione`; `controlloStruttura` runs the
-// structure check (with the creation window, or on the console).
+// structure check (with the creation window, or on the console). The stamp is written only when
+// that check did every piece: an archive left incomplete is checked again at the next opening.
 EsitoVersione ControllaVersione(Contesto& c, const QString& versione,
-                                const std::function<void()>& controlloStruttura,
+                                const std::function<EsitoControllo()>& controlloStruttura,
                                 ErroreDB* errore = nullptr);
 
 QString MessaggioVersionePiuRecente(const QString& versioneArchivio, const QString& versione);

@@ -213,7 +213,7 @@ void TestControlloStruttura::fileNonArchivioIntatto() {
     const QByteArray prima = Impronta(t.Percorso());
 
     QVERIFY(!CreaDB(t.c, {}, true).errore.ok());
-    QCOMPARE(ControllaVersione(t.c, t.c.VersioneProgramma, [&] { CreaDB(t.c, {}, true); }),
+    QCOMPARE(ControllaVersione(t.c, t.c.VersioneProgramma, [&] { return CreaDB(t.c, {}, true); }),
              EsitoVersione::Errore);
     QVERIFY(!ScriviVariabile(t.c, QStringLiteral("X"), QStringLiteral("1")).ok());
     QCOMPARE(LeggiVariabile(t.c, QStringLiteral("X")), QString());

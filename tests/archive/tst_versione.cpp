@@ -11,6 +11,7 @@ class TestVersione : public QObject {
     void timbri_data();
     void timbri();
     void archivioSenzaTabellaVersione();
+    void controlloIncompletoNonTimbra();
     void numeroVersione_data();
     void numeroVersione();
 };
@@ -65,7 +66,11 @@ void TestVersione::timbri() {
         t.Esegui(QStringLiteral("INSERT INTO TabellaVersione (Versione) VALUES (?)"), {timbro});
     }
     bool controllato = false;
-    QCOMPARE(int(ControllaVersione(t.c, QStringLiteral("2.0.1"), [&] { controllato = true; })),
+    QCOMPARE(int(ControllaVersione(t.c, QStringLiteral("2.0.1"),
+                                   [&] {
+                                       controllato = true;
+                                       return EsitoControllo{};
+                                   })),
              esito);
     QCOMPARE(controllato, controllo);
     QCOMPARE(t.Valore(QStringLiteral("SELECT count(*) FROM TabellaVersione")).toInt(), 1);
@@ -77,10 +82,30 @@ void TestVersione::archivioSenzaTabellaVersione() {
     ArchivioTemporaneo t;
     t.Esegui(QStringLiteral("DROP TABLE TabellaVersione"));
     const EsitoVersione esito =
-        ControllaVersione(t.c, QStringLiteral("2.0.1"), [&] { CreaDB(t.c, {}, false); });
+        ControllaVersione(t.c, QStringLiteral("2.0.1"), [&] { return CreaDB(t.c, {}, false); });
     QCOMPARE(esito, EsitoVersione::Timbrato);
     QCOMPARE(t.Valore(QStringLiteral("SELECT Versione FROM TabellaVersione")).toString(),
              QStringLiteral("2.0.1"));
+    QVERIFY(t.dialoghi.chiesti.isEmpty());
+}
+
+void TestVersione::controlloIncompletoNonTimbra() {
+    // A table the check could not complete (held by another copy past the wait): the stamp stays
+    // as it was, so the next opening checks the archive again.
+    ArchivioTemporaneo t(false);
+    CreaDB(t.c, {}, false);
+    t.Esegui(QStringLiteral("INSERT INTO TabellaVersione (Versione) VALUES ('2.0.0')"));
+    ErroreDB errore;
+    const EsitoVersione esito = ControllaVersione(
+        t.c, QStringLiteral("2.0.1"),
+        [] {
+            return EsitoControllo{{}, 1};
+        },
+        &errore);
+    QCOMPARE(esito, EsitoVersione::Errore);
+    QCOMPARE(errore.codice, CodiciErrore::StrutturaIncompleta);
+    QCOMPARE(t.Valore(QStringLiteral("SELECT Versione FROM TabellaVersione")).toString(),
+             QStringLiteral("2.0.0"));
     QVERIFY(t.dialoghi.chiesti.isEmpty());
 }
 

@@ -306,7 +306,7 @@ F_Tarvenna::EsitoCaricamento F_Tarvenna::CreaArchivio() {
 // False when the archive is newer than the program, which then ends.
 bool F_Tarvenna::Versione() {
     const EsitoVersione esito =
-        ControllaVersione(c_, c_.VersioneProgramma, [this] { ControlloStruttura(); });
+        ControllaVersione(c_, c_.VersioneProgramma, [this] { return ControlloStruttura(); });
     if (esito == EsitoVersione::PiuRecente) {
         if (c_.Termina) {
             c_.Termina(EXIT_FAILURE);
@@ -379,7 +379,7 @@ F_Tarvenna::EsitoCaricamento F_Tarvenna::Form_Load() {
     const Passo versione = passo([&]() -> ErroreDB {
         erroreVersione = {};
         const EsitoVersione esito = ControllaVersione(
-            c_, c_.VersioneProgramma, [this] { ControlloStruttura(); }, &erroreVersione);
+            c_, c_.VersioneProgramma, [this] { return ControlloStruttura(); }, &erroreVersione);
         terminata = esito == EsitoVersione::PiuRecente;
         return erroreVersione;
     });
