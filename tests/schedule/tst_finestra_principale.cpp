@@ -541,6 +541,23 @@ class TestFinestraPrincipale : public QObject {
         }
     }
 
+    void dopoUnaDomandaLaDataEPronta() {
+        // The question's box takes the activation away; when the save is done the due date must
+        // still show today's date, selected, though no focus event comes back with the window.
+        arch->AggiungiMovimento(DataAnno(6, 1), "prima", "Rossi", 100, 0);
+        Apri();
+        CliccaRiga(0);
+        QWidget altra;
+        altra.show();
+        altra.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&altra));
+        arch->dialoghi.risposte << Risposta::Si;
+        Clic("Ins");
+        QCOMPARE(box("DataScadenza")->text(), TestoData(QDate::currentDate()));
+        QCOMPARE(box("DataScadenza")->selectedText(), box("DataScadenza")->text());
+        QCOMPARE(f->focusWidget(), box("DataScadenza"));
+    }
+
     void cancellaUno() {
         arch->AggiungiMovimento(DataAnno(6, 1), "uno", "Rossi", 100, 0);
         const qint64 k2 = arch->AggiungiMovimento(DataAnno(6, 2), "due", "Rossi", 100, 0);

@@ -622,7 +622,7 @@ void F_Tarvenna::Ins_Click() {
     PulisciCampi();
     Aggiorna();
     CaricaCombo();
-    ui->DataScadenza->setFocus();
+    FuocoSullaData();
 }
 
 void F_Tarvenna::Command3_Click() {
@@ -632,7 +632,18 @@ void F_Tarvenna::Command3_Click() {
     if (pannello_->Aperto()) {
         Command5_Click();
     }
+    FuocoSullaData();
+}
+
+// The entry row ready for the next movement: the focus in the due date, which shows today's
+// date selected. Filled here and not only on the focus event, which does not come when the focus
+// returns to a window that a message box has just left.
+void F_Tarvenna::FuocoSullaData() {
     ui->DataScadenza->setFocus();
+    if (ui->DataScadenza->text().isEmpty()) {
+        ui->DataScadenza->setText(TestoData(QDate::currentDate()));
+    }
+    ui->DataScadenza->selectAll();
 }
 
 void F_Tarvenna::Command5_Click() {

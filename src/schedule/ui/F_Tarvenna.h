@@ -90,6 +90,7 @@ class F_Tarvenna : public QWidget {
     void MemorizzaStampa();
     void AvvisaErrore(const ErroreDB& errore);
     void PannelloChiuso();
+    void FuocoSullaData();
     void ColoraCommand5(bool aperto);
 
     Ui::F_Tarvenna* ui;
