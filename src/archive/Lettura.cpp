@@ -37,7 +37,13 @@ Lettura::Lettura(Archivio& archivio, const QString& sql, const QVariantList& par
             }
         }
         if (legato != SQLITE_OK) {
-            Fallisci(legato);
+            // The destructor does not run for a constructor that throws: the statement goes
+            // now, or the connection could not close.
+            const ErroreDB errore = ErroreDaSqlite(
+                legato, QString::fromUtf8(sqlite3_errmsg(archivio_.Handle())), false);
+            sqlite3_finalize(istruzione_);
+            istruzione_ = nullptr;
+            throw EccezioneDB(errore);
         }
     }
 }

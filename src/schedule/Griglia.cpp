@@ -1,7 +1,6 @@
 #include "schedule/Griglia.h"
 
 #include <QColor>
-#include <QSqlQuery>
 #include <cmath>
 #include <string>
 #include <string_view>
@@ -126,23 +125,6 @@ class Condivisi {
     bool importiAttivi_ = true;
 };
 
-void LeggiSomme(Archivio& a, const Condizioni& cond, Totali& t) {
-    // One pass over the selection; the zero amounts are left out of each sum, which changes
-    // nothing but makes a sum over no amount at all come back null, that is 0.
-    QSqlQuery q = a.Esegui(QStringLiteral("SELECT sum(CASE WHEN Incasso <> 0 THEN Incasso END), "
-                                          "sum(CASE WHEN Pagamento <> 0 THEN Pagamento END) "
-                                          "FROM TabellaMovimenti WHERE Indice > 0") +
-                               cond.sql,
-                           cond.parametri);
-    double incassi = 0;
-    double pagamenti = 0;
-    if (q.next()) {
-        incassi = q.value(0).isNull() ? 0.0 : q.value(0).toDouble();
-        pagamenti = q.value(1).isNull() ? 0.0 : q.value(1).toDouble();
-    }
-    ImpostaImporti(t, incassi, pagamenti);
-}
-
 // A sum of many amounts kept exact to far below the cent, whatever their order (Neumaier).
 class Somma {
   public:
@@ -157,6 +139,23 @@ class Somma {
     double s_ = 0;
     double c_ = 0;
 };
+
+// The two sums walked over the selection in the grid's own order with the same compensated
+// sum as the refresh, so the totals alone are exactly those the refresh shows: the engine's own
+// sum() adds naively and can lose cents beside a very large amount.
+void LeggiSomme(Archivio& a, const Filtro& filtro, const Condizioni& cond, Totali& t) {
+    Somma incassi;
+    Somma pagamenti;
+    Lettura q(a,
+              QStringLiteral("SELECT Pagamento, Incasso FROM TabellaMovimenti WHERE Indice > 0") +
+                  cond.sql + OrdineGriglia(filtro),
+              cond.parametri);
+    while (q.Avanti()) {
+        pagamenti.Aggiungi(q.Reale(0));
+        incassi.Aggiungi(q.Reale(1));
+    }
+    ImpostaImporti(t, incassi.Valore(), pagamenti.Valore());
+}
 
 qint64 Conta(Archivio& a, const Condizioni& cond) {
     return a
@@ -226,7 +225,8 @@ ErroreDB CalcolaTotaleMovimenti(Contesto& c, const Filtro& filtro, Totali& total
 ErroreDB CalcolaTotali(Contesto& c, const Filtro& filtro, Totali& totali) {
     const Condizioni cond = QuerySelezione(filtro);
     Totali letti = totali;
-    const ErroreDB e = Opera(c, Modo::Lettura, [&](Archivio& a) { LeggiSomme(a, cond, letti); });
+    const ErroreDB e =
+        Opera(c, Modo::Lettura, [&](Archivio& a) { LeggiSomme(a, filtro, cond, letti); });
     if (e.ok()) {
         totali = letti;
     }

@@ -140,6 +140,38 @@ class TestGriglia : public QObject {
         QCOMPARE(t.Saldo, saldo);
     }
 
+    void totaliComeLAggiornamento() {
+        // A thousand cents beside a very large amount and its reversal: a naive sum loses some
+        // of them. The totals alone and the refresh must show the same, exact, figures.
+        ArchivioTemporaneo arch;
+        arch.AggiungiMovimento(QStringLiteral("2024-01-01"), "enorme", "A", 1e12, 1e12);
+        arch.Esegui(QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
+            "INSERT INTO TabellaMovimenti (DataScadenza, Descrizione, Pagamento, Incasso, Chiuso) "
+            "SELECT '2024-01-02', 'centesimo', 0.01, 0.01, 0 FROM n"));
+        arch.AggiungiMovimento(QStringLiteral("2024-01-03"), "storno", "A", -1e12, -1e12);
+
+        for (const Filtro::Ordine ordine : {Filtro::Ordine::Inserimento, Filtro::Ordine::Data}) {
+            Filtro f;
+            f.ordine = ordine;
+            Totali separati;
+            QVERIFY(CalcolaTotaleMovimenti(arch.c, f, separati).ok());
+            QVERIFY(CalcolaTotali(arch.c, f, separati).ok());
+            std::vector<RigaMovimento> righe;
+            Totali insieme;
+            QVERIFY(CaricaSelezione(arch.c, f, righe, insieme).ok());
+
+            QCOMPARE(insieme.TotaleIncassi, QStringLiteral("€ 10,00"));
+            QCOMPARE(insieme.TotalePagamenti, QStringLiteral("€ 10,00"));
+            QCOMPARE(separati.TotaleMovimenti, insieme.TotaleMovimenti);
+            QCOMPARE(separati.TotaleIncassi, insieme.TotaleIncassi);
+            QCOMPARE(separati.TotalePagamenti, insieme.TotalePagamenti);
+            QCOMPARE(separati.Saldo, insieme.Saldo);
+            QCOMPARE(separati.incassi, insieme.incassi);
+            QCOMPARE(separati.pagamenti, insieme.pagamenti);
+        }
+    }
+
     void totaliFallitiLascianoIValori() {
         ArchivioTemporaneo arch;
         arch.c.PercorsoArchivio += QStringLiteral(".manca");
