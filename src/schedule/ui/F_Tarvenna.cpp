@@ -154,17 +154,16 @@ void F_Tarvenna::ImpostaAspetto() {
         }
     }
     // The form holds whole point sizes only: the fractional ones are set here.
-    const std::pair<std::initializer_list<QWidget*>, double> frazionari[] = {
-        {{ui->Cerca, ui->Text1, ui->Text2, ui->Text5}, 9.75},
-        {{ui->TotaleMovimenti, ui->Saldo, ui->TotalePagamenti, ui->TotaleIncassi}, 9.75},
-        {{ui->CL, ui->cdata, ui->cl2, ui->Command16, ui->Ins}, 8.25}};
-    for (const auto& [controlli, punti] : frazionari) {
+    const auto frazionario = [](std::initializer_list<QWidget*> controlli, double punti) {
         for (QWidget* controllo : controlli) {
             QFont f = controllo->font();
             f.setPointSizeF(punti);
             controllo->setFont(f);
         }
-    }
+    };
+    frazionario({ui->Cerca, ui->Text1, ui->Text2, ui->Text5}, 9.75);
+    frazionario({ui->TotaleMovimenti, ui->Saldo, ui->TotalePagamenti, ui->TotaleIncassi}, 9.75);
+    frazionario({ui->CL, ui->cdata, ui->cl2, ui->Command16, ui->Ins}, 8.25);
     // A whole date text fits the due-date box, so its first digit never scrolls out of sight.
     QFont data = ui->DataScadenza->font();
     data.setLetterSpacing(QFont::PercentageSpacing, 94);
