@@ -7,15 +7,10 @@
 #include "core/Contesto.h"
 
 namespace {
-// A null QString would be bound as NULL; the archive keeps an empty box as the empty text.
-QString Testo(const QString& testo) {
-    return testo.isNull() ? QStringLiteral("") : testo;
-}
-
 void AssicuraScheda(Archivio& a, const QString& nome) {
     if (a.Valore(
              QStringLiteral("SELECT EXISTS (SELECT 1 FROM TabellaCliFor WHERE RagioneSociale = ?)"),
-             {Testo(nome)})
+             {nome})
             .toBool()) {
         return;
     }
@@ -27,7 +22,7 @@ void AssicuraScheda(Archivio& a, const QString& nome) {
         valori += QStringLiteral(", ''");
     }
     a.Esegui(QStringLiteral("INSERT INTO TabellaCliFor (%1) VALUES (%2)").arg(campi, valori),
-             {Testo(nome)});
+             {nome});
 }
 
 // The distinct values of one column, read in descending order and put each at the top, so the
@@ -78,13 +73,13 @@ namespace {
 // sure its registry card exists. Gives the key it has now.
 qint64 ScriviMovimento(Archivio& a, const Movimento& m) {
     const QVariantList valori{m.DataScadenza.toString(Qt::ISODate),
-                              Testo(m.Descrizione),
-                              Testo(m.CliFor),
-                              Testo(m.Riferimento),
-                              Testo(m.ModalitaPagamento),
+                              m.Descrizione,
+                              m.CliFor,
+                              m.Riferimento,
+                              m.ModalitaPagamento,
                               m.Pagamento,
                               m.Incasso,
-                              Testo(m.Stato),
+                              m.Stato,
                               m.Chiuso ? 1 : 0};
     qint64 chiave = 0;
     if (m.Indice && *m.Indice > 0) {
@@ -206,7 +201,7 @@ ErroreDB CambiaStatoSelezione(Contesto& c, const Filtro& filtro, const QString& 
     const ErroreDB e = Opera(c, Modo::Scrittura, [&](Archivio& a) {
         n = a.Esegui(QStringLiteral("UPDATE TabellaMovimenti SET Stato = ? WHERE Indice > 0") +
                          cond.sql,
-                     QVariantList{Testo(stato)} + cond.parametri)
+                     QVariantList{stato} + cond.parametri)
                 .numRowsAffected();
     });
     if (numero != nullptr) {
@@ -225,7 +220,7 @@ ErroreDB EsistenzaMovimentiAssociati(Contesto& c, const QString& nome, bool& esi
         trovati =
             a.Valore(
                  QStringLiteral("SELECT EXISTS (SELECT 1 FROM TabellaMovimenti WHERE CliFor = ?)"),
-                 {Testo(nome)})
+                 {nome})
                 .toBool();
     });
     esistono = e.ok() && trovati;
