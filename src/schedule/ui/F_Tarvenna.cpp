@@ -470,9 +470,8 @@ void F_Tarvenna::AggiornaGriglia(const Filtro& filtro) {
     Totali totali;
     filtroMostrato_ = filtro;
     const ErroreDB e = CaricaSelezione(c_, filtro, righe, totali);
+    // The refill also clears the highlighted row.
     modello_.Imposta(std::move(righe));
-    // A refilled grid shows no row highlighted.
-    modello_.ImpostaEvidenziata(-1);
     DimensionaGriglia();
     if (!e.ok()) {
         // An empty grid must not pass for an empty selection; the totals keep what they showed.
