@@ -411,7 +411,9 @@ class TestMovimenti : public QObject {
             arch.AggiungiMovimento("2024-01-01", "m", "c", 1, 0, s);
         }
         if (!stati.isEmpty()) {
-            arch.AggiungiMovimento("2024-01-01", "senza stato", "c", 1, 0);  // NULL
+            // A null QString would be bound as ''; the state is really Null here.
+            const qint64 k = arch.AggiungiMovimento("2024-01-01", "senza stato", "c", 1, 0);
+            arch.Esegui("UPDATE TabellaMovimenti SET Stato = NULL WHERE Indice = ?", {k});
         }
         QCOMPARE(CaricaStato(arch.c), lista);
     }
