@@ -8,8 +8,8 @@
 
 // The month grid of the calendar date picker, without a window: 42 day buttons in six rows of
 // seven, Monday first, plus a button 0 that is never shown but takes its colours like the
-// Sunday column. Every function takes "today" as an argument, so that the same call always
-// gives the same grid.
+// Sunday column. A function that depends on today's date takes it as an argument, so that the
+// same call always gives the same result.
 
 inline constexpr int PulsantiGiorno = 42;
 
