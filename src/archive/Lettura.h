@@ -8,9 +8,10 @@ struct sqlite3_stmt;
 class Archivio;
 
 // A query walked straight on SQLite's statement interface, over an Archivio's connection and
-// inside its transaction. Only the grid's read uses it: at a million movements the driver's
-// per-cell conversions cost more than the query itself, while here a value that recurs on
-// thousands of rows is recognised by its bytes and never converted twice. Throws EccezioneDB.
+// inside its transaction. Only the schedule's reads use it (the grid's rows, and the totals
+// read alone): at a million movements the driver's per-cell conversions cost more than the
+// query itself, while here a value that recurs on thousands of rows is recognised by its bytes
+// and never converted twice. Throws EccezioneDB.
 class Lettura {
   public:
     Lettura(Archivio& archivio, const QString& sql, const QVariantList& parametri);
