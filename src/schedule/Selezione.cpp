@@ -31,12 +31,7 @@ int AnnoPeriodo(const QString& annoRif) {
 
 Periodo Intervallo(int anno, int meseDa, int meseA) {
     const QDate da(anno, meseDa, 1);
-    int ultimo = QDate(anno, meseA, 1).daysInMonth();
-    if (meseA == 2) {
-        // February ends on 29 exactly when that day exists in the year.
-        ultimo =
-            DataValida(QStringLiteral("29/02/%1").arg(anno, 4, 10, QLatin1Char('0'))) ? 29 : 28;
-    }
+    const int ultimo = QDate(anno, meseA, 1).daysInMonth();
     return {TestoData(da), TestoData(QDate(anno, meseA, ultimo))};
 }
 }  // namespace
