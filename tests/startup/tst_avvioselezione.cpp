@@ -18,6 +18,7 @@
 #include "startup/ui/AvvioSelezione.h"
 #include "startup/ui/Programma.h"
 #include "startup/ui/info.h"
+#include "support/Strumenti.h"
 
 namespace {
 // Takes the place of the desktop's file manager: records the folders it was asked to open.
@@ -66,13 +67,13 @@ class TestAvvioSelezione : public QObject {
 
 namespace {
 QListWidget* Elenco(QWidget& w) {
-    return w.findChild<QListWidget*>(QStringLiteral("CartellaArchivi"));
+    return Controllo<QListWidget>(&w, "CartellaArchivi");
 }
 QPushButton* Pulsante(QWidget& w, const char* nome) {
-    return w.findChild<QPushButton*>(QString::fromLatin1(nome));
+    return Controllo<QPushButton>(&w, nome);
 }
 QString Etichetta(QWidget& w, const char* nome) {
-    return w.findChild<QLabel*>(QString::fromLatin1(nome))->text();
+    return Controllo<QLabel>(&w, nome)->text();
 }
 QStringList Voci(QWidget& w) {
     QStringList voci;
