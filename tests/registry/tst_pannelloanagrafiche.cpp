@@ -9,6 +9,7 @@
 
 #include "registry/ui/PannelloAnagrafiche.h"
 #include "support/ArchivioTemporaneo.h"
+#include "support/Strumenti.h"
 
 namespace {
 // The boxes of the two groups that are cleared together, with the column each one shows.
@@ -40,11 +41,7 @@ struct Banco {
 
     template <class T>
     T* w(const char* nome) {
-        T* x = p.findChild<T*>(QLatin1String(nome));
-        if (!x) {
-            qFatal("manca il controllo %s", nome);
-        }
-        return x;
+        return Controllo<T>(&p, nome);
     }
     QLineEdit* casella(const char* nome) { return w<QLineEdit>(nome); }
     QComboBox* ragioneSociale() { return w<QComboBox>("RagioneSociale"); }
