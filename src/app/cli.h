@@ -34,7 +34,8 @@ class DialoghiConsole : public Dialoghi {
     QTextStream& err_;
 };
 
-// Options of the form --name value or --flag, after the positional arguments.
+// Options of the form --name value or --flag, read wherever they stand among the positional
+// arguments.
 struct Argomenti {
     QStringList posizionali;
     QMap<QString, QString> opzioni;  // flags map to an empty text
