@@ -1,7 +1,8 @@
 // Speed of the schedule on large archives: the whole refresh of the main window (rows into the
-// grid's model, count, totals), a save, and the delete of all movements shown for a month, on
-// archives of 10 000, 100 000 and 1 000 000 movements. The same queries run by the sqlite3 shell
-// on the same file give the yardstick; the memory the rows take is set against their text.
+// grid's model, count, totals), `tarvenna-cli elenca`, a save, and the delete of all movements
+// shown for a month, on archives of 10 000, 100 000 and 1 000 000 movements. The same queries run
+// by the sqlite3 shell on the same file give the yardstick; the memory the rows take is set against
+// their text.
 //
 //   bench_scadenzario CARTELLA [MOVIMENTI ...]
 //
