@@ -61,16 +61,22 @@ QStringList ListaValori(Contesto& c, const QString& sql, QStringList lista,
 }
 }  // namespace
 
-bool EsisteMovimento(Contesto& c, qint64 indice) {
-    bool esiste = false;
+ErroreDB EsisteMovimento(Contesto& c, qint64 indice, bool& esiste) {
+    bool trovato = false;
     const ErroreDB e = Opera(c, Modo::Lettura, [&](Archivio& a) {
-        esiste =
+        trovato =
             a.Valore(
                  QStringLiteral("SELECT EXISTS (SELECT 1 FROM TabellaMovimenti WHERE Indice = ?)"),
                  {indice})
                 .toBool();
     });
-    return e.ok() && esiste;
+    esiste = e.ok() && trovato;
+    return e;
+}
+
+bool EsisteMovimento(Contesto& c, qint64 indice) {
+    bool esiste = false;
+    return EsisteMovimento(c, indice, esiste).ok() && esiste;
 }
 
 namespace {

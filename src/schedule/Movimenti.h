@@ -27,6 +27,8 @@ struct Movimento {
 
 // Whether a movement with that key is in the archive (false also when it cannot be read).
 bool EsisteMovimento(Contesto& c, qint64 indice);
+// The same, telling a failure apart (then `esiste` is false): a busy archive is not an answer.
+ErroreDB EsisteMovimento(Contesto& c, qint64 indice, bool& esiste);
 
 // Saves the movement (a due date that is not valid is refused with ValoreNonValido): overwrites the
 // one with its key when there is one, else adds it (a movement deleted meanwhile by another user

@@ -541,6 +541,51 @@ class TestFinestraPrincipale : public QObject {
         }
     }
 
+    // Another copy holds the archive while a loaded movement is overwritten or deleted, past the
+    // retries: the program cannot tell whether the movement is there. That is no answer: the
+    // user is told the archive is busy, nothing else is tried, and the row stays loaded.
+    void occupatoSulMovimentoCaricato_data() {
+        QTest::addColumn<QString>("pulsante");
+        QTest::newRow("sovrascrivi") << QStringLiteral("Ins");
+        QTest::newRow("cancella") << QStringLiteral("Cancella");
+    }
+    void occupatoSulMovimentoCaricato() {
+        QFETCH(QString, pulsante);
+        const qint64 k = arch->AggiungiMovimento(DataAnno(6, 1), "prima", "Rossi", 100, 0,
+                                                 "Insoluto", 0, "RiBa", "R1");
+        Apri();
+        CliccaRiga(0);
+        QCOMPARE(combo("Indice")->currentText(), QString::number(k));
+        box("Descrizione")->setText(QStringLiteral("seconda"));
+        {
+            QSqlDatabase altro =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("altro"));
+            altro.setDatabaseName(arch->Percorso());
+            QVERIFY(altro.open());
+            QVERIFY(QSqlQuery(altro).exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        }
+        // Past the retries already, so the lock is not waited for.
+        arch->c.ContatoreErrori = 100;
+        Clic(pulsante.toLatin1().constData());
+        {
+            QSqlDatabase altro = QSqlDatabase::database(QStringLiteral("altro"));
+            QSqlQuery(altro).exec(QStringLiteral("ROLLBACK"));
+            altro.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("altro"));
+        QCOMPARE(arch->dialoghi.chiesti.size(), 1);
+        QCOMPARE(arch->dialoghi.chiesti.front().icona, Icona::Errore);
+        QVERIFY(arch->dialoghi.Ultimo().startsWith(QStringLiteral("L'archivio è occupato")));
+        // One failure only: no save or delete was tried on an unknown answer.
+        QCOMPARE(arch->c.ContatoreErrori, 101);
+        QCOMPARE(combo("Indice")->currentText(), QString::number(k));
+        QCOMPARE(box("Descrizione")->text(), QStringLiteral("seconda"));
+        QCOMPARE(Contati(), 1);
+        QCOMPARE(arch->Valore("SELECT Descrizione FROM TabellaMovimenti WHERE Indice = ?", {k})
+                     .toString(),
+                 QStringLiteral("prima"));
+    }
+
     void dopoUnaDomandaLaDataEPronta() {
         // The question's box takes the activation away; when the save is done the due date must
         // still show today's date, selected, though no focus event comes back with the window.

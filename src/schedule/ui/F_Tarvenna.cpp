@@ -595,7 +595,14 @@ void F_Tarvenna::Ins_Click() {
     }
     Movimento m;
     const qint64 indice = ValoreIndice(ui->Indice->currentText());
-    if (indice > 0 && EsisteMovimento(c_, indice)) {
+    bool esiste = false;
+    // An archive that cannot say whether the movement is there is no answer: saving it as new
+    // would leave the old one beside a copy, without the question.
+    if (const ErroreDB e = indice > 0 ? EsisteMovimento(c_, indice, esiste) : ErroreDB{}; !e.ok()) {
+        AvvisaErrore(e);
+        return;
+    }
+    if (esiste) {
         if (c_.dialoghi->Messaggio(QStringLiteral("ATTENZIONE SI STA' SOVRASCRIVENDO UN "
                                                   "MOVIMENTO GIA' ESISTENTE. CONTINUARE?"),
                                    Icona::Domanda, Pulsanti::SiNo) != Risposta::Si) {
@@ -674,7 +681,13 @@ void F_Tarvenna::PannelloChiuso() {
 
 void F_Tarvenna::Cancella_Click() {
     const qint64 indice = ValoreIndice(ui->Indice->currentText());
-    if (indice > 0 && EsisteMovimento(c_, indice)) {
+    bool esiste = false;
+    if (const ErroreDB e = indice > 0 ? EsisteMovimento(c_, indice, esiste) : ErroreDB{}; !e.ok()) {
+        // The row stays loaded, to be deleted once the archive answers.
+        AvvisaErrore(e);
+        return;
+    }
+    if (esiste) {
         if (c_.dialoghi->Messaggio(QStringLiteral("ATTENZIONE CANCELLARE IL MOVIMENTO?"),
                                    Icona::Domanda, Pulsanti::SiNo) == Risposta::Si) {
             if (const ErroreDB e = CancellaMovimento(c_, indice); !e.ok()) {
