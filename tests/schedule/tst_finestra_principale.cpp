@@ -660,6 +660,38 @@ class TestFinestraPrincipale : public QObject {
         QCOMPARE(arch->dialoghi.Ultimo() == QStringLiteral("Procedura Terminata"), cancellati);
     }
 
+    // Another copy saves a movement that matches the filter after this window's refresh: the
+    // bulk operations touch only what this window has shown, and the newcomer is kept as it was.
+    void operazioniDiGruppoLascianoIlNonVisto_data() {
+        QTest::addColumn<QString>("pulsante");
+        QTest::newRow("cancella tutti") << QStringLiteral("Command17");
+        QTest::newRow("cambia stato") << QStringLiteral("Command4");
+    }
+    void operazioniDiGruppoLascianoIlNonVisto() {
+        QFETCH(QString, pulsante);
+        const qint64 visto =
+            arch->AggiungiMovimento(DataAnno(6, 1), "visto", "Rossi", 100, 0, "Insoluto");
+        Apri();
+        QCOMPARE(Righe(), 1);
+        const qint64 nuovo =
+            arch->AggiungiMovimento(DataAnno(6, 2), "nuovo", "Bianchi", 50, 0, "Insoluto");
+        arch->dialoghi.risposte << Risposta::Si;
+        arch->dialoghi.testi << QStringLiteral("confermo");
+        combo("Stato2")->setEditText(QStringLiteral("Saldato"));
+        Clic(pulsante.toLatin1().constData());
+        if (pulsante == QStringLiteral("Command17")) {
+            QCOMPARE(arch->dialoghi.Ultimo(), QStringLiteral("Procedura Terminata"));
+            QCOMPARE(Contati(QStringLiteral("Indice = %1").arg(visto)), 0);
+        } else {
+            QCOMPARE(Contati(QStringLiteral("Indice = %1 AND Stato = 'Saldato'").arg(visto)), 1);
+        }
+        QCOMPARE(Contati(QStringLiteral("Indice = %1 AND Stato = 'Insoluto'").arg(nuovo)), 1);
+        // The refresh after it shows the newcomer.
+        QVERIFY(
+            box("TotaleMovimenti")->text() ==
+            (pulsante == QStringLiteral("Command17") ? QStringLiteral("1") : QStringLiteral("2")));
+    }
+
     void cancellaTuttiSuGrigliaVuota() {
         Apri();
         arch->dialoghi.risposte << Risposta::Si;

@@ -485,6 +485,16 @@ void F_Tarvenna::AggiornaGriglia(const Filtro& filtro) {
     MostraIntero(ui->Saldo, totali.Saldo);
 }
 
+// The keys of the movements the grid shows: what a bulk operation may touch.
+QList<qint64> F_Tarvenna::ChiaviMostrate() const {
+    QList<qint64> chiavi;
+    chiavi.reserve(static_cast<qsizetype>(modello_.Righe().size()));
+    for (const RigaMovimento& r : modello_.Righe()) {
+        chiavi.append(r.Indice);
+    }
+    return chiavi;
+}
+
 void F_Tarvenna::DimensionaGriglia() {
     QTableView* g = ui->RigheArt;
     g->setColumnHidden(ModelloMovimenti::ColIndice, true);
@@ -714,7 +724,7 @@ void F_Tarvenna::Command17_Click() {
     if (conferma.toLower() != QStringLiteral("confermo")) {
         return;
     }
-    const ErroreDB e = CancellaMovimentiSelezione(c_, filtroMostrato_);
+    const ErroreDB e = CancellaMovimentiSelezione(c_, filtroMostrato_, ChiaviMostrate());
     PulisciCampi();
     Aggiorna();
     CaricaCombo();
@@ -738,7 +748,7 @@ void F_Tarvenna::Command4_Click() {
             Icona::Nessuna, Pulsanti::SiNo) != Risposta::Si) {
         return;
     }
-    const ErroreDB e = CambiaStatoSelezione(c_, filtroMostrato_, stato);
+    const ErroreDB e = CambiaStatoSelezione(c_, filtroMostrato_, stato, ChiaviMostrate());
     PulisciCampi();
     CaricaCombo();
     Aggiorna();

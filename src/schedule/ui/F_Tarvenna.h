@@ -45,6 +45,7 @@ class F_Tarvenna : public QWidget {
     void Aggiorna();
     void AggiornaGriglia(const Filtro& filtro);
     void DimensionaGriglia();
+    QList<qint64> ChiaviMostrate() const;
     void NascondiVisualizzaSaldo();
     void CaricaAnnoRif();
     void CaricaCombo();
