@@ -476,6 +476,33 @@ class TestFinestraPrincipale : public QObject {
         QVERIFY(combo("CliForRic")->findText(QStringLiteral("Rossi Srl")) >= 0);
     }
 
+    // While a save waits for a busy archive the window keeps processing events; the user who
+    // presses the button again meanwhile must not get the movement saved twice.
+    void secondoClicDuranteLAttesa() {
+        Apri();
+        {
+            QSqlDatabase altro =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("altro"));
+            altro.setDatabaseName(arch->Percorso());
+            QVERIFY(altro.open());
+            QVERIFY(QSqlQuery(altro).exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        }
+        arch->c.ElaboraEventi = [] { QCoreApplication::processEvents(); };
+        box("DataScadenza")->setText(QStringLiteral("01/02/2024"));
+        box("Descrizione")->setText(QStringLiteral("una volta sola"));
+        QTimer::singleShot(100, this, [this] { Clic("Ins"); });
+        QTimer::singleShot(400, this, [] {
+            QSqlDatabase altro = QSqlDatabase::database(QStringLiteral("altro"));
+            QSqlQuery(altro).exec(QStringLiteral("ROLLBACK"));
+            altro.close();
+        });
+        Clic("Ins");
+        QSqlDatabase::removeDatabase(QStringLiteral("altro"));
+        QVERIFY(arch->attese > 0);
+        QCOMPARE(Contati(), 1);
+        QVERIFY(arch->dialoghi.chiesti.isEmpty());
+    }
+
     void dataNonValidaNonSalva() {
         Apri();
         box("DataScadenza")->setFocus();

@@ -600,6 +600,10 @@ void F_Tarvenna::AvvisaErrore(const ErroreDB& errore) {
 }
 
 void F_Tarvenna::Ins_Click() {
+    if (cambioInCorso_) {
+        return;
+    }
+    const QScopedValueRollback<bool> inCorso(cambioInCorso_, true);
     if (!controllacampi()) {
         return;
     }
@@ -690,6 +694,10 @@ void F_Tarvenna::PannelloChiuso() {
 }
 
 void F_Tarvenna::Cancella_Click() {
+    if (cambioInCorso_) {
+        return;
+    }
+    const QScopedValueRollback<bool> inCorso(cambioInCorso_, true);
     const qint64 indice = ValoreIndice(ui->Indice->currentText());
     bool esiste = false;
     if (const ErroreDB e = indice > 0 ? EsisteMovimento(c_, indice, esiste) : ErroreDB{}; !e.ok()) {
@@ -714,6 +722,10 @@ void F_Tarvenna::Cancella_Click() {
 }
 
 void F_Tarvenna::Command17_Click() {
+    if (cambioInCorso_) {
+        return;
+    }
+    const QScopedValueRollback<bool> inCorso(cambioInCorso_, true);
     if (c_.dialoghi->Messaggio(QStringLiteral("Attenzione questa operazione cancellerà tutti i "
                                               "movimenti visualizzati, continuare?"),
                                Icona::Avviso, Pulsanti::SiNoAnnulla) != Risposta::Si) {
@@ -736,6 +748,10 @@ void F_Tarvenna::Command17_Click() {
 }
 
 void F_Tarvenna::Command4_Click() {
+    if (cambioInCorso_) {
+        return;
+    }
+    const QScopedValueRollback<bool> inCorso(cambioInCorso_, true);
     const QString stato = ui->Stato2->currentText();
     if (stato.isEmpty()) {
         c_.dialoghi->Messaggio(QStringLiteral("Attenzione selezionare uno stato"), Icona::Errore);

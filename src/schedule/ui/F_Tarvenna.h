@@ -103,5 +103,8 @@ class F_Tarvenna : public QWidget {
     PannelloAnagrafiche* pannello_ = nullptr;
     bool controlloInCorso_ = false;
     bool selezionaAlRilascio_ = false;
+    // A change of movements is under way: while it waits for a busy archive the window still
+    // takes clicks, and a second save or delete started then would be done twice.
+    bool cambioInCorso_ = false;
     bool ingressoGriglia_ = false;  // the grid is given a current row that the user did not pick
 };
