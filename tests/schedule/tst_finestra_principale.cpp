@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTableView>
@@ -491,6 +492,9 @@ class TestFinestraPrincipale : public QObject {
         box("DataScadenza")->setText(QStringLiteral("01/02/2024"));
         box("Descrizione")->setText(QStringLiteral("una volta sola"));
         QTimer::singleShot(100, this, [this] { Clic("Ins"); });
+        // Nor close the window under the waiting save (it would be deleted and used again).
+        QSignalSpy disconnessa(f.get(), &F_Tarvenna::Disconnessa);
+        QTimer::singleShot(200, this, [this] { Clic("Disconnetti"); });
         QTimer::singleShot(400, this, [] {
             QSqlDatabase altro = QSqlDatabase::database(QStringLiteral("altro"));
             QSqlQuery(altro).exec(QStringLiteral("ROLLBACK"));
@@ -501,6 +505,8 @@ class TestFinestraPrincipale : public QObject {
         QVERIFY(arch->attese > 0);
         QCOMPARE(Contati(), 1);
         QVERIFY(arch->dialoghi.chiesti.isEmpty());
+        QCOMPARE(disconnessa.count(), 0);
+        QVERIFY(f->isVisible());
     }
 
     void dataNonValidaNonSalva() {

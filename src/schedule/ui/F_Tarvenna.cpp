@@ -936,6 +936,12 @@ void F_Tarvenna::changeEvent(QEvent* evento) {
 }
 
 void F_Tarvenna::closeEvent(QCloseEvent* evento) {
+    // A change of movements waiting for a busy archive finishes first: the window closed (and
+    // deleted) under it would be used again when the wait ends.
+    if (cambioInCorso_) {
+        evento->ignore();
+        return;
+    }
     // The close box does what Disconnetti does: no window is left hidden and alone.
     evento->accept();
     Q_EMIT Disconnessa();
