@@ -194,6 +194,35 @@ class TestFinestraPrincipale : public QObject {
         QSqlDatabase::removeDatabase(QStringLiteral("altro"));
     }
 
+    // A refresh waiting for a busy archive (Cerca) keeps the window open under it.
+    void chiusuraDuranteUnAggiornamentoInAttesa() {
+        Apri();
+        {
+            QSqlDatabase altro =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("altro"));
+            altro.setDatabaseName(arch->Percorso());
+            QVERIFY(altro.open());
+            QVERIFY(QSqlQuery(altro).exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        }
+        arch->c.ElaboraEventi = [] { QCoreApplication::processEvents(); };
+        QSignalSpy disconnessa(f.get(), &F_Tarvenna::Disconnessa);
+        QTimer::singleShot(100, this, [this] { Clic("Disconnetti"); });
+        QTimer::singleShot(300, this, [] {
+            QSqlDatabase altro = QSqlDatabase::database(QStringLiteral("altro"));
+            QSqlQuery(altro).exec(QStringLiteral("ROLLBACK"));
+            altro.close();
+        });
+        Clic("Cerca");
+        QSqlDatabase::removeDatabase(QStringLiteral("altro"));
+        QVERIFY(arch->attese > 0);
+        QCOMPARE(disconnessa.count(), 0);
+        QVERIFY(f->isVisible());
+        QCOMPARE(arch->c.AtteseInCorso, 0);
+        // Once the wait is over the window closes as asked.
+        Clic("Disconnetti");
+        QCOMPARE(disconnessa.count(), 1);
+    }
+
     void filtri_data() {
         QTest::addColumn<QString>("controllo");
         QTest::addColumn<QString>("anno");  // the year box before the click; "-" leaves it

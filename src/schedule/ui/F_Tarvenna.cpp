@@ -600,7 +600,7 @@ void F_Tarvenna::AvvisaErrore(const ErroreDB& errore) {
 }
 
 void F_Tarvenna::Ins_Click() {
-    if (cambioInCorso_) {
+    if (cambioInCorso_ || c_.AtteseInCorso > 0) {
         return;
     }
     const QScopedValueRollback<bool> inCorso(cambioInCorso_, true);
@@ -694,7 +694,7 @@ void F_Tarvenna::PannelloChiuso() {
 }
 
 void F_Tarvenna::Cancella_Click() {
-    if (cambioInCorso_) {
+    if (cambioInCorso_ || c_.AtteseInCorso > 0) {
         return;
     }
     const QScopedValueRollback<bool> inCorso(cambioInCorso_, true);
@@ -722,7 +722,7 @@ void F_Tarvenna::Cancella_Click() {
 }
 
 void F_Tarvenna::Command17_Click() {
-    if (cambioInCorso_) {
+    if (cambioInCorso_ || c_.AtteseInCorso > 0) {
         return;
     }
     const QScopedValueRollback<bool> inCorso(cambioInCorso_, true);
@@ -748,7 +748,7 @@ void F_Tarvenna::Command17_Click() {
 }
 
 void F_Tarvenna::Command4_Click() {
-    if (cambioInCorso_) {
+    if (cambioInCorso_ || c_.AtteseInCorso > 0) {
         return;
     }
     const QScopedValueRollback<bool> inCorso(cambioInCorso_, true);
@@ -936,9 +936,9 @@ void F_Tarvenna::changeEvent(QEvent* evento) {
 }
 
 void F_Tarvenna::closeEvent(QCloseEvent* evento) {
-    // A change of movements waiting for a busy archive finishes first: the window closed (and
-    // deleted) under it would be used again when the wait ends.
-    if (cambioInCorso_) {
+    // An operation waiting for a busy archive finishes first: the window closed (and deleted)
+    // under it would be used again when the wait ends.
+    if (cambioInCorso_ || c_.AtteseInCorso > 0) {
         evento->ignore();
         return;
     }
