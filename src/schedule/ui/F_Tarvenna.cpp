@@ -600,7 +600,7 @@ void F_Tarvenna::AvvisaErrore(const ErroreDB& errore) {
 }
 
 void F_Tarvenna::Ins_Click() {
-    if (cambioInCorso_ || c_.AtteseInCorso > 0) {
+    if (cambioInCorso_) {
         return;
     }
     const QScopedValueRollback<bool> inCorso(cambioInCorso_, true);
@@ -694,7 +694,7 @@ void F_Tarvenna::PannelloChiuso() {
 }
 
 void F_Tarvenna::Cancella_Click() {
-    if (cambioInCorso_ || c_.AtteseInCorso > 0) {
+    if (cambioInCorso_) {
         return;
     }
     const QScopedValueRollback<bool> inCorso(cambioInCorso_, true);
@@ -722,7 +722,7 @@ void F_Tarvenna::Cancella_Click() {
 }
 
 void F_Tarvenna::Command17_Click() {
-    if (cambioInCorso_ || c_.AtteseInCorso > 0) {
+    if (cambioInCorso_) {
         return;
     }
     const QScopedValueRollback<bool> inCorso(cambioInCorso_, true);
@@ -748,7 +748,7 @@ void F_Tarvenna::Command17_Click() {
 }
 
 void F_Tarvenna::Command4_Click() {
-    if (cambioInCorso_ || c_.AtteseInCorso > 0) {
+    if (cambioInCorso_) {
         return;
     }
     const QScopedValueRollback<bool> inCorso(cambioInCorso_, true);
