@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopedValueRollback>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
@@ -210,6 +211,7 @@ bool GestioneErroreDB(Contesto& c, int codice, const QString& descrizione) {
 }
 
 void Pausa(Contesto& c, double secondi) {
+    const QScopedValueRollback<int> inAttesa(c.AtteseInCorso, c.AtteseInCorso + 1);
     QElapsedTimer inizio;
     inizio.start();
     const qint64 limite = static_cast<qint64>(secondi * 1000.0);

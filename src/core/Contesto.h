@@ -42,6 +42,9 @@ struct Contesto {
 
     // Failures handed to GestioneErroreDB since it last set the count back to 0.
     int ContatoreErrori = 0;
+    // How many waits for a busy archive are under way (events are processed during them): a
+    // window must not go away while an operation of its own is paused inside one.
+    int AtteseInCorso = 0;
 
     // Never null while the program runs; tests put a scripted implementation here.
     Dialoghi* dialoghi = nullptr;

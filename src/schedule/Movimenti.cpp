@@ -1,5 +1,6 @@
 #include "schedule/Movimenti.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 
 #include "archive/Archivio.h"
@@ -56,16 +57,22 @@ QStringList ListaValori(Contesto& c, const QString& sql, QStringList lista,
 }
 }  // namespace
 
-bool EsisteMovimento(Contesto& c, qint64 indice) {
-    bool esiste = false;
+ErroreDB EsisteMovimento(Contesto& c, qint64 indice, bool& esiste) {
+    bool trovato = false;
     const ErroreDB e = Opera(c, Modo::Lettura, [&](Archivio& a) {
-        esiste =
+        trovato =
             a.Valore(
                  QStringLiteral("SELECT EXISTS (SELECT 1 FROM TabellaMovimenti WHERE Indice = ?)"),
                  {indice})
                 .toBool();
     });
-    return e.ok() && esiste;
+    esiste = e.ok() && trovato;
+    return e;
+}
+
+bool EsisteMovimento(Contesto& c, qint64 indice) {
+    bool esiste = false;
+    return EsisteMovimento(c, indice, esiste).ok() && esiste;
 }
 
 namespace {
@@ -180,12 +187,35 @@ ErroreDB CancellaMovimento(Contesto& c, qint64 indice, bool* cancellato) {
     return e;
 }
 
-ErroreDB CancellaMovimentiSelezione(Contesto& c, const Filtro& filtro, qint64* numero) {
+namespace {
+// The condition that keeps a bulk change to the keys given, which the connection holds in a
+// temporary table of its own for the length of the operation.
+QString SoloMostrati(Archivio& a, const QList<qint64>& mostrati) {
+    a.Esegui(
+        QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS Mostrati (Indice INTEGER PRIMARY KEY)"));
+    a.Esegui(QStringLiteral("DELETE FROM temp.Mostrati"));
+    QSqlQuery q(a.db());
+    if (!q.prepare(QStringLiteral("INSERT OR IGNORE INTO temp.Mostrati (Indice) VALUES (?)"))) {
+        throw EccezioneDB(ErroreDaSql(q.lastError(), true));
+    }
+    for (const qint64 k : mostrati) {
+        q.bindValue(0, k);
+        if (!q.exec()) {
+            throw EccezioneDB(ErroreDaSql(q.lastError(), true));
+        }
+    }
+    return QStringLiteral(" AND Indice IN (SELECT Indice FROM temp.Mostrati)");
+}
+
+ErroreDB Cancella(Contesto& c, const Filtro& filtro, const QList<qint64>* mostrati,
+                  qint64* numero) {
     const Condizioni cond = QuerySelezione(filtro);
     qint64 n = 0;
     const ErroreDB e = Opera(c, Modo::Scrittura, [&](Archivio& a) {
-        n = a.Esegui(QStringLiteral("DELETE FROM TabellaMovimenti WHERE Indice > 0") + cond.sql,
-                     cond.parametri)
+        const QString solo = mostrati != nullptr ? SoloMostrati(a, *mostrati) : QString();
+        n = a.Esegui(
+                 QStringLiteral("DELETE FROM TabellaMovimenti WHERE Indice > 0") + cond.sql + solo,
+                 cond.parametri)
                 .numRowsAffected();
     });
     if (numero != nullptr) {
@@ -194,13 +224,14 @@ ErroreDB CancellaMovimentiSelezione(Contesto& c, const Filtro& filtro, qint64* n
     return e;
 }
 
-ErroreDB CambiaStatoSelezione(Contesto& c, const Filtro& filtro, const QString& stato,
-                              qint64* numero) {
+ErroreDB CambiaStato(Contesto& c, const Filtro& filtro, const QString& stato,
+                     const QList<qint64>* mostrati, qint64* numero) {
     const Condizioni cond = QuerySelezione(filtro);
     qint64 n = 0;
     const ErroreDB e = Opera(c, Modo::Scrittura, [&](Archivio& a) {
+        const QString solo = mostrati != nullptr ? SoloMostrati(a, *mostrati) : QString();
         n = a.Esegui(QStringLiteral("UPDATE TabellaMovimenti SET Stato = ? WHERE Indice > 0") +
-                         cond.sql,
+                         cond.sql + solo,
                      QVariantList{stato} + cond.parametri)
                 .numRowsAffected();
     });
@@ -208,6 +239,26 @@ ErroreDB CambiaStatoSelezione(Contesto& c, const Filtro& filtro, const QString& 
         *numero = e.ok() ? n : 0;
     }
     return e;
+}
+}  // namespace
+
+ErroreDB CancellaMovimentiSelezione(Contesto& c, const Filtro& filtro, qint64* numero) {
+    return Cancella(c, filtro, nullptr, numero);
+}
+
+ErroreDB CancellaMovimentiSelezione(Contesto& c, const Filtro& filtro,
+                                    const QList<qint64>& mostrati, qint64* numero) {
+    return Cancella(c, filtro, &mostrati, numero);
+}
+
+ErroreDB CambiaStatoSelezione(Contesto& c, const Filtro& filtro, const QString& stato,
+                              qint64* numero) {
+    return CambiaStato(c, filtro, stato, nullptr, numero);
+}
+
+ErroreDB CambiaStatoSelezione(Contesto& c, const Filtro& filtro, const QString& stato,
+                              const QList<qint64>& mostrati, qint64* numero) {
+    return CambiaStato(c, filtro, stato, &mostrati, numero);
 }
 
 ErroreDB CreaAnagrafica(Contesto& c, const QString& nome) {

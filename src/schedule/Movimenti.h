@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -27,6 +28,8 @@ struct Movimento {
 
 // Whether a movement with that key is in the archive (false also when it cannot be read).
 bool EsisteMovimento(Contesto& c, qint64 indice);
+// The same, telling a failure apart (then `esiste` is false): a busy archive is not an answer.
+ErroreDB EsisteMovimento(Contesto& c, qint64 indice, bool& esiste);
 
 // Saves the movement (a due date that is not valid is refused with ValoreNonValido): overwrites the
 // one with its key when there is one, else adds it (a movement deleted meanwhile by another user
@@ -49,6 +52,13 @@ ErroreDB CancellaMovimento(Contesto& c, qint64 indice, bool* cancellato = nullpt
 ErroreDB CancellaMovimentiSelezione(Contesto& c, const Filtro& filtro, qint64* numero = nullptr);
 ErroreDB CambiaStatoSelezione(Contesto& c, const Filtro& filtro, const QString& stato,
                               qint64* numero = nullptr);
+// The same, kept to the movements with the keys `mostrati` (those a window has shown): one that
+// another copy of the program saved since, though it matches the filter, was never seen, and is
+// left alone.
+ErroreDB CancellaMovimentiSelezione(Contesto& c, const Filtro& filtro,
+                                    const QList<qint64>& mostrati, qint64* numero = nullptr);
+ErroreDB CambiaStatoSelezione(Contesto& c, const Filtro& filtro, const QString& stato,
+                              const QList<qint64>& mostrati, qint64* numero = nullptr);
 
 // Registry links: a card with that name exists afterwards (matched without regard to case);
 // and whether movements name it.

@@ -302,6 +302,33 @@ class TestMovimenti : public QObject {
         }
     }
 
+    void operazioniSuSelezioneSoloSuiMostrati() {
+        ArchivioTemporaneo arch;
+        const qint64 a = arch.AggiungiMovimento("2024-03-01", "a", "Rossi", 10, 0, "Insoluto");
+        const qint64 b = arch.AggiungiMovimento("2024-03-02", "b", "Rossi", 10, 0, "Insoluto");
+        const qint64 fuori =
+            arch.AggiungiMovimento("2024-03-03", "c", "Rossi", 10, 0, "Insoluto", 1);
+        Filtro filtro;  // open movements only: "c" is closed
+        qint64 numero = -1;
+        // A key shown but outside the filter now (closed meanwhile) is not touched either.
+        QVERIFY(CambiaStatoSelezione(arch.c, filtro, "Saldato", {a, fuori}, &numero).ok());
+        QCOMPARE(numero, 1);
+        QCOMPARE(arch.Valore("SELECT group_concat(Descrizione) FROM (SELECT Descrizione FROM "
+                             "TabellaMovimenti WHERE Stato = 'Saldato' ORDER BY 1)")
+                     .toString(),
+                 QStringLiteral("a"));
+        QVERIFY(CancellaMovimentiSelezione(arch.c, filtro, {a, fuori}, &numero).ok());
+        QCOMPARE(numero, 1);
+        QCOMPARE(arch.Valore("SELECT group_concat(Indice) FROM (SELECT Indice FROM "
+                             "TabellaMovimenti ORDER BY 1)")
+                     .toString(),
+                 QStringLiteral("%1,%2").arg(b).arg(fuori));
+        // Nothing shown: nothing touched.
+        QVERIFY(CancellaMovimentiSelezione(arch.c, filtro, QList<qint64>{}, &numero).ok());
+        QCOMPARE(numero, 0);
+        QCOMPARE(arch.Valore("SELECT count(*) FROM TabellaMovimenti").toInt(), 2);
+    }
+
     void operazioniSuSelezioneTuttoONiente() {
         ArchivioTemporaneo arch;
         Riempi(arch);

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTableView>
@@ -191,6 +192,35 @@ class TestFinestraPrincipale : public QObject {
             QSqlDatabase::database(QStringLiteral("altro")).close();
         }
         QSqlDatabase::removeDatabase(QStringLiteral("altro"));
+    }
+
+    // A refresh waiting for a busy archive (Cerca) keeps the window open under it.
+    void chiusuraDuranteUnAggiornamentoInAttesa() {
+        Apri();
+        {
+            QSqlDatabase altro =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("altro"));
+            altro.setDatabaseName(arch->Percorso());
+            QVERIFY(altro.open());
+            QVERIFY(QSqlQuery(altro).exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        }
+        arch->c.ElaboraEventi = [] { QCoreApplication::processEvents(); };
+        QSignalSpy disconnessa(f.get(), &F_Tarvenna::Disconnessa);
+        QTimer::singleShot(100, this, [this] { Clic("Disconnetti"); });
+        QTimer::singleShot(300, this, [] {
+            QSqlDatabase altro = QSqlDatabase::database(QStringLiteral("altro"));
+            QSqlQuery(altro).exec(QStringLiteral("ROLLBACK"));
+            altro.close();
+        });
+        Clic("Cerca");
+        QSqlDatabase::removeDatabase(QStringLiteral("altro"));
+        QVERIFY(arch->attese > 0);
+        QCOMPARE(disconnessa.count(), 0);
+        QVERIFY(f->isVisible());
+        QCOMPARE(arch->c.AtteseInCorso, 0);
+        // Once the wait is over the window closes as asked.
+        Clic("Disconnetti");
+        QCOMPARE(disconnessa.count(), 1);
     }
 
     void filtri_data() {
@@ -476,6 +506,38 @@ class TestFinestraPrincipale : public QObject {
         QVERIFY(combo("CliForRic")->findText(QStringLiteral("Rossi Srl")) >= 0);
     }
 
+    // While a save waits for a busy archive the window keeps processing events; the user who
+    // presses the button again meanwhile must not get the movement saved twice.
+    void secondoClicDuranteLAttesa() {
+        Apri();
+        {
+            QSqlDatabase altro =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("altro"));
+            altro.setDatabaseName(arch->Percorso());
+            QVERIFY(altro.open());
+            QVERIFY(QSqlQuery(altro).exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        }
+        arch->c.ElaboraEventi = [] { QCoreApplication::processEvents(); };
+        box("DataScadenza")->setText(QStringLiteral("01/02/2024"));
+        box("Descrizione")->setText(QStringLiteral("una volta sola"));
+        QTimer::singleShot(100, this, [this] { Clic("Ins"); });
+        // Nor close the window under the waiting save (it would be deleted and used again).
+        QSignalSpy disconnessa(f.get(), &F_Tarvenna::Disconnessa);
+        QTimer::singleShot(200, this, [this] { Clic("Disconnetti"); });
+        QTimer::singleShot(400, this, [] {
+            QSqlDatabase altro = QSqlDatabase::database(QStringLiteral("altro"));
+            QSqlQuery(altro).exec(QStringLiteral("ROLLBACK"));
+            altro.close();
+        });
+        Clic("Ins");
+        QSqlDatabase::removeDatabase(QStringLiteral("altro"));
+        QVERIFY(arch->attese > 0);
+        QCOMPARE(Contati(), 1);
+        QVERIFY(arch->dialoghi.chiesti.isEmpty());
+        QCOMPARE(disconnessa.count(), 0);
+        QVERIFY(f->isVisible());
+    }
+
     void dataNonValidaNonSalva() {
         Apri();
         box("DataScadenza")->setFocus();
@@ -539,6 +601,51 @@ class TestFinestraPrincipale : public QObject {
             QCOMPARE(box("Descrizione")->text(), QStringLiteral("seconda"));
             QCOMPARE(combo("Indice")->currentText(), QString::number(k));
         }
+    }
+
+    // Another copy holds the archive while a loaded movement is overwritten or deleted, past the
+    // retries: the program cannot tell whether the movement is there. That is no answer: the
+    // user is told the archive is busy, nothing else is tried, and the row stays loaded.
+    void occupatoSulMovimentoCaricato_data() {
+        QTest::addColumn<QString>("pulsante");
+        QTest::newRow("sovrascrivi") << QStringLiteral("Ins");
+        QTest::newRow("cancella") << QStringLiteral("Cancella");
+    }
+    void occupatoSulMovimentoCaricato() {
+        QFETCH(QString, pulsante);
+        const qint64 k = arch->AggiungiMovimento(DataAnno(6, 1), "prima", "Rossi", 100, 0,
+                                                 "Insoluto", 0, "RiBa", "R1");
+        Apri();
+        CliccaRiga(0);
+        QCOMPARE(combo("Indice")->currentText(), QString::number(k));
+        box("Descrizione")->setText(QStringLiteral("seconda"));
+        {
+            QSqlDatabase altro =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("altro"));
+            altro.setDatabaseName(arch->Percorso());
+            QVERIFY(altro.open());
+            QVERIFY(QSqlQuery(altro).exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        }
+        // Past the retries already, so the lock is not waited for.
+        arch->c.ContatoreErrori = 100;
+        Clic(pulsante.toLatin1().constData());
+        {
+            QSqlDatabase altro = QSqlDatabase::database(QStringLiteral("altro"));
+            QSqlQuery(altro).exec(QStringLiteral("ROLLBACK"));
+            altro.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("altro"));
+        QCOMPARE(arch->dialoghi.chiesti.size(), 1);
+        QCOMPARE(arch->dialoghi.chiesti.front().icona, Icona::Errore);
+        QVERIFY(arch->dialoghi.Ultimo().startsWith(QStringLiteral("L'archivio è occupato")));
+        // One failure only: no save or delete was tried on an unknown answer.
+        QCOMPARE(arch->c.ContatoreErrori, 101);
+        QCOMPARE(combo("Indice")->currentText(), QString::number(k));
+        QCOMPARE(box("Descrizione")->text(), QStringLiteral("seconda"));
+        QCOMPARE(Contati(), 1);
+        QCOMPARE(arch->Valore("SELECT Descrizione FROM TabellaMovimenti WHERE Indice = ?", {k})
+                     .toString(),
+                 QStringLiteral("prima"));
     }
 
     void dopoUnaDomandaLaDataEPronta() {
@@ -613,6 +720,38 @@ class TestFinestraPrincipale : public QObject {
                      QStringLiteral("PER EFFETTUARE L'OPERAZIONE DIGITARE: confermo"));
         }
         QCOMPARE(arch->dialoghi.Ultimo() == QStringLiteral("Procedura Terminata"), cancellati);
+    }
+
+    // Another copy saves a movement that matches the filter after this window's refresh: the
+    // bulk operations touch only what this window has shown, and the newcomer is kept as it was.
+    void operazioniDiGruppoLascianoIlNonVisto_data() {
+        QTest::addColumn<QString>("pulsante");
+        QTest::newRow("cancella tutti") << QStringLiteral("Command17");
+        QTest::newRow("cambia stato") << QStringLiteral("Command4");
+    }
+    void operazioniDiGruppoLascianoIlNonVisto() {
+        QFETCH(QString, pulsante);
+        const qint64 visto =
+            arch->AggiungiMovimento(DataAnno(6, 1), "visto", "Rossi", 100, 0, "Insoluto");
+        Apri();
+        QCOMPARE(Righe(), 1);
+        const qint64 nuovo =
+            arch->AggiungiMovimento(DataAnno(6, 2), "nuovo", "Bianchi", 50, 0, "Insoluto");
+        arch->dialoghi.risposte << Risposta::Si;
+        arch->dialoghi.testi << QStringLiteral("confermo");
+        combo("Stato2")->setEditText(QStringLiteral("Saldato"));
+        Clic(pulsante.toLatin1().constData());
+        if (pulsante == QStringLiteral("Command17")) {
+            QCOMPARE(arch->dialoghi.Ultimo(), QStringLiteral("Procedura Terminata"));
+            QCOMPARE(Contati(QStringLiteral("Indice = %1").arg(visto)), 0);
+        } else {
+            QCOMPARE(Contati(QStringLiteral("Indice = %1 AND Stato = 'Saldato'").arg(visto)), 1);
+        }
+        QCOMPARE(Contati(QStringLiteral("Indice = %1 AND Stato = 'Insoluto'").arg(nuovo)), 1);
+        // The refresh after it shows the newcomer.
+        QVERIFY(
+            box("TotaleMovimenti")->text() ==
+            (pulsante == QStringLiteral("Command17") ? QStringLiteral("1") : QStringLiteral("2")));
     }
 
     void cancellaTuttiSuGrigliaVuota() {

@@ -484,6 +484,16 @@ void F_Tarvenna::AggiornaGriglia(const Filtro& filtro) {
     MostraIntero(ui->Saldo, totali.Saldo);
 }
 
+// The keys of the movements the grid shows: what a bulk operation may touch.
+QList<qint64> F_Tarvenna::ChiaviMostrate() const {
+    QList<qint64> chiavi;
+    chiavi.reserve(static_cast<qsizetype>(modello_.Righe().size()));
+    for (const RigaMovimento& r : modello_.Righe()) {
+        chiavi.append(r.Indice);
+    }
+    return chiavi;
+}
+
 void F_Tarvenna::DimensionaGriglia() {
     QTableView* g = ui->RigheArt;
     g->setColumnHidden(ModelloMovimenti::ColIndice, true);
@@ -589,12 +599,23 @@ void F_Tarvenna::AvvisaErrore(const ErroreDB& errore) {
 }
 
 void F_Tarvenna::Ins_Click() {
+    if (cambioInCorso_) {
+        return;
+    }
+    const QScopedValueRollback<bool> inCorso(cambioInCorso_, true);
     if (!controllacampi()) {
         return;
     }
     Movimento m;
     const qint64 indice = ValoreIndice(ui->Indice->currentText());
-    if (indice > 0 && EsisteMovimento(c_, indice)) {
+    bool esiste = false;
+    // An archive that cannot say whether the movement is there is no answer: saving it as new
+    // would leave the old one beside a copy, without the question.
+    if (const ErroreDB e = indice > 0 ? EsisteMovimento(c_, indice, esiste) : ErroreDB{}; !e.ok()) {
+        AvvisaErrore(e);
+        return;
+    }
+    if (esiste) {
         if (c_.dialoghi->Messaggio(QStringLiteral("ATTENZIONE SI STA' SOVRASCRIVENDO UN "
                                                   "MOVIMENTO GIA' ESISTENTE. CONTINUARE?"),
                                    Icona::Domanda, Pulsanti::SiNo) != Risposta::Si) {
@@ -672,8 +693,18 @@ void F_Tarvenna::PannelloChiuso() {
 }
 
 void F_Tarvenna::Cancella_Click() {
+    if (cambioInCorso_) {
+        return;
+    }
+    const QScopedValueRollback<bool> inCorso(cambioInCorso_, true);
     const qint64 indice = ValoreIndice(ui->Indice->currentText());
-    if (indice > 0 && EsisteMovimento(c_, indice)) {
+    bool esiste = false;
+    if (const ErroreDB e = indice > 0 ? EsisteMovimento(c_, indice, esiste) : ErroreDB{}; !e.ok()) {
+        // The row stays loaded, to be deleted once the archive answers.
+        AvvisaErrore(e);
+        return;
+    }
+    if (esiste) {
         if (c_.dialoghi->Messaggio(QStringLiteral("ATTENZIONE CANCELLARE IL MOVIMENTO?"),
                                    Icona::Domanda, Pulsanti::SiNo) == Risposta::Si) {
             if (const ErroreDB e = CancellaMovimento(c_, indice); !e.ok()) {
@@ -690,6 +721,10 @@ void F_Tarvenna::Cancella_Click() {
 }
 
 void F_Tarvenna::Command17_Click() {
+    if (cambioInCorso_) {
+        return;
+    }
+    const QScopedValueRollback<bool> inCorso(cambioInCorso_, true);
     if (c_.dialoghi->Messaggio(QStringLiteral("Attenzione questa operazione cancellerà tutti i "
                                               "movimenti visualizzati, continuare?"),
                                Icona::Avviso, Pulsanti::SiNoAnnulla) != Risposta::Si) {
@@ -700,7 +735,7 @@ void F_Tarvenna::Command17_Click() {
     if (conferma.toLower() != QStringLiteral("confermo")) {
         return;
     }
-    const ErroreDB e = CancellaMovimentiSelezione(c_, filtroMostrato_);
+    const ErroreDB e = CancellaMovimentiSelezione(c_, filtroMostrato_, ChiaviMostrate());
     PulisciCampi();
     Aggiorna();
     CaricaCombo();
@@ -712,6 +747,10 @@ void F_Tarvenna::Command17_Click() {
 }
 
 void F_Tarvenna::Command4_Click() {
+    if (cambioInCorso_) {
+        return;
+    }
+    const QScopedValueRollback<bool> inCorso(cambioInCorso_, true);
     const QString stato = ui->Stato2->currentText();
     if (stato.isEmpty()) {
         c_.dialoghi->Messaggio(QStringLiteral("Attenzione selezionare uno stato"), Icona::Errore);
@@ -724,7 +763,7 @@ void F_Tarvenna::Command4_Click() {
             Icona::Nessuna, Pulsanti::SiNo) != Risposta::Si) {
         return;
     }
-    const ErroreDB e = CambiaStatoSelezione(c_, filtroMostrato_, stato);
+    const ErroreDB e = CambiaStatoSelezione(c_, filtroMostrato_, stato, ChiaviMostrate());
     PulisciCampi();
     CaricaCombo();
     Aggiorna();
@@ -896,6 +935,12 @@ void F_Tarvenna::changeEvent(QEvent* evento) {
 }
 
 void F_Tarvenna::closeEvent(QCloseEvent* evento) {
+    // An operation waiting for a busy archive finishes first: the window closed (and deleted)
+    // under it would be used again when the wait ends.
+    if (cambioInCorso_ || c_.AtteseInCorso > 0) {
+        evento->ignore();
+        return;
+    }
     // The close box does what Disconnetti does: no window is left hidden and alone.
     evento->accept();
     Q_EMIT Disconnessa();

@@ -45,6 +45,7 @@ class F_Tarvenna : public QWidget {
     void Aggiorna();
     void AggiornaGriglia(const Filtro& filtro);
     void DimensionaGriglia();
+    QList<qint64> ChiaviMostrate() const;
     void NascondiVisualizzaSaldo();
     void CaricaAnnoRif();
     void CaricaCombo();
@@ -102,5 +103,8 @@ class F_Tarvenna : public QWidget {
     PannelloAnagrafiche* pannello_ = nullptr;
     bool controlloInCorso_ = false;
     bool selezionaAlRilascio_ = false;
+    // A change of movements is under way: while it waits for a busy archive the window still
+    // takes clicks, and a second save or delete started then would be done twice.
+    bool cambioInCorso_ = false;
     bool ingressoGriglia_ = false;  // the grid is given a current row that the user did not pick
 };
