@@ -164,20 +164,11 @@ class TestFinestraPrincipale : public QObject {
     void archivioOccupato() {
         QFETCH(bool, liberato);
         // Another copy of the program holds the archive.
-        {
-            QSqlDatabase altro =
-                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("altro"));
-            altro.setDatabaseName(arch->Percorso());
-            QVERIFY(altro.open());
-            QSqlQuery(altro).exec(QStringLiteral("BEGIN EXCLUSIVE"));
-        }
+        BloccoArchivio altro(arch->Percorso());
+        QVERIFY(altro.Bloccato());
         arch->c.ElaboraEventi = [] { QCoreApplication::processEvents(); };
         if (liberato) {
-            QTimer::singleShot(300, this, [] {
-                QSqlDatabase altro = QSqlDatabase::database(QStringLiteral("altro"));
-                QSqlQuery(altro).exec(QStringLiteral("ROLLBACK"));
-                altro.close();
-            });
+            QTimer::singleShot(300, this, [&altro] { altro.Libera(); });
         }
         f = std::make_unique<F_Tarvenna>(arch->c);
         const auto esito = f->Form_Load();
@@ -189,31 +180,19 @@ class TestFinestraPrincipale : public QObject {
             QCOMPARE(esito, F_Tarvenna::EsitoCaricamento::Fallita);
             QCOMPARE(arch->dialoghi.chiesti.size(), 1);
             QVERIFY(arch->dialoghi.Ultimo().startsWith(QStringLiteral("L'archivio è occupato")));
-            QSqlDatabase::database(QStringLiteral("altro")).close();
         }
-        QSqlDatabase::removeDatabase(QStringLiteral("altro"));
     }
 
     // A refresh waiting for a busy archive (Cerca) keeps the window open under it.
     void chiusuraDuranteUnAggiornamentoInAttesa() {
         Apri();
-        {
-            QSqlDatabase altro =
-                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("altro"));
-            altro.setDatabaseName(arch->Percorso());
-            QVERIFY(altro.open());
-            QVERIFY(QSqlQuery(altro).exec(QStringLiteral("BEGIN EXCLUSIVE")));
-        }
+        BloccoArchivio altro(arch->Percorso());
+        QVERIFY(altro.Bloccato());
         arch->c.ElaboraEventi = [] { QCoreApplication::processEvents(); };
         QSignalSpy disconnessa(f.get(), &F_Tarvenna::Disconnessa);
         QTimer::singleShot(100, this, [this] { Clic("Disconnetti"); });
-        QTimer::singleShot(300, this, [] {
-            QSqlDatabase altro = QSqlDatabase::database(QStringLiteral("altro"));
-            QSqlQuery(altro).exec(QStringLiteral("ROLLBACK"));
-            altro.close();
-        });
+        QTimer::singleShot(300, this, [&altro] { altro.Libera(); });
         Clic("Cerca");
-        QSqlDatabase::removeDatabase(QStringLiteral("altro"));
         QVERIFY(arch->attese > 0);
         QCOMPARE(disconnessa.count(), 0);
         QVERIFY(f->isVisible());
@@ -510,13 +489,8 @@ class TestFinestraPrincipale : public QObject {
     // presses the button again meanwhile must not get the movement saved twice.
     void secondoClicDuranteLAttesa() {
         Apri();
-        {
-            QSqlDatabase altro =
-                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("altro"));
-            altro.setDatabaseName(arch->Percorso());
-            QVERIFY(altro.open());
-            QVERIFY(QSqlQuery(altro).exec(QStringLiteral("BEGIN EXCLUSIVE")));
-        }
+        BloccoArchivio altro(arch->Percorso());
+        QVERIFY(altro.Bloccato());
         arch->c.ElaboraEventi = [] { QCoreApplication::processEvents(); };
         box("DataScadenza")->setText(QStringLiteral("01/02/2024"));
         box("Descrizione")->setText(QStringLiteral("una volta sola"));
@@ -524,13 +498,8 @@ class TestFinestraPrincipale : public QObject {
         // Nor close the window under the waiting save (it would be deleted and used again).
         QSignalSpy disconnessa(f.get(), &F_Tarvenna::Disconnessa);
         QTimer::singleShot(200, this, [this] { Clic("Disconnetti"); });
-        QTimer::singleShot(400, this, [] {
-            QSqlDatabase altro = QSqlDatabase::database(QStringLiteral("altro"));
-            QSqlQuery(altro).exec(QStringLiteral("ROLLBACK"));
-            altro.close();
-        });
+        QTimer::singleShot(400, this, [&altro] { altro.Libera(); });
         Clic("Ins");
-        QSqlDatabase::removeDatabase(QStringLiteral("altro"));
         QVERIFY(arch->attese > 0);
         QCOMPARE(Contati(), 1);
         QVERIFY(arch->dialoghi.chiesti.isEmpty());
@@ -619,22 +588,12 @@ class TestFinestraPrincipale : public QObject {
         CliccaRiga(0);
         QCOMPARE(combo("Indice")->currentText(), QString::number(k));
         box("Descrizione")->setText(QStringLiteral("seconda"));
-        {
-            QSqlDatabase altro =
-                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("altro"));
-            altro.setDatabaseName(arch->Percorso());
-            QVERIFY(altro.open());
-            QVERIFY(QSqlQuery(altro).exec(QStringLiteral("BEGIN EXCLUSIVE")));
-        }
+        BloccoArchivio altro(arch->Percorso());
+        QVERIFY(altro.Bloccato());
         // Past the retries already, so the lock is not waited for.
         arch->c.ContatoreErrori = 100;
         Clic(pulsante.toLatin1().constData());
-        {
-            QSqlDatabase altro = QSqlDatabase::database(QStringLiteral("altro"));
-            QSqlQuery(altro).exec(QStringLiteral("ROLLBACK"));
-            altro.close();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("altro"));
+        altro.Libera();
         QCOMPARE(arch->dialoghi.chiesti.size(), 1);
         QCOMPARE(arch->dialoghi.chiesti.front().icona, Icona::Errore);
         QVERIFY(arch->dialoghi.Ultimo().startsWith(QStringLiteral("L'archivio è occupato")));
