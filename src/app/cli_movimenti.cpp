@@ -5,7 +5,7 @@
 
 #include "app/cli.h"
 #include "archive/ErroriDB.h"
-#include "schedule/DateImporti.h"
+#include "core/DateImporti.h"
 #include "schedule/Griglia.h"
 #include "schedule/Movimenti.h"
 #include "schedule/Selezione.h"

@@ -3,7 +3,7 @@
 #include <QString>
 #include <functional>
 
-#include "archive/ErroriDB.h"
+#include "core/ErroreDB.h"
 
 struct Contesto;
 

@@ -15,12 +15,6 @@ constexpr int SQLITE_CONSTRAINT_ = 19;
 constexpr int SQLITE_NOTADB_ = 26;
 }  // namespace
 
-bool ErroreOccupato(int codice) {
-    using namespace CodiciErrore;
-    return codice == OggettoMancante || codice == AperturaNegata || codice == RecordBloccato ||
-           codice == BloccoEsclusivo;
-}
-
 ErroreDB ErroreDaSql(const QSqlError& errore, bool scrittura) {
     bool convertito = false;
     const int nativo = errore.nativeErrorCode().toInt(&convertito);
@@ -73,52 +67,4 @@ ErroreDB ErroreDaSqlite(int codice, const QString& motore, bool scrittura) {
             break;
     }
     return e;
-}
-
-QString MessaggioErrore(const ErroreDB& errore) {
-    using namespace CodiciErrore;
-    switch (errore.codice) {
-        case Nessuno:
-            return {};
-        case RecordBloccato:
-        case BloccoEsclusivo:
-        case AperturaNegata:
-        case OggettoMancante:
-            return QStringLiteral(
-                "L'archivio è occupato da un altro utente o non è accessibile: operazione non "
-                "eseguita. Riprovare tra qualche istante.");
-        case FileNonTrovato:
-            return QStringLiteral("L'archivio non è stato trovato: operazione non eseguita.");
-        case PercorsoNonValido:
-            return QStringLiteral("La cartella dell'archivio non esiste: operazione non eseguita.");
-        case TabellaNonTrovata:
-        case CampoNonTrovato:
-            return QStringLiteral(
-                "La struttura dell'archivio è incompleta: operazione non eseguita.");
-        case StrutturaIncompleta:
-            return QStringLiteral(
-                "Non è stato possibile completare la struttura dell'archivio (forse è in uso da "
-                "un altro utente): sarà completata alla prossima apertura.");
-        case TestoTroppoLungo:
-            return QStringLiteral(
-                "Un testo supera la lunghezza consentita dall'archivio: operazione non eseguita.");
-        case ValoreNonValido:
-            return QStringLiteral("Un valore non è valido: operazione non eseguita.");
-        case TestoVuotoNonAmmesso:
-            return QStringLiteral("Un campo obbligatorio è vuoto: operazione non eseguita.");
-        case ChiaveDuplicata:
-            return QStringLiteral(
-                "Il valore è già presente nell'archivio: operazione non eseguita.");
-        case NonUnArchivio:
-            return QStringLiteral(
-                "Il file non è un archivio di Tarvenna: nessuna modifica è stata fatta.");
-        case ArchivioDanneggiato:
-            return QStringLiteral(
-                "L'archivio è danneggiato: nessuna modifica è stata fatta. Ripristinare una copia "
-                "di salvataggio.");
-        default:
-            return QStringLiteral("Operazione non eseguita: errore dell'archivio (%1) %2")
-                .arg(errore.codice)
-                .arg(errore.descrizione);
-    }
 }

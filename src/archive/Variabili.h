@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "archive/ErroriDB.h"
+#include "core/ErroreDB.h"
 
 struct Contesto;
 

@@ -2,8 +2,8 @@
 
 #include "archive/Archivio.h"
 #include "core/Contesto.h"
+#include "core/DateImporti.h"
 #include "core/Dialoghi.h"
-#include "schedule/DateImporti.h"
 
 double NumeroVersione(const QString& versione) {
     return LeggiImporto(versione);

@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "archive/ControlloStruttura.h"
-#include "archive/ErroriDB.h"
+#include "core/ErroreDB.h"
 
 struct Contesto;
 

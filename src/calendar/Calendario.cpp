@@ -1,6 +1,6 @@
 #include "calendar/Calendario.h"
 
-#include "schedule/DateImporti.h"
+#include "core/DateImporti.h"
 
 QStringList NomiMesi() {
     return {QStringLiteral("Gennaio"), QStringLiteral("Febbraio"), QStringLiteral("Marzo"),

@@ -5,7 +5,7 @@
 #include <optional>
 #include <span>
 
-#include "archive/ErroriDB.h"
+#include "core/ErroreDB.h"
 
 struct Contesto;
 

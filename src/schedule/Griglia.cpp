@@ -9,7 +9,7 @@
 #include "archive/Archivio.h"
 #include "archive/Lettura.h"
 #include "core/Contesto.h"
-#include "schedule/DateImporti.h"
+#include "core/DateImporti.h"
 
 namespace {
 void ImpostaImporti(Totali& t, double incassi, double pagamenti) {

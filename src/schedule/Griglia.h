@@ -4,7 +4,7 @@
 #include <QString>
 #include <vector>
 
-#include "archive/ErroriDB.h"
+#include "core/ErroreDB.h"
 #include "schedule/Selezione.h"
 
 struct Contesto;

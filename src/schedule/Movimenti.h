@@ -7,7 +7,7 @@
 #include <functional>
 #include <optional>
 
-#include "archive/ErroriDB.h"
+#include "core/ErroreDB.h"
 #include "schedule/Selezione.h"
 
 struct Contesto;

@@ -3,7 +3,7 @@
 #include <QDate>
 #include <QStringList>
 
-#include "schedule/DateImporti.h"
+#include "core/DateImporti.h"
 
 namespace {
 // Due dates are stored as 'YYYY-MM-DD', which compares as the dates do.

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "calendar/ui/F_Calendario.h"
-#include "schedule/DateImporti.h"
+#include "core/DateImporti.h"
 #include "schedule/ui/F_Tarvenna.h"
 #include "support/ArchivioTemporaneo.h"
 #include "support/Strumenti.h"

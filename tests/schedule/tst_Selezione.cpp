@@ -2,7 +2,7 @@
 #include <QTest>
 #include <memory>
 
-#include "schedule/DateImporti.h"
+#include "core/DateImporti.h"
 #include "schedule/Griglia.h"
 #include "schedule/Selezione.h"
 #include "support/ArchivioTemporaneo.h"

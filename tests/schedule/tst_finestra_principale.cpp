@@ -14,7 +14,7 @@
 #include <QToolButton>
 #include <memory>
 
-#include "schedule/DateImporti.h"
+#include "core/DateImporti.h"
 #include "schedule/ui/F_Tarvenna.h"
 #include "support/ArchivioTemporaneo.h"
 #include "support/Strumenti.h"

@@ -2,7 +2,7 @@
 #include <QTest>
 #include <memory>
 
-#include "schedule/DateImporti.h"
+#include "core/DateImporti.h"
 #include "schedule/ui/F_Tarvenna.h"
 #include "support/ArchivioTemporaneo.h"
 #include "support/Strumenti.h"

@@ -6,8 +6,8 @@
 #include <QScreen>
 
 #include "core/Contesto.h"
+#include "core/DateImporti.h"
 #include "core/ui/Finestre.h"
-#include "schedule/DateImporti.h"
 #include "ui_F_Calendario.h"
 
 namespace {

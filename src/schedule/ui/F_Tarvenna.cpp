@@ -16,10 +16,10 @@
 #include "archive/Versione.h"
 #include "calendar/ui/F_Calendario.h"
 #include "core/Contesto.h"
+#include "core/DateImporti.h"
 #include "core/Dialoghi.h"
 #include "core/ui/Finestre.h"
 #include "registry/ui/PannelloAnagrafiche.h"
-#include "schedule/DateImporti.h"
 #include "ui_F_Tarvenna.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include <QTest>
 
-#include "schedule/DateImporti.h"
+#include "core/DateImporti.h"
 #include "support/DialoghiScriptati.h"
 
 // Dates and amounts as typed, read and shown.

@@ -1,4 +1,4 @@
-#include "schedule/DateImporti.h"
+#include "core/DateImporti.h"
 
 #include <QRegularExpression>
 #include <algorithm>
