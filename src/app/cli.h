@@ -85,7 +85,13 @@ inline constexpr const char* UsoCambiaStato =
     "cambia-stato ARCHIVIO STATO [filtri di elenca]\n"
     "      porta allo STATO tutti i movimenti selezionati e ne stampa il numero";
 
+inline constexpr const char* UsoEsporta =
+    "esporta ARCHIVIO CARTELLA [filtri e --ordina di elenca]\n"
+    "      scrive i movimenti selezionati nella cartella di lavoro del giorno (GG.MM.AAAA.xlsx)\n"
+    "      copiata dal modello repxls accanto al programma, e ne stampa il percorso";
+
 int ComandoElenca(Ambiente& a, const QStringList& args);
+int ComandoEsporta(Ambiente& a, const QStringList& args);
 int ComandoInserisci(Ambiente& a, const QStringList& args);
 int ComandoModifica(Ambiente& a, const QStringList& args);
 int ComandoCancella(Ambiente& a, const QStringList& args);
