@@ -98,14 +98,19 @@ class TestFinestraEsportazione : public QObject {
         QCOMPARE(griglia.size(), size_t(2));
 
         bool barraVista = false;
+        bool chiusa = true;
         dialoghi.alMessaggio = [&] {
             barraVista = Barra()->isVisible() && Barra()->maximum() == 3 && Barra()->value() == 3;
+            // The window does not go away under its export.
+            chiusa = f->close();
         };
         dialoghi.testi.enqueue(uscita.path());
         Esporta();
         QCOMPARE(dialoghi.Ultimo(), QStringLiteral("PROCEDURA TERMINATA"));
         QCOMPARE(dialoghi.chiesti.back().icona, Icona::Informazione);
         QVERIFY(barraVista);
+        QVERIFY(!chiusa);
+        QVERIFY(f->isVisible());
         QVERIFY(!Barra()->isVisible());
         QCOMPARE(arch->c.CartellaEsportazione, QDir::toNativeSeparators(uscita.path() + "/"));
 

@@ -757,6 +757,9 @@ QString F_Tarvenna::BrowseForFolder() {
 }
 
 void F_Tarvenna::EsportaExcel_Click() {
+    if (cambioInCorso_) {
+        return;
+    }
     c_.CartellaEsportazione.clear();
     const QString cartella = BrowseForFolder();
     if (cartella.isEmpty()) {
@@ -765,19 +768,24 @@ void F_Tarvenna::EsportaExcel_Click() {
     c_.CartellaEsportazione =
         QDir::toNativeSeparators(QDir::cleanPath(cartella) + QLatin1Char('/'));
 
-    // The rows are written without handing control back to the event loop, so no other handler
-    // can change the grid meanwhile; only the bar is repainted.
+    // The window takes no input while the rows are written (it is queued until the end) and does
+    // not close under the export, but it is repainted: the folder dialog goes away at once and
+    // the bar moves.
+    const QScopedValueRollback<bool> inCorso(cambioInCorso_, true);
+    const auto ridisegna = [] {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
     const std::vector<RigaMovimento>& righe = modello_.Righe();
     QProgressBar* barra = ui->ProgressBar;
     barra->setMaximum(static_cast<int>(std::min<size_t>(righe.size() + 1, INT_MAX)));
     barra->setValue(0);
     barra->show();
-    barra->repaint();
+    ridisegna();
     const EsitoEsportazione esito = EsportaMovimenti(
         PercorsoModelloXls(c_.CartellaProgramma), cartella, QDate::currentDate(), righe,
-        [barra](qsizetype fatte) {
+        [barra, &ridisegna](qsizetype fatte) {
             barra->setValue(static_cast<int>(std::min<qsizetype>(fatte + 1, barra->maximum())));
-            barra->repaint();
+            ridisegna();
         });
     if (esito.ok()) {
         c_.dialoghi->Messaggio(QStringLiteral("PROCEDURA TERMINATA"), Icona::Informazione);
