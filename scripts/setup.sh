@@ -10,6 +10,7 @@ PACCHETTI=(
     libsqlite3-dev sqlite3 libsodium-dev libzip-dev libpugixml-dev libcups2-dev
     libxlsxwriter-dev python3-openpyxl
     fonts-liberation xvfb xauth x11-utils imagemagick
+    desktop-file-utils appstream qt6-charts-dev libqt6opengl6-dev
 )
 mancanti=()
 for p in "${PACCHETTI[@]}"; do
