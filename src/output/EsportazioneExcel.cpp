@@ -551,9 +551,8 @@ zip_int64_t SorgenteFoglio(void* stato, void* dati, zip_uint64_t n, zip_source_c
 
 // Why a file could not be written, in the user's words.
 QString Motivo(zip_error_t* errore) {
-    const int sistema = zip_error_code_system(errore);
     if (zip_error_system_type(errore) == ZIP_ET_SYS) {
-        switch (sistema) {
+        switch (zip_error_code_system(errore)) {
             case ENOSPC:
             case EDQUOT:
                 return QStringLiteral("il disco è pieno");
@@ -561,11 +560,22 @@ QString Motivo(zip_error_t* errore) {
             case EPERM:
             case EROFS:
                 return QStringLiteral("la cartella non è scrivibile");
+            case EISDIR:
+                return QStringLiteral("c'è una cartella con lo stesso nome");
+            case ENOENT:
+                return QStringLiteral("la cartella non esiste più");
+            case EIO:
+                return QStringLiteral("errore del disco");
             default:
                 break;
         }
     }
-    return QString::fromLocal8Bit(zip_error_strerror(errore));
+    if (zip_error_code_zip(errore) == ZIP_ER_MEMORY) {
+        return QStringLiteral("memoria insufficiente");
+    }
+    return QStringLiteral("errore di scrittura %1/%2")
+        .arg(zip_error_code_zip(errore))
+        .arg(zip_error_code_system(errore));
 }
 
 struct Zip {
@@ -630,6 +640,10 @@ EsitoEsportazione EsportaMovimenti(const QString& modello, const QString& cartel
     if (!QFileInfo(cartella).isDir()) {
         return fallita(
             QStringLiteral("la cartella %1 non esiste.").arg(QDir::toNativeSeparators(cartella)));
+    }
+    if (QFileInfo(esito.percorso).isDir()) {
+        return fallita(QStringLiteral("in %1 c'è una cartella che si chiama %2.")
+                           .arg(QDir::toNativeSeparators(cartella), NomeFileEsportazione(giorno)));
     }
     {
         // Found now rather than after all the rows have been written.

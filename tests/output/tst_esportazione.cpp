@@ -396,12 +396,23 @@ class TestEsportazione : public QObject {
         QCOMPARE(Elenco(uscita), QStringList{NomeFile});
     }
 
-    void cartellaMancante() {
+    void cartellaMancanteOFileOccupato() {
         QTemporaryDir dir;
         const EsitoEsportazione e = EsportaMovimenti(modello, dir.filePath(QStringLiteral("manca")),
                                                      Oggi, {Riga("01/01/2024", "x")});
         QVERIFY(!e.ok());
         QVERIFY2(e.errore.contains(QStringLiteral("non esiste")), qPrintable(e.errore));
+
+        // The day's name is taken by a folder: it is said, and the folder stays as it was.
+        QVERIFY(QDir(dir.path()).mkdir(NomeFile));
+        Scrivi(QDir(dir.filePath(NomeFile)).filePath("dentro"), "x");
+        const EsitoEsportazione occupato =
+            EsportaMovimenti(modello, dir.path(), Oggi, {Riga("01/01/2024", "x")});
+        QVERIFY(!occupato.ok());
+        QVERIFY2(occupato.errore.contains(QStringLiteral("c'è una cartella")),
+                 qPrintable(occupato.errore));
+        QCOMPARE(Elenco(dir.filePath(NomeFile)), QStringList{"dentro"});
+        QCOMPARE(Elenco(dir.path()), QStringList{});
     }
 
     void cartellaInSolaLettura() {
