@@ -190,7 +190,10 @@ QByteArray TestoManifesto(const Manifesto& manifesto) {
 }
 
 QByteArray FirmaManifesto(const Manifesto& manifesto, const QByteArray& chiavePrivata) {
-    const QByteArray corpo = TestoManifesto(manifesto);
+    return FirmaTesto(TestoManifesto(manifesto), chiavePrivata);
+}
+
+QByteArray FirmaTesto(const QByteArray& corpo, const QByteArray& chiavePrivata) {
     if (!Sodio() || chiavePrivata.size() != LunghezzaChiavePrivata) {
         return {};
     }

@@ -59,8 +59,10 @@ std::optional<Manifesto> LeggiManifesto(const QByteArray& testo, const QByteArra
 QByteArray TestoManifesto(const Manifesto& manifesto);
 
 // The signed manifest: the signature line by `chiavePrivata` (64 bytes, libsodium's secret key)
-// followed by the text.
+// followed by the text. Empty for a key of another length.
 QByteArray FirmaManifesto(const Manifesto& manifesto, const QByteArray& chiavePrivata);
+// The same for any text.
+QByteArray FirmaTesto(const QByteArray& testo, const QByteArray& chiavePrivata);
 
 // The SHA-256 digest of bytes that come in pieces (a download as it arrives).
 class CalcoloImpronta {
