@@ -132,7 +132,9 @@ bool ScriviRiga(const QString& file, const QString& riga) {
         return false;
     }
     f.write(AWindows1252(riga + QStringLiteral("\r\n")));
-    return f.commit();
+    // Qt 6.4 commits a buffered file whose last bytes could not be written (a full disk) and
+    // reports success: the flush is what tells.
+    return f.flush() && f.commit();
 }
 
 bool CopiaSostituendo(const QString& sorgente, const QString& destinazione,
@@ -165,7 +167,7 @@ bool CopiaSostituendo(const QString& sorgente, const QString& destinazione,
         a.cancelWriting();
         return false;
     }
-    return a.commit();
+    return a.flush() && a.commit();
 }
 
 bool RinominaSostituendo(const QString& da, const QString& a) {

@@ -59,7 +59,9 @@ bool ScriviFile(const QString& file, const QByteArray& contenuto, bool privato) 
         f.cancelWriting();
         return false;
     }
-    return f.commit();
+    // Qt 6.4 commits a buffered file whose last bytes could not be written (a full disk) and
+    // reports success: the flush is what tells.
+    return f.flush() && f.commit();
 }
 
 int Chiavi(const QStringList& argomenti, QTextStream& out, QTextStream& err) {
