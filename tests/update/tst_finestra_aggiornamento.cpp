@@ -32,6 +32,7 @@ QProgressBar* Barra(QWidget& w) {
 
 void TestFinestraAggiornamento::installaDallaFinestra() {
     BancoAggiornamento b;
+    const auto prima = BancoAggiornamento::Fotografia(b.programma);
     FinestraAggiornamento w(b.condivisa, b.chiavi.pubblica);
     QCOMPARE(w.windowTitle(), QStringLiteral("Aggiornamento di Tarvenna"));
     w.show();
@@ -40,9 +41,7 @@ void TestFinestraAggiornamento::installaDallaFinestra() {
     QTRY_VERIFY(Installa(w)->isVisible());
     QCOMPARE(Stato(w),
              QStringLiteral("È disponibile la versione 2.0.2 di Tarvenna (installata: 2.0.1)."));
-    QCOMPARE(
-        BancoAggiornamento::Fotografia(b.programma).value(QStringLiteral("tarvenna")).size() > 0,
-        true);
+    QCOMPARE(BancoAggiornamento::Fotografia(b.programma), prima);
     QCOMPARE(b.server.richieste.size(), 1);
     QVERIFY(Installa(w)->hasFocus());
 
