@@ -23,6 +23,7 @@ class TestAggiornatore : public QObject {
     void serverChiuso();
     void cartellaProgrammaNonScrivibile();
     void discoPienoDuranteLaScrittura();
+    void discoPienoDuranteLoScaricamento();
     void renameFallitoAMetaRimetteIlVecchio();
     void cartellaAlPostoDiUnFile();
     void fileProgrammaInfMancante();
@@ -43,7 +44,7 @@ class Montaggio {
     }
     ~Montaggio() {
         if (montato_) {
-            QProcess::execute(QStringLiteral("umount"), {cartella_});
+            QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), cartella_});
         }
     }
     bool Montato() const { return montato_; }
@@ -297,6 +298,26 @@ void TestAggiornatore::discoPienoDuranteLaScrittura() {
                             "è stata modificata.")
                  .arg(b.programma));
     QCOMPARE(BancoAggiornamento::Fotografia(b.programma), prima);
+}
+
+void TestAggiornatore::discoPienoDuranteLoScaricamento() {
+    // The downloads wait in the temporary folder until every one has been checked.
+    BancoAggiornamento b;
+    Montaggio m(b.temporanea, 16);
+    if (!m.Montato()) {
+        QSKIP("serve root per montare un file system piccolo");
+    }
+    b.rilascio[0].contenuto = QByteArray(100 * 1024, 'P');
+    b.manifesto = BancoAggiornamento::ManifestoDi(b.rilascio, QStringLiteral("2.0.2"));
+    b.Servi();
+    const auto prima = BancoAggiornamento::Fotografia(b.programma);
+
+    const BancoAggiornamento::Esito e = b.Esegui(b.chiavi.pubblica);
+    QCOMPARE(e.esito, Esito::Errore);
+    QCOMPARE(e.messaggio, QStringLiteral("Impossibile salvare \"tarvenna\" scaricato (disco "
+                                         "pieno?). Nessun file è stato installato."));
+    QCOMPARE(BancoAggiornamento::Fotografia(b.programma), prima);
+    QCOMPARE(Avanzi(b.temporanea), QStringList());
 }
 
 void TestAggiornatore::renameFallitoAMetaRimetteIlVecchio() {
