@@ -48,6 +48,12 @@ QString CausaDiRete(QNetworkReply::NetworkError errore) {
     }
 }
 
+bool Web(const QUrl& indirizzo) {
+    return indirizzo.isValid() && !indirizzo.host().isEmpty() &&
+           (indirizzo.scheme() == QLatin1String("https") ||
+            indirizzo.scheme() == QLatin1String("http"));
+}
+
 // Where a file of the manifest is: its path, each step encoded, under the manifest's folder for
 // files, which is relative to the manifest's own address.
 QUrl IndirizzoFile(const QUrl& manifesto, const QString& cartella, const QString& percorso) {
@@ -196,9 +202,7 @@ void Aggiornatore::Controlla() {
     }
     impostazioni_ = LeggiImpostazioniAggiornamento(cartellaCondivisa_);
     const QUrl& indirizzo = impostazioni_.indirizzo;
-    if (!indirizzo.isValid() || indirizzo.host().isEmpty() ||
-        (indirizzo.scheme() != QLatin1String("https") &&
-         indirizzo.scheme() != QLatin1String("http"))) {
+    if (!Web(indirizzo)) {
         Termina(Esito::Errore,
                 QStringLiteral("L'indirizzo degli aggiornamenti \"%1\" scritto in \"%2\" non è "
                                "valido.")
@@ -330,10 +334,19 @@ void Aggiornatore::ScaricaFile(qsizetype indice) {
                                    NessunoInstallato);
         return;
     }
+    // Files come from the update server's web, never from this computer's own files.
+    const QUrl indirizzo = IndirizzoFile(impostazioni_.indirizzo, manifesto_->cartella, f.percorso);
+    if (!Web(indirizzo)) {
+        Termina(Esito::Errore,
+                QStringLiteral("Il manifesto degli aggiornamenti indica un indirizzo non valido "
+                               "per \"%1\".")
+                        .arg(f.percorso) +
+                    NessunoInstallato);
+        return;
+    }
     auto impronta = std::make_shared<CalcoloImpronta>();
     Scarica(
-        IndirizzoFile(impostazioni_.indirizzo, manifesto_->cartella, f.percorso), f.percorso,
-        f.dimensione,
+        indirizzo, f.percorso, f.dimensione,
         [this, file, impronta](const QByteArray& dati) {
             impronta->Aggiungi(dati);
             fatto_ += dati.size();

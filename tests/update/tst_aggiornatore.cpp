@@ -137,6 +137,11 @@ void TestAggiornatore::rifiutato_data() {
         << "Aggiornamento rifiutato: il manifesto degli aggiornamenti è per \"Altro\", non per "
            "\"Tarvenna\". Nessun file è stato installato."
         << false;
+    QTest::newRow("file presi dal computer stesso")
+        << "cartella locale"
+        << "Il manifesto degli aggiornamenti indica un indirizzo non valido per \"tarvenna\". "
+           "Nessun file è stato installato."
+        << false;
     QTest::newRow("manifesto che non c'è")
         << "manifesto 404"
         << "Il server degli aggiornamenti ha risposto con un errore (HTTP 404) per \"%1\"."
@@ -192,6 +197,9 @@ void TestAggiornatore::rifiutato() {
         risorse["/manifesto.txt"].corpo = TestoManifesto(b.manifesto);
     } else if (guasto == QLatin1String("altro programma")) {
         b.manifesto.programma = QStringLiteral("Altro");
+        b.Servi();
+    } else if (guasto == QLatin1String("cartella locale")) {
+        b.manifesto.cartella = QUrl::fromLocalFile(b.temporanea + QLatin1Char('/')).toString();
         b.Servi();
     } else if (guasto == QLatin1String("manifesto 404")) {
         risorse["/manifesto.txt"].modo = Modo::NonTrovato;
