@@ -10,6 +10,7 @@
 #include "core/Contesto.h"
 #include "core/Dialoghi.h"
 #include "core/ui/Finestre.h"
+#include "startup/AggiornamentoOnLine.h"
 #include "startup/Avvio.h"
 #include "startup/Percorsi.h"
 #include "startup/ui/info.h"
@@ -66,6 +67,10 @@ AvvioSelezione::AvvioSelezione(Contesto& contesto, QWidget* parent)
     connect(ui->Impostazioni, &QPushButton::clicked, this,
             [this] { ApriChiudiImpostazioni(!impostazioniAperte_); });
     connect(ui->MostraInfo, &QPushButton::clicked, this, &AvvioSelezione::MostraInfo_Click);
+    connect(ui->AggiornamentoOnLine, &QPushButton::clicked, this, [this] {
+        ui->OK->setFocus();
+        ::AggiornamentoOnLine(c_);
+    });
     connect(ui->ApriCartellaArchivi, &QPushButton::clicked, this,
             &AvvioSelezione::ApriCartellaArchivi_Click);
     connect(ui->SelezionaPercorso, &QPushButton::clicked, this,
