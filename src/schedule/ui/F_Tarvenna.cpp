@@ -169,6 +169,7 @@ void F_Tarvenna::ImpostaAspetto() {
     data.setLetterSpacing(QFont::PercentageSpacing, 94);
     ui->DataScadenza->setFont(data);
 
+    SuggerimentiSoloSeAttivi(this);
     Esclusivi(ui->OrdinaPerInserimento, ui->OrdinaPerData);
     Esclusivi(ui->ConAnteprima, ui->Diretta);
 }

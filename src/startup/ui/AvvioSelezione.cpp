@@ -43,6 +43,7 @@ AvvioSelezione::AvvioSelezione(Contesto& contesto, QWidget* parent)
     for (QPushButton* pulsante : findChildren<QPushButton*>()) {
         pulsante->setAutoDefault(true);
     }
+    SuggerimentiSoloSeAttivi(this);
     ui->CartellaArchivi->installEventFilter(this);
     ui->CartellaArchivi->viewport()->installEventFilter(this);
 
