@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <memory>
 
+#include "archive/Archivio.h"
 #include "startup/AmbienteAvvio.h"
 #include "startup/ui/AvvioSelezione.h"
 #include "support/Strumenti.h"
@@ -57,6 +58,8 @@ class TestElencoArchivi : public QObject {
     void clicDuranteUnAttesa_data();
     void clicDuranteUnAttesa();
     void aggiornamentoNonSpostaLElenco();
+    void titoloBackupConNomeLungo_data();
+    void titoloBackupConNomeLungo();
 
   private:
     std::unique_ptr<AvvioSelezione> Apri(AmbienteAvvio& a) {
@@ -171,6 +174,47 @@ void TestElencoArchivi::aggiornamentoNonSpostaLElenco() {
     QCOMPARE(Selezionata(*w), QStringLiteral("a150.mdb"));
     QCOMPARE(w->Nome(), QStringLiteral("a150.mdb"));
     timer->stop();
+}
+
+void TestElencoArchivi::titoloBackupConNomeLungo_data() {
+    QTest::addColumn<QString>("nome");
+    QTest::newRow("corto") << "Ditta.mdb";
+    QTest::newRow("19 caratteri") << "Ditta Rossi 123.mdb";
+    QTest::newRow("lungo") << "Rossi Mario e Figli Costruzioni Generali 2024.mdb";
+    QTest::newRow("lunghissimo") << QString(QStringLiteral("Archivio ").repeated(20) + "fine.mdb");
+}
+
+void TestElencoArchivi::titoloBackupConNomeLungo() {
+    // The frame's title names the archive whole or shortened in the middle (its start and its
+    // extension both show), never cut at its end; the tooltip then gives the whole title.
+    QFETCH(QString, nome);
+    AmbienteAvvio a;
+    AmbienteAvvio::CreaArchivio(a.Archivi() + QLatin1Char('/') + nome);
+    {
+        Archivio archivio(a.Archivi() + QLatin1Char('/') + nome);
+        archivio.Esegui(
+            QStringLiteral("INSERT INTO Configurazioni (PercorsoBackup, "
+                           "SalvataggioAutomatico) VALUES ('/tmp/b', 0)"));
+    }
+    auto w = Apri(a);
+    w->ApriChiudiImpostazioni(true);
+    QCOMPARE(w->Nome(), nome);
+    auto* titolo = Controllo<QLabel>(w.get(), "LabelBackup");
+    const QString intero = QStringLiteral("PERCORSO CARTELLA DI BACKUP PER L'ARCHIVIO: ") + nome;
+    QVERIFY(QFontMetrics(titolo->font()).horizontalAdvance(titolo->text()) <=
+            titolo->contentsRect().width());
+    QVERIFY(titolo->text().startsWith(
+        QStringLiteral("PERCORSO CARTELLA DI BACKUP PER L'ARCHIVIO: ") + nome.left(3)));
+    QVERIFY(titolo->text().endsWith(QStringLiteral(".mdb")));
+    if (titolo->text() == intero) {
+        QVERIFY(titolo->toolTip().isEmpty());
+    } else {
+        QVERIFY(titolo->text().contains(QChar(0x2026)));
+        QCOMPARE(titolo->toolTip(), intero);
+    }
+    if (nome.size() <= 9) {
+        QCOMPARE(titolo->text(), intero);
+    }
 }
 
 QTEST_MAIN(TestElencoArchivi)

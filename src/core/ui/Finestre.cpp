@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QToolTip>
@@ -43,4 +44,12 @@ void SuggerimentiSoloSeAttivi(QWidget* finestra) {
     for (QAbstractButton* pulsante : finestra->findChildren<QAbstractButton*>()) {
         pulsante->installEventFilter(filtro);
     }
+}
+
+QFont CarattereCheContiene(const QFont& carattere, const QString& testo, int spazio) {
+    QFont adatto = carattere;
+    while (adatto.pointSizeF() > 4.0 && QFontMetrics(adatto).horizontalAdvance(testo) > spazio) {
+        adatto.setPointSizeF(adatto.pointSizeF() - 0.5);
+    }
+    return adatto;
 }

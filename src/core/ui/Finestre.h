@@ -1,5 +1,7 @@
 #pragma once
 
+class QFont;
+class QString;
 class QWidget;
 
 // Every window of the program places itself the same way when it loads: centred across the
@@ -9,3 +11,7 @@ void CentraFinestra(QWidget* finestra);
 // A button that is disabled shows no tooltip: its tooltip says what it does, which it does not
 // do while disabled. Applies to the buttons the window holds when called.
 void SuggerimentiSoloSeAttivi(QWidget* finestra);
+
+// The type, no larger than `carattere`, in which `testo` fits `spazio` pixels across: a figure is
+// drawn smaller rather than cut (a right-aligned box shows only the end of a text too wide).
+QFont CarattereCheContiene(const QFont& carattere, const QString& testo, int spazio);

@@ -27,6 +27,9 @@ PannelloAnagrafiche::PannelloAnagrafiche(Contesto& contesto, QWidget* parent)
     // then be saved over that one), and take leaving the box or Enter for a pick of the entry
     // that matches the text (the stored card would replace everything typed on the panel).
     ui->RagioneSociale->setCompleter(nullptr);
+    // The list draws its text in its line edit, which does not take the list's bold type by
+    // itself once the main window's style sheet has polished it.
+    ui->RagioneSociale->lineEdit()->setFont(ui->RagioneSociale->font());
     disconnect(ui->RagioneSociale->lineEdit(), &QLineEdit::editingFinished, ui->RagioneSociale,
                nullptr);
     connect(ui->RagioneSociale, &QComboBox::activated, this, [this](int) { CaricaDatiCliente(); });

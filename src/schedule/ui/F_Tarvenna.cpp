@@ -20,6 +20,7 @@
 #include "core/Dialoghi.h"
 #include "core/ui/Finestre.h"
 #include "registry/ui/PannelloAnagrafiche.h"
+#include "schedule/ui/CellaImporto.h"
 #include "ui_F_Tarvenna.h"
 
 namespace {
@@ -55,22 +56,21 @@ qint64 ValoreIndice(const QString& testo) {
     return static_cast<qint64>(ValoreNumerico(testo));
 }
 
-// A figure is shown whole or not at all: a total wider than its box is drawn in a smaller type
-// rather than losing its first digits (a right-aligned box would show only its end).
-void MostraIntero(QLineEdit* box, const QString& testo) {
+// A figure is shown whole or not at all: a box's text wider than the box is drawn in a smaller
+// type, from the box's own size down, rather than losing its first digits.
+void AdattaCarattere(QLineEdit* box) {
     QFont carattere = box->font();
     if (!box->property("puntiDisegno").isValid()) {
         box->setProperty("puntiDisegno", carattere.pointSizeF());
     }
     carattere.setPointSizeF(box->property("puntiDisegno").toDouble());
     // The frame and the box's own inner margins.
-    const int spazio = box->contentsRect().width() - 6;
-    while (carattere.pointSizeF() > 4.0 &&
-           QFontMetrics(carattere).horizontalAdvance(testo) > spazio) {
-        carattere.setPointSizeF(carattere.pointSizeF() - 0.5);
-    }
-    box->setFont(carattere);
+    box->setFont(CarattereCheContiene(carattere, box->text(), box->contentsRect().width() - 6));
+}
+
+void MostraIntero(QLineEdit* box, const QString& testo) {
     box->setText(testo);
+    AdattaCarattere(box);
     box->setToolTip(testo);
     box->setCursorPosition(0);
 }
@@ -170,6 +170,19 @@ void F_Tarvenna::ImpostaAspetto() {
     ui->DataScadenza->setFont(data);
 
     SuggerimentiSoloSeAttivi(this);
+    // The progress bar is the export's: shown while one runs, not an empty box while idle.
+    ui->ProgressBar1->setVisible(false);
+    // The amount cells and boxes, like the totals, show a large figure whole: a movement of
+    // 1.234.567,50 read "234.567,50" in a box or column of its width.
+    for (int colonna : {ModelloMovimenti::ColPagamento, ModelloMovimenti::ColIncasso}) {
+        ui->RigheArt->setItemDelegateForColumn(colonna, new CellaImporto(ui->RigheArt));
+    }
+    for (QLineEdit* box : {ui->Pagamento, ui->Incasso}) {
+        connect(box, &QLineEdit::textChanged, box, [box] {
+            AdattaCarattere(box);
+            box->setToolTip(box->text());
+        });
+    }
     Esclusivi(ui->OrdinaPerInserimento, ui->OrdinaPerData);
     Esclusivi(ui->ConAnteprima, ui->Diretta);
 }

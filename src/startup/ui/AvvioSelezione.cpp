@@ -236,12 +236,29 @@ void AvvioSelezione::ArchivioSelezionato() {
     const ImpostazioniBackup backup = CaricaImpostazioniBackup(c_, Nome());
     ui->PercorsoBackup->setText(backup.PercorsoBackup);
     ui->SalvataggioAutomatico->setChecked(backup.SalvataggioAutomatico);
-    ui->LabelBackup->setText(backup.LabelBackup);
+    MostraTitoloBackup(backup.LabelBackup);
     ImpostaMessaggio(backup.Messaggio);
     if (std::exchange(aggiornaDopoSelezione_, false)) {
         selezioneInCorso_ = false;
         AggiornaElenco();
     }
+}
+
+// The frame's title names the archive: a long name is shortened in its middle, so that its start
+// and its end both show, and the tooltip gives the whole title.
+void AvvioSelezione::MostraTitoloBackup(const QString& titolo) {
+    QString testo = titolo;
+    const QString nome = Nome();
+    const QFontMetrics misure(ui->LabelBackup->font());
+    const int spazio = ui->LabelBackup->contentsRect().width();
+    if (misure.horizontalAdvance(titolo) > spazio) {
+        const bool conNome = !nome.isEmpty() && titolo.endsWith(nome);
+        const QString inizio = conNome ? titolo.left(titolo.size() - nome.size()) : QString();
+        testo = inizio + misure.elidedText(conNome ? nome : titolo, Qt::ElideMiddle,
+                                           spazio - misure.horizontalAdvance(inizio));
+    }
+    ui->LabelBackup->setText(testo);
+    ui->LabelBackup->setToolTip(testo == titolo ? QString() : titolo);
 }
 
 void AvvioSelezione::ApriChiudiImpostazioni(bool apri) {

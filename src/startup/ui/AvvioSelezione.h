@@ -58,6 +58,7 @@ class AvvioSelezione : public QWidget {
     void MessaggioCambiato();
     void AbilitaOK();
     void ArchivioSelezionato();
+    void MostraTitoloBackup(const QString& titolo);
     void OK_Click();
     void annulla_Click();
     void MostraInfo_Click();
