@@ -3,10 +3,30 @@
 #include <QDesktopServices>
 #include <QFocusEvent>
 
+#include "archive/ErroriDB.h"
+#include "archive/Schema.h"
 #include "core/Contesto.h"
 #include "core/Dialoghi.h"
 #include "schedule/Movimenti.h"
 #include "ui_PannelloAnagrafiche.h"
+
+namespace {
+// A field of the card as the user reads it.
+QString NomeCampo(const QString& campo) {
+    static const std::pair<const char*, const char*> nomi[] = {{"RagioneSociale", "Rag.Sociale"},
+                                                               {"PIva", "PIva"},
+                                                               {"CodiceFiscale", "Codice fiscale"},
+                                                               {"Citta", "Città"},
+                                                               {"Email", "em@il"},
+                                                               {"Web", "web"}};
+    for (const auto& [nome, mostrato] : nomi) {
+        if (campo == QLatin1String(nome)) {
+            return QString::fromUtf8(mostrato);
+        }
+    }
+    return campo;
+}
+}  // namespace
 
 PannelloAnagrafiche::PannelloAnagrafiche(Contesto& contesto, QWidget* parent)
     : QFrame(parent),
@@ -145,7 +165,24 @@ void PannelloAnagrafiche::Command7_Click() {
     }
     const ErroreDB e = SalvaScheda(c_, LeggiControlli());
     if (!e.ok()) {
-        c_.dialoghi->Messaggio(MessaggioErrore(e), Icona::Errore);
+        // A text too long for its field: which one, with the focus there to mend it.
+        const CampoTroppoLungo campo = CampoRifiutato(e, {&Schema::TabellaCliFor});
+        QWidget* box = nullptr;
+        for (QWidget* controllo : findChildren<QWidget*>()) {
+            if (!campo.campo.isEmpty() &&
+                controllo->objectName().compare(campo.campo, Qt::CaseInsensitive) == 0) {
+                box = controllo;
+            }
+        }
+        if (box == nullptr) {
+            c_.dialoghi->Messaggio(MessaggioErrore(e), Icona::Errore);
+            return;
+        }
+        c_.dialoghi->Messaggio(QStringLiteral("%1: al massimo %2 caratteri")
+                                   .arg(NomeCampo(campo.campo))
+                                   .arg(campo.massimo),
+                               Icona::Errore);
+        box->setFocus(Qt::OtherFocusReason);
         return;
     }
     c_.dialoghi->Messaggio(QStringLiteral("Registrazione Effettuata"), Icona::Informazione);

@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include "archive/Archivio.h"
+#include "archive/ErroriDB.h"
 #include "archive/Schema.h"
 #include "archive/Variabili.h"
 #include "archive/Versione.h"
@@ -612,6 +613,33 @@ void F_Tarvenna::AvvisaErrore(const ErroreDB& errore) {
     c_.dialoghi->Messaggio(MessaggioErrore(errore), Icona::Errore);
 }
 
+// A text the archive refused as too long: which box, and how long it may be, with the focus there
+// to mend it. False when the refusal names no box of the entry row.
+bool F_Tarvenna::IndicaTestoTroppoLungo(const ErroreDB& errore) {
+    const CampoTroppoLungo campo =
+        CampoRifiutato(errore, {&Schema::TabellaMovimenti, &Schema::TabellaCliFor});
+    // The boxes by the field they fill, named as the grid's headings name them; the registry
+    // card's name is the customer or supplier typed in the entry row.
+    const std::tuple<const char*, QWidget*, const char*> caselle[] = {
+        {"Descrizione", ui->Descrizione, "Descrizione"},
+        {"CliFor", ui->CliFor, "Cliente/Fornitore"},
+        {"RagioneSociale", ui->CliFor, "Cliente/Fornitore"},
+        {"Riferimento", ui->Riferimento, "Riferimento"},
+        {"ModalitaPagamento", ui->ModalitaPagamento, "Mod. Pagamento"},
+        {"Stato", ui->Stato, "Stato"}};
+    for (const auto& [nome, box, titolo] : caselle) {
+        if (campo.campo == QLatin1String(nome)) {
+            c_.dialoghi->Messaggio(QStringLiteral("%1: al massimo %2 caratteri")
+                                       .arg(QLatin1String(titolo))
+                                       .arg(campo.massimo),
+                                   Icona::Errore);
+            box->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+    }
+    return false;
+}
+
 void F_Tarvenna::Ins_Click() {
     if (cambioInCorso_) {
         return;
@@ -649,7 +677,9 @@ void F_Tarvenna::Ins_Click() {
 
     if (const ErroreDB e = SalvaMovimento(c_, m); !e.ok()) {
         // Nothing was stored: the row stays as typed, so the user can mend it or try again.
-        AvvisaErrore(e);
+        if (!IndicaTestoTroppoLungo(e)) {
+            AvvisaErrore(e);
+        }
         return;
     }
     PulisciCampi();
