@@ -125,6 +125,7 @@ void F_Tarvenna::ImpostaAspetto() {
     for (QComboBox* box : {ui->CliFor, ui->ModalitaPagamento, ui->Stato}) {
         box->lineEdit()->installEventFilter(this);
     }
+    ui->RigheArt->viewport()->installEventFilter(this);
     ui->AnnoRif->lineEdit()->installEventFilter(this);
     ui->AnnoRif->lineEdit()->setAlignment(Qt::AlignCenter);
     // What is typed in a list box stays as typed: no completion to a listed value (a new name
@@ -851,6 +852,14 @@ void F_Tarvenna::LasciaData(QLineEdit* box) {
 }
 
 bool F_Tarvenna::eventFilter(QObject* oggetto, QEvent* evento) {
+    // While a change of movements waits for a busy archive, a click or a key in the grid is
+    // ignored: it would load another movement into the entry row under the question about the
+    // one being saved or deleted.
+    if (cambioInCorso_ && (oggetto == ui->RigheArt || oggetto == ui->RigheArt->viewport()) &&
+        (evento->type() == QEvent::MouseButtonPress ||
+         evento->type() == QEvent::MouseButtonDblClick || evento->type() == QEvent::KeyPress)) {
+        return true;
+    }
     // The combo boxes' own line edits stand for their combo box.
     QWidget* box = qobject_cast<QWidget*>(oggetto);
     if (auto* riga = qobject_cast<QLineEdit*>(oggetto)) {
