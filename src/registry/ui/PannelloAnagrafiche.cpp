@@ -7,7 +7,6 @@
 #include "archive/Schema.h"
 #include "core/Contesto.h"
 #include "core/Dialoghi.h"
-#include "schedule/Movimenti.h"
 #include "ui_PannelloAnagrafiche.h"
 
 namespace {
