@@ -26,9 +26,8 @@ struct Movimento {
     bool Chiuso = false;
 };
 
-// Whether a movement with that key is in the archive (false also when it cannot be read).
-bool EsisteMovimento(Contesto& c, qint64 indice);
-// The same, telling a failure apart (then `esiste` is false): a busy archive is not an answer.
+// Whether a movement with that key is in the archive; on a failure `esiste` is false and the
+// failure is the answer (a busy archive says nothing about the movement).
 ErroreDB EsisteMovimento(Contesto& c, qint64 indice, bool& esiste);
 
 // Saves the movement (a due date that is not valid is refused with ValoreNonValido): overwrites the
@@ -59,14 +58,6 @@ ErroreDB CancellaMovimentiSelezione(Contesto& c, const Filtro& filtro,
                                     const QList<qint64>& mostrati, qint64* numero = nullptr);
 ErroreDB CambiaStatoSelezione(Contesto& c, const Filtro& filtro, const QString& stato,
                               const QList<qint64>& mostrati, qint64* numero = nullptr);
-
-// Registry links: a card with that name exists afterwards (matched without regard to case);
-// and whether movements name it.
-ErroreDB CreaAnagrafica(Contesto& c, const QString& nome);
-// True also when the archive cannot be read: a card is never deleted on an unknown answer.
-bool EsistenzaMovimentiAssociati(Contesto& c, const QString& nome);
-// The same, telling a failure apart (then `esistono` is false).
-ErroreDB EsistenzaMovimentiAssociati(Contesto& c, const QString& nome, bool& esistono);
 
 // The value lists, from the top, as the combo boxes show them.
 // States: the other states in ascending order, "Insoluto", "Saldato", blanks up to seven.
