@@ -243,6 +243,11 @@ void F_Configurazioni::Command1_Click() {
     close();
 }
 
+void F_Configurazioni::ChiudiSenzaRiaprire() {
+    chiusuraConsentita_ = true;
+    close();
+}
+
 void F_Configurazioni::Command11_Click() {
     QString password = ui->Password->text();
     if (password == PromptPassword) {

@@ -44,6 +44,8 @@ class F_Configurazioni : public QWidget {
     void Command2_Click();   // CREAZIONE ARCHIVI (hidden)
     void MostraDati_Click();
     void caricastampanti();
+    // Closes the window without Chiudi's steps: the main window it belonged to has gone.
+    void ChiudiSenzaRiaprire();
 
     // The picture shown in Logo, as it will be stored.
     const QImage& ImmagineLogo() const { return logo_; }
