@@ -60,8 +60,18 @@ bool F_SelezioneStampante::eventFilter(QObject* oggetto, QEvent* evento) {
             prnDocs_Click();
             return true;
         }
-        // Tab still moves on; typing never changes the stored printer.
-        return tasto != Qt::Key_Tab && tasto != Qt::Key_Backtab;
+        // Typing never changes the stored printer. The keys that move through the list or open
+        // it choose from the list, as a click does; Tab still moves on.
+        switch (tasto) {
+            case Qt::Key_Tab:
+            case Qt::Key_Backtab:
+            case Qt::Key_Up:
+            case Qt::Key_Down:
+            case Qt::Key_F4:
+                return false;
+            default:
+                return true;
+        }
     }
     return QDialog::eventFilter(oggetto, evento);
 }
