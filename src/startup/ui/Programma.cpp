@@ -30,6 +30,12 @@ Programma::Programma(Contesto& c, QObject* parent)
 }
 
 Programma::~Programma() {
+    // The windows hold the context by reference: none may outlive the program that owns it.
+    delete configurazione_.data();
+    if (principale_) {
+        principale_->disconnect(this);
+        delete principale_.data();
+    }
     delete avvio_.data();
 }
 
