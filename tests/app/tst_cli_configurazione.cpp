@@ -137,6 +137,24 @@ void TestCliConfigurazione::password() {
         QStringLiteral("Seconda"),
         t.Valore(QStringLiteral("SELECT Password FROM Configurazioni")).toString()));
 
+    // Another copy holding the archive: refused, reported, nothing changed.
+    {
+        BloccoArchivio blocco(t.Percorso());
+        QVERIFY(blocco.Bloccato());
+        e = Esegui({QStringLiteral("password"), t.Percorso(), QStringLiteral("--rimuovi")}, {},
+                   QStringLiteral("Seconda"));
+        QCOMPARE(e.codice, 1);
+        QVERIFY(!e.err.isEmpty());
+        e = Esegui({QStringLiteral("configurazione"), t.Percorso(), QStringLiteral("--Tel"),
+                    QStringLiteral("1")},
+                   {}, QStringLiteral("Seconda"));
+        QCOMPARE(e.codice, 1);
+    }
+    QVERIFY(PasswordCorrisponde(
+        QStringLiteral("Seconda"),
+        t.Valore(QStringLiteral("SELECT Password FROM Configurazioni")).toString()));
+    QVERIFY(t.Valore(QStringLiteral("SELECT Tel FROM Configurazioni")).isNull());
+
     // Removed.
     e = Esegui({QStringLiteral("password"), t.Percorso(), QStringLiteral("--rimuovi")}, {},
                QStringLiteral("Seconda"));

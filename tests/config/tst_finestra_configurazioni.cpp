@@ -266,6 +266,22 @@ void TestFinestraConfigurazioni::salvataggioFallito() {
     QCOMPARE(b.Riga().RagSociale, QStringLiteral("Vecchia"));
     // What was typed is still there, to be saved again.
     QCOMPARE(Testo(f.get(), "RagSociale")->text(), QStringLiteral("Nuova"));
+
+    // The password's own save, refused the same way, keeps the old password.
+    b.a.Esegui(QStringLiteral("UPDATE Configurazioni SET Password = 'vecchia'"));
+    b.a.dialoghi.Azzera();
+    QLineEdit* password = Testo(f.get(), "Password");
+    password->setFocus();
+    QTRY_VERIFY(password->hasFocus());
+    QTest::keyClicks(password, QStringLiteral("nuova"));
+    {
+        BloccoArchivio blocco(b.a.Percorso());
+        QVERIFY(blocco.Bloccato());
+        Clic(f.get(), "Command11");
+    }
+    QCOMPARE(b.a.dialoghi.chiesti.size(), 1);
+    QVERIFY(b.a.dialoghi.Ultimo().startsWith(QStringLiteral("Password non salvata.")));
+    QCOMPARE(b.Riga().Password, QStringLiteral("vecchia"));
 }
 
 void TestFinestraConfigurazioni::esclusione_data() {
