@@ -51,6 +51,13 @@ Argomenti LeggiArgomenti(const QStringList& args, const QStringList& conValore,
 int ApriArchivio(Ambiente& a, const QString& percorso);
 
 int ComandoCrea(Ambiente& a, const QStringList& args);
+int ComandoConfigurazione(Ambiente& a, const QStringList& args);
+int ComandoPassword(Ambiente& a, const QStringList& args);
+
+// The password gate of the archive at PercorsoArchivio: Successo when it has no password or the
+// right one was given (the variable TARVENNA_PASSWORD, else one line of standard input, read
+// without echo on a terminal); otherwise Fallimento after saying why.
+int ControllaPassword(Ambiente& a);
 int ComandoVariabile(Ambiente& a, const QStringList& args);
 
 // The schedule: the selection, rows and totals as the main window shows them, and the entry
@@ -92,7 +99,17 @@ inline constexpr const char* UsoCambiaStato =
     "cambia-stato ARCHIVIO STATO [filtri di elenca]\n"
     "      porta allo STATO tutti i movimenti selezionati e ne stampa il numero";
 
+inline constexpr const char* UsoEsporta =
+    "esporta ARCHIVIO CARTELLA [filtri] [--ordina data|inserimento]\n"
+    "      scrive i movimenti selezionati (gli stessi di elenca) nella cartella di lavoro del\n"
+    "      giorno CARTELLA/GG.MM.AAAA.xlsx (dal modello repxls accanto al programma; una del\n"
+    "      giorno stesso viene sostituita) e ne stampa il percorso\n"
+    "      filtri: [--dal GG/MM/AAAA] [--al GG/MM/AAAA] [--anno AAAA] [--mese 1-12]\n"
+    "              [--trimestre 1-4] [--clifor TESTO] [--modalita TESTO] [--stato TESTO]\n"
+    "              [--solo-incassi] [--solo-pagamenti] [--chiusi]";
+
 int ComandoElenca(Ambiente& a, const QStringList& args);
+int ComandoEsporta(Ambiente& a, const QStringList& args);
 int ComandoInserisci(Ambiente& a, const QStringList& args);
 int ComandoModifica(Ambiente& a, const QStringList& args);
 int ComandoScadenze(Ambiente& a, const QStringList& args);

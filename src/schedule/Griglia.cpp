@@ -165,6 +165,26 @@ void RigheMovimenti::Aggiungi(const CelleMovimento& celle) {
     ++numero_;
 }
 
+void RigheMovimenti::Aggiungi(const RigaMovimento& riga) {
+    const QDate data = LeggiData(riga.DataScadenza);
+    const QByteArray iso = data.isValid() ? data.toString(Qt::ISODate).toUtf8() : QByteArray();
+    const QByteArray testi[] = {riga.Descrizione.toUtf8(), riga.CliFor.toUtf8(),
+                                riga.Riferimento.toUtf8(), riga.ModalitaPagamento.toUtf8(),
+                                riga.Stato.toUtf8()};
+    CelleMovimento celle;
+    celle.Indice = riga.Indice;
+    celle.DataScadenza = iso;
+    celle.Descrizione = testi[0];
+    celle.CliFor = testi[1];
+    celle.Riferimento = testi[2];
+    celle.ModalitaPagamento = testi[3];
+    celle.Stato = testi[4];
+    celle.Pagamento = LeggiImporto(riga.Pagamento);
+    celle.Incasso = LeggiImporto(riga.Incasso);
+    celle.Chiuso = riga.Chiuso;
+    Aggiungi(celle);
+}
+
 std::string_view RigheMovimenti::Vista(quint32 testo) const {
     if (testo == 0) {
         return {};
@@ -358,8 +378,20 @@ QVariant ModelloMovimenti::data(const QModelIndex& indice, int ruolo) const {
         case Qt::EditRole:
             return righe_.Cella(indice.row(), indice.column());
         case Qt::TextAlignmentRole:
+            // Every cell of a row on one baseline: the amounts stand at the bottom right, so the
+            // texts stand at the bottom too (centred, they sat a few pixels higher).
             if (indice.column() == ColPagamento || indice.column() == ColIncasso) {
                 return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignBottom));
+            }
+            return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignBottom));
+        case Qt::ToolTipRole:
+            // An amount is never shown cut: should its type have to shrink, the tooltip still
+            // reads the whole figure.
+            if (indice.column() == ColPagamento || indice.column() == ColIncasso) {
+                const QVariant importo = righe_.Cella(indice.row(), indice.column());
+                if (!importo.toString().isEmpty()) {
+                    return importo;
+                }
             }
             return {};
         case Qt::BackgroundRole:

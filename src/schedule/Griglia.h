@@ -59,6 +59,9 @@ class RigheMovimenti {
     void clear();
 
     void Aggiungi(const CelleMovimento& celle);
+    // A row given as the grid shows it (date text, amount texts), as a caller that builds rows
+    // without an archive has them.
+    void Aggiungi(const RigaMovimento& riga);
 
     qint64 Indice(qsizetype i) const { return Compatta(i).indice; }
     QDate DataScadenza(qsizetype i) const;

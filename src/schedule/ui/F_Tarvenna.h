@@ -36,6 +36,10 @@ class F_Tarvenna : public QWidget {
     // The structure check run when the load finds no archive or a missing table. The program
     // sets it to the one with the creation window; on its own the window runs it silently.
     std::function<EsitoControllo()> ControlloStruttura;
+    // The configuration window (PConfigurazione) and the default printer's window (Command2, the
+    // "S" button), opened by the program.
+    std::function<void()> ApriConfigurazione;
+    std::function<void()> ApriSelezioneStampante;
 
     // The calendar for one date box; the picked date text, or empty.
     QString ScegliData();
@@ -60,6 +64,10 @@ class F_Tarvenna : public QWidget {
     void Command17_Click();
     void Command4_Click();
     void RigheArt_Click();
+    // Writes the movements shown into the day's workbook in a folder the user picks.
+    void EsportaExcel_Click();
+    // The folder dialog of the export, with no folder preselected; empty when cancelled.
+    QString BrowseForFolder();
     // Opens or closes the registry card panel over the grid.
     void Command5_Click();
 
@@ -90,6 +98,7 @@ class F_Tarvenna : public QWidget {
     void MemorizzaOrdinamento();
     void MemorizzaStampa();
     void AvvisaErrore(const ErroreDB& errore);
+    bool IndicaTestoTroppoLungo(const ErroreDB& errore);
     void PannelloChiuso();
     void FuocoSullaData();
     void ColoraCommand5(bool aperto);
