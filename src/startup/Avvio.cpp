@@ -11,6 +11,7 @@
 #include "archive/Archivio.h"
 #include "archive/FileIni.h"
 #include "core/Contesto.h"
+#include "core/Salvataggio.h"
 #include "startup/Percorsi.h"
 
 namespace {
@@ -51,8 +52,7 @@ bool CopiaSostituendo(const QString& sorgente, const QString& destinazione) {
             a.cancelWriting();
             return false;
         }
-        if (a.write(dati) != dati.size()) {
-            a.cancelWriting();
+        if (!ScriviTutto(a, dati)) {
             return false;
         }
     }
@@ -60,7 +60,7 @@ bool CopiaSostituendo(const QString& sorgente, const QString& destinazione) {
         a.cancelWriting();
         return false;
     }
-    return a.commit();
+    return ConcludiSalvataggio(a);
 }
 }  // namespace
 

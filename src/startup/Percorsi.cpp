@@ -3,10 +3,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include "archive/FileIni.h"
+#include "core/Salvataggio.h"
 
 namespace {
 // The value of an overriding environment variable, or `altrimenti` when it is not set.
@@ -126,10 +126,5 @@ QString LeggiPrimaRiga(const QString& file) {
 }
 
 bool ScriviRiga(const QString& file, const QString& riga) {
-    QSaveFile f(file);
-    if (!f.open(QIODevice::WriteOnly)) {
-        return false;
-    }
-    f.write(AWindows1252(riga + QStringLiteral("\r\n")));
-    return f.commit();
+    return SalvaFile(file, AWindows1252(riga + QStringLiteral("\r\n")));
 }

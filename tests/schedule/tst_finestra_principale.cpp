@@ -170,6 +170,8 @@ class TestFinestraPrincipale : public QObject {
         if (liberato) {
             QTimer::singleShot(300, this, [&altro] { altro.Libera(); });
         }
+        // The wait's bound, low so that the test does not wait 30 seconds for it.
+        arch->c.AttesaMassimaSecondi = 1.0;
         f = std::make_unique<F_Tarvenna>(arch->c);
         const auto esito = f->Form_Load();
         QVERIFY(arch->attese > 0);
@@ -590,15 +592,16 @@ class TestFinestraPrincipale : public QObject {
         box("Descrizione")->setText(QStringLiteral("seconda"));
         BloccoArchivio altro(arch->Percorso());
         QVERIFY(altro.Bloccato());
-        // Past the retries already, so the lock is not waited for.
-        arch->c.ContatoreErrori = 100;
+        const int attesePrima = arch->attese;
         Clic(pulsante.toLatin1().constData());
         altro.Libera();
         QCOMPARE(arch->dialoghi.chiesti.size(), 1);
         QCOMPARE(arch->dialoghi.chiesti.front().icona, Icona::Errore);
         QVERIFY(arch->dialoghi.Ultimo().startsWith(QStringLiteral("L'archivio è occupato")));
-        // One failure only: no save or delete was tried on an unknown answer.
-        QCOMPARE(arch->c.ContatoreErrori, 101);
+        // One operation only, given up after its 99 retries: no save or delete was tried on an
+        // unknown answer.
+        QCOMPARE(arch->c.ContatoreErrori, 100);
+        QCOMPARE(arch->attese - attesePrima, 99);
         QCOMPARE(combo("Indice")->currentText(), QString::number(k));
         QCOMPARE(box("Descrizione")->text(), QStringLiteral("seconda"));
         QCOMPARE(Contati(), 1);

@@ -278,10 +278,12 @@ F_Tarvenna::Passo F_Tarvenna::EseguiPasso(const std::function<ErroreDB()>& passo
     if (e.codice == CodiciErrore::FileNonTrovato || e.codice == CodiciErrore::TabellaNonTrovata) {
         return Passo::CreaArchivio;
     }
-    // Busy past the wait, or a file that is no archive at all (never to be created over): the
-    // window does not open on it.
+    // Busy past the wait, a file that is no archive at all (never to be created over), or a path
+    // that cannot be reached: the window does not open on it.
     if (ErroreOccupato(e.codice) || e.codice == CodiciErrore::NonUnArchivio ||
-        e.codice == CodiciErrore::ArchivioDanneggiato) {
+        e.codice == CodiciErrore::ArchivioDanneggiato ||
+        e.codice == CodiciErrore::CartellaNonAccessibile ||
+        e.codice == CodiciErrore::PercorsoTroppoLungo) {
         c_.dialoghi->Messaggio(MessaggioErrore(e), Icona::Errore);
         return Passo::Abbandona;
     }
