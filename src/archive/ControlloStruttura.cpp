@@ -119,7 +119,9 @@ EsitoControllo CreaDB(Contesto& c, const std::function<void(const QString&)>& ri
     // does not exist sends the run to the default archive, once.
     bool creato = false;
     for (bool ripiegato = false;;) {
-        creato = !QFileInfo::exists(c.PercorsoArchivio);
+        // A link that leads nowhere is the user's, never taken away.
+        const QFileInfo file(c.PercorsoArchivio);
+        creato = !file.exists() && !file.isSymLink();
         const ErroreDB e = RiprovaSeOccupato(
             c,
             [&] {
