@@ -153,12 +153,14 @@ std::optional<qint64> Chiave(const QString& testo) {
 }
 
 // An amount typed as in the entry row, where a typed "." becomes ","; an amount written as the
-// program shows it (1.234,50) keeps its dots as thousands. Letters are refused: the window would
-// read them as 0, a script means something else.
+// program shows it (1.234,50) keeps its dots as thousands. Letters, digits of other scripts and
+// amounts that cannot be shown to the cent are refused: the window would read them as 0, a script
+// means something else.
 std::optional<double> Importo(const QString& testo) {
     for (const QChar ch : testo) {
-        if (!ch.isDigit() && ch != QLatin1Char('.') && ch != QLatin1Char(',') &&
-            ch != QLatin1Char('-') && ch != QChar(0x20AC) && !ch.isSpace()) {
+        const bool cifra = ch >= QLatin1Char('0') && ch <= QLatin1Char('9');
+        if (!cifra && ch != QLatin1Char('.') && ch != QLatin1Char(',') && ch != QLatin1Char('-') &&
+            ch != QChar(0x20AC) && !ch.isSpace()) {
             return std::nullopt;
         }
     }
@@ -166,7 +168,7 @@ std::optional<double> Importo(const QString& testo) {
     if (!digitato.contains(QLatin1Char(','))) {
         digitato.replace(QLatin1Char('.'), QLatin1Char(','));
     }
-    return LeggiImporto(digitato);
+    return LeggiImportoControllato(digitato);
 }
 
 // The options of one movement, checked and read into values before the archive is touched.
@@ -191,8 +193,8 @@ QString LeggiModifiche(Ambiente& a, const Argomenti& arg, Modifiche& m, bool& da
         if (arg.opzioni.contains(chiave)) {
             const std::optional<double> valore = Importo(arg.opzioni.value(chiave));
             if (!valore) {
-                return QStringLiteral("importo non valido per --%1: %2")
-                    .arg(chiave, arg.opzioni.value(chiave));
+                return QStringLiteral("importo non valido per --%1: %2 (cifre 0-9, al massimo %3)")
+                    .arg(chiave, arg.opzioni.value(chiave), FormattaImporto(ImportoMassimo));
             }
             (chiave == QLatin1String("pagamento") ? m.pagamento : m.incasso) = valore;
         }
@@ -249,27 +251,6 @@ int Salva(Ambiente& a, const Movimento& m) {
     return Successo;
 }
 
-// Tabs and line ends inside a stored text would break the row apart: shown as blanks.
-QString Campo(const QString& testo) {
-    qsizetype i = 0;
-    for (; i < testo.size(); ++i) {
-        const QChar ch = testo.at(i);
-        if (ch == QLatin1Char('\t') || ch == QLatin1Char('\n') || ch == QLatin1Char('\r')) {
-            break;
-        }
-    }
-    if (i == testo.size()) {
-        return testo;
-    }
-    QString pulito = testo;
-    for (QChar& ch : pulito) {
-        if (ch == QLatin1Char('\t') || ch == QLatin1Char('\n') || ch == QLatin1Char('\r')) {
-            ch = QLatin1Char(' ');
-        }
-    }
-    return pulito;
-}
-
 // Reads the arguments common to the commands over a selection: ARCHIVIO, `posizionali` more
 // positional arguments, the filter. Gives Successo or the exit code of a usage error.
 int PreparaSelezione(Ambiente& a, const QStringList& args, int posizionali,
@@ -305,9 +286,10 @@ int ComandoElenca(Ambiente& a, const QStringList& args) {
     }
     const QChar tab = QLatin1Char('\t');
     for (const RigaMovimento& r : righe) {
-        a.out << r.Indice << tab << r.DataScadenza << tab << Campo(r.Descrizione) << tab
-              << Campo(r.CliFor) << tab << Campo(r.Riferimento) << tab << Campo(r.ModalitaPagamento)
-              << tab << r.Pagamento << tab << r.Incasso << tab << Campo(r.Stato) << '\n';
+        a.out << r.Indice << tab << r.DataScadenza << tab << TestoStampabile(r.Descrizione) << tab
+              << TestoStampabile(r.CliFor) << tab << TestoStampabile(r.Riferimento) << tab
+              << TestoStampabile(r.ModalitaPagamento) << tab << r.Pagamento << tab << r.Incasso
+              << tab << TestoStampabile(r.Stato) << '\n';
     }
     a.out << "N° Movim.: " << totali.TotaleMovimenti << '\n'
           << "INCASSI: " << totali.TotaleIncassi << '\n'

@@ -538,6 +538,30 @@ class TestFinestraPrincipale : public QObject {
         QCOMPARE(box("Pagamento")->text(), QStringLiteral("10,00"));
     }
 
+    // An amount the program cannot show to the cent was saved as 0 without a word.
+    void importoNonRappresentabileRifiutato_data() {
+        QTest::addColumn<QString>("casella");
+        QTest::addColumn<QString>("testo");
+        QTest::newRow("pagamento senza fine")
+            << "Pagamento" << QStringLiteral("1") + QString(400, QLatin1Char('0'));
+        QTest::newRow("incasso oltre il massimo") << "Incasso" << QStringLiteral("10000000000000");
+    }
+    void importoNonRappresentabileRifiutato() {
+        QFETCH(QString, casella);
+        QFETCH(QString, testo);
+        Apri();
+        box("DataScadenza")->setText(QStringLiteral("01/02/2024"));
+        box(casella.toLatin1().constData())->setText(testo);
+        Clic("Ins");
+        QCOMPARE(Contati(), 0);
+        QCOMPARE(arch->dialoghi.chiesti.size(), 1);
+        QCOMPARE(
+            arch->dialoghi.Ultimo(),
+            casella + QStringLiteral(": importo troppo grande (al massimo 9.999.999.999.999,99)"));
+        QCOMPARE(box(casella.toLatin1().constData())->text(), testo);
+        QCOMPARE(QApplication::focusWidget(), box(casella.toLatin1().constData()));
+    }
+
     void sovrascrittura_data() {
         QTest::addColumn<Risposta>("risposta");
         QTest::newRow("Sì") << Risposta::Si;

@@ -588,12 +588,21 @@ void F_Tarvenna::PulisciCampi() {
 }
 
 bool F_Tarvenna::controllacampi() {
-    if (DataValida(ui->DataScadenza->text())) {
-        return true;
+    if (!DataValida(ui->DataScadenza->text())) {
+        c_.dialoghi->Messaggio(QStringLiteral("VALORIZZARE IN MODO CORRETTO I CAMPI OBBLIGATORI"));
+        ui->DataScadenza->setFocus();
+        return false;
     }
-    c_.dialoghi->Messaggio(QStringLiteral("VALORIZZARE IN MODO CORRETTO I CAMPI OBBLIGATORI"));
-    ui->DataScadenza->setFocus();
-    return false;
+    // An amount that cannot be shown to the cent would be stored as something else (as 0).
+    for (const auto& [box, nome] :
+         {std::pair{ui->Pagamento, "Pagamento"}, std::pair{ui->Incasso, "Incasso"}}) {
+        if (!LeggiImportoControllato(box->text())) {
+            c_.dialoghi->Messaggio(MessaggioImportoNonValido(QLatin1String(nome)), Icona::Errore);
+            box->setFocus();
+            return false;
+        }
+    }
+    return true;
 }
 
 void F_Tarvenna::AvvisaErrore(const ErroreDB& errore) {
