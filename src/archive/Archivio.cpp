@@ -319,8 +319,8 @@ QDeadlineTimer ScadenzaAttesa(const Contesto& c) {
 bool ArchivioVuoto(Contesto& c, const QString& percorso) {
     bool vuoto = true;
     const ErroreDB e = Opera(c, percorso, Modo::Lettura, [&](Archivio& a) {
-        vuoto = !a.Valore(QStringLiteral(
-                              "SELECT EXISTS (SELECT 1 FROM TabellaMovimenti WHERE Indice > 0)"))
+        vuoto = !a.Valore(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 WHERE Indice > 0)")
+                              .arg(Schema::Nome(Schema::TabellaMovimenti)))
                      .toBool();
     });
     return e.ok() ? vuoto : true;
