@@ -53,6 +53,8 @@ class TestAvvioSelezione : public QObject {
     void ReImpostaPercorso_data();
     void ReImpostaPercorso();
     void impostazioniBackupDellArchivio();
+    void percorsoTroppoLungoRifiutato_data();
+    void percorsoTroppoLungoRifiutato();
     void pannelloImpostazioni();
     void annullaEChiusuraTerminano();
     void MostraInfo();
@@ -493,6 +495,46 @@ void TestAvvioSelezione::impostazioniBackupDellArchivio() {
     Elenco(*w)->setCurrentRow(0);
     QVERIFY(w->Messaggio().isEmpty());
     QVERIFY(Pulsante(*w, "OK")->isEnabled());
+}
+
+// An archive the engine could read but never write (its journal's name would be too long) is
+// refused as soon as it is chosen, with what is wrong and what to do; OK stays disabled.
+void TestAvvioSelezione::percorsoTroppoLungoRifiutato_data() {
+    QTest::addColumn<bool>("cartellaProfonda");
+    QTest::addColumn<QString>("nome");
+    QTest::newRow("nome del file troppo lungo") << false << QString(246, QLatin1Char('n')) + ".mdb";
+    QTest::newRow("cartella troppo profonda") << true << QStringLiteral("Ditta.mdb");
+}
+
+void TestAvvioSelezione::percorsoTroppoLungoRifiutato() {
+    QFETCH(bool, cartellaProfonda);
+    QFETCH(QString, nome);
+    AmbienteAvvio a;
+    QString cartella = a.Archivi();
+    if (cartellaProfonda) {
+        cartella = a.Sotto(QStringLiteral("Altrove"));
+        while (cartella.size() < 500) {
+            cartella += QStringLiteral("/") + QString(40, QLatin1Char('d'));
+        }
+    }
+    // A real archive, copied there by hand (the program itself makes none at such a path).
+    const QString modello = a.Sotto(QStringLiteral("Modello.mdb"));
+    AmbienteAvvio::CreaArchivio(modello);
+    QVERIFY(QDir().mkpath(cartella));
+    QVERIFY(QFile::copy(modello, cartella + QLatin1Char('/') + nome));
+    int attese = 0;
+    a.c.MostraAttesa = [&] { ++attese; };
+    auto w = Apri(a);
+    if (cartellaProfonda) {
+        w->ApriChiudiImpostazioni(true);
+        a.dialoghi.testi.enqueue(cartella);
+        QTest::mouseClick(Pulsante(*w, "SelezionaPercorso"), Qt::LeftButton);
+    }
+    QCOMPARE(w->Nome(), nome);
+    QVERIFY2(w->Messaggio().contains(QStringLiteral("troppo lungo")), qPrintable(w->Messaggio()));
+    QVERIFY(w->Messaggio().contains(QStringLiteral("più corti")));
+    QVERIFY(!Pulsante(*w, "OK")->isEnabled());
+    QCOMPARE(attese, 0);
 }
 
 void TestAvvioSelezione::pannelloImpostazioni() {
