@@ -1,6 +1,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -183,6 +184,30 @@ class TestFinestraPrincipale : public QObject {
             QCOMPARE(arch->dialoghi.chiesti.size(), 1);
             QVERIFY(arch->dialoghi.Ultimo().startsWith(QStringLiteral("L'archivio è occupato")));
         }
+    }
+
+    // Two steps of the load each meet a busy archive for most of the bound: the bound is one for
+    // the whole load, so the second is given up and reported (it used to wait a bound of its own,
+    // and the load could wait that long for every step in turn).
+    void unSoloLimitePerIlCaricamento() {
+        arch->c.AttesaMassimaSecondi = 1.0;
+        auto occupatoPer = [](int millisecondi) {
+            return [millisecondi, inizio = std::make_shared<QElapsedTimer>()]() -> ErroreDB {
+                if (!inizio->isValid()) {
+                    inizio->start();
+                }
+                if (inizio->elapsed() < millisecondi) {
+                    return {CodiciErrore::RecordBloccato, QStringLiteral("occupato")};
+                }
+                return {};
+            };
+        };
+        arch->c.passiApertura.CaricaConfigurazione = occupatoPer(700);
+        arch->c.passiApertura.StampantePredefinita = occupatoPer(700);
+        f = std::make_unique<F_Tarvenna>(arch->c);
+        QCOMPARE(f->Form_Load(), F_Tarvenna::EsitoCaricamento::Fallita);
+        QCOMPARE(arch->dialoghi.chiesti.size(), 1);
+        QVERIFY(arch->dialoghi.Ultimo().startsWith(QStringLiteral("L'archivio è occupato")));
     }
 
     // A refresh waiting for a busy archive (Cerca) keeps the window open under it.

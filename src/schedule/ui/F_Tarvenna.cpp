@@ -270,11 +270,12 @@ void F_Tarvenna::Collega() {
 // ---------------------------------------------------------------------------------------------
 // Load
 
-F_Tarvenna::Passo F_Tarvenna::EseguiPasso(const std::function<ErroreDB()>& passo) {
+F_Tarvenna::Passo F_Tarvenna::EseguiPasso(const std::function<ErroreDB()>& passo,
+                                          const QDeadlineTimer& scadenza) {
     if (!passo) {
         return Passo::Continua;
     }
-    const ErroreDB e = RiprovaSeOccupato(c_, passo);
+    const ErroreDB e = RiprovaSeOccupato(c_, passo, scadenza);
     if (e.codice == CodiciErrore::FileNonTrovato || e.codice == CodiciErrore::TabellaNonTrovata) {
         return Passo::CreaArchivio;
     }
@@ -327,8 +328,11 @@ F_Tarvenna::EsitoCaricamento F_Tarvenna::Form_Load() {
     CaricaAnnoRif();
 
     // Each step that reads the archive: a missing archive is created and the load starts
-    // afresh; a busy one is waited for, within limits.
-    auto passo = [this](const std::function<ErroreDB()>& f) { return EseguiPasso(f); };
+    // afresh; a busy one is waited for, within one bound for all the steps (not one each).
+    const QDeadlineTimer scadenza = ScadenzaAttesa(c_);
+    auto passo = [this, &scadenza](const std::function<ErroreDB()>& f) {
+        return EseguiPasso(f, scadenza);
+    };
     const Contesto::PassiApertura& passi = c_.passiApertura;
 
     if (Passo p = passo(passi.CaricaConfigurazione); p != Passo::Continua) {
