@@ -18,6 +18,7 @@
 #include "startup/ui/AvvioSelezione.h"
 #include "startup/ui/Programma.h"
 #include "startup/ui/info.h"
+#include "support/FileSystemPieno.h"
 #include "support/Strumenti.h"
 
 namespace {
@@ -43,6 +44,7 @@ class TestAvvioSelezione : public QObject {
     void spostamentoArchivioVecchio();
     void okScriveIDueFile_data();
     void okScriveIDueFile();
+    void okSuDiscoPieno();
     void okDisabilitatoNonApre();
     void invioSuiPulsanti_data();
     void invioSuiPulsanti();
@@ -253,6 +255,40 @@ void TestAvvioSelezione::okScriveIDueFile() {
     QVERIFY(!w->isVisible());
     QVERIFY(!w->ImpostazioniAperte());
     QVERIFY(a.terminazioni.isEmpty());
+}
+
+// The files beside the program cannot be written when OK is pressed: they keep the last choice
+// whole, the user is told, and the chosen archive opens all the same.
+void TestAvvioSelezione::okSuDiscoPieno() {
+    FileSystemPieno fs;
+    RICHIEDI_FILE_SYSTEM_PIENO(fs);
+    AmbienteAvvio a;
+    const QString programma = fs.Percorso(QStringLiteral("programma"));
+    QVERIFY(QDir().mkpath(programma));
+    a.ImpostaProgramma(programma);
+    AmbienteAvvio::CreaArchivio(a.Archivi() + QStringLiteral("/Alfa.mdb"));
+    AmbienteAvvio::CreaArchivio(a.Archivi() + QStringLiteral("/Beta.mdb"));
+    auto w = Apri(a);
+    QCOMPARE(a.c.CartellaImpostazioni, programma);
+    QSignalSpy scelto(w.get(), &AvvioSelezione::ArchivioScelto);
+    const QByteArray percorsoPrima = AmbienteAvvio::LeggiFile(a.FilePercorso());
+    const QByteArray impostazioniPrima =
+        AmbienteAvvio::LeggiFile(programma + QStringLiteral("/Tarvenna.inf"));
+    QVERIFY(percorsoPrima.contains("Alfa.mdb"));
+    fs.Riempi();
+    Elenco(*w)->setCurrentRow(1);
+    QCOMPARE(w->Nome(), QStringLiteral("Beta.mdb"));
+
+    QTest::mouseClick(Pulsante(*w, "OK"), Qt::LeftButton);
+
+    QCOMPARE(a.dialoghi.chiesti.size(), 1);
+    QCOMPARE(a.dialoghi.chiesti.front().icona, Icona::Avviso);
+    QVERIFY(a.dialoghi.Ultimo().startsWith(QStringLiteral("La scelta dell'archivio non è stata")));
+    QCOMPARE(AmbienteAvvio::LeggiFile(a.FilePercorso()), percorsoPrima);
+    QCOMPARE(AmbienteAvvio::LeggiFile(programma + QStringLiteral("/Tarvenna.inf")),
+             impostazioniPrima);
+    QCOMPARE(scelto.count(), 1);
+    QCOMPARE(a.c.PercorsoArchivio, a.Archivi() + QStringLiteral("/Beta.mdb"));
 }
 
 void TestAvvioSelezione::okDisabilitatoNonApre() {
