@@ -6,7 +6,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#ifdef Q_OS_UNIX
 #include <unistd.h>
+#endif
 
 // A small file system of its own (a tmpfs mounted in a temporary folder) that a test can fill to
 // the last byte, to see what a writer does on a full disk. Mounting needs root: elsewhere
@@ -14,7 +16,12 @@
 class FileSystemPieno {
   public:
     explicit FileSystemPieno(int kilobyte = 2048) {
-        if (::geteuid() != 0 || !dir_.isValid()) {
+#ifdef Q_OS_UNIX
+        const bool radice = ::geteuid() == 0;
+#else
+        const bool radice = false;
+#endif
+        if (!radice || !dir_.isValid()) {
             return;
         }
         montato_ =
@@ -31,9 +38,15 @@ class FileSystemPieno {
     FileSystemPieno(const FileSystemPieno&) = delete;
     FileSystemPieno& operator=(const FileSystemPieno&) = delete;
 
-    bool Montato() const { return montato_; }
-    QString Cartella() const { return dir_.path(); }
-    QString Percorso(const QString& nome) const { return QDir(dir_.path()).filePath(nome); }
+    bool Montato() const {
+        return montato_;
+    }
+    QString Cartella() const {
+        return dir_.path();
+    }
+    QString Percorso(const QString& nome) const {
+        return QDir(dir_.path()).filePath(nome);
+    }
 
     // Fills every free byte but `lascia` with a file of its own.
     void Riempi(qint64 lascia = 0) {
@@ -52,7 +65,9 @@ class FileSystemPieno {
         }
     }
     // Gives the space back.
-    void Svuota() { QFile::remove(Percorso(QStringLiteral(".riempimento"))); }
+    void Svuota() {
+        QFile::remove(Percorso(QStringLiteral(".riempimento")));
+    }
 
     // Remounts it read-only (or writable again).
     bool SolaLettura(bool si) {
