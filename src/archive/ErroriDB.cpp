@@ -1,14 +1,14 @@
 #include "archive/ErroriDB.h"
 
-#include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlError>
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
-
-#include <cerrno>
 #endif
+
+#include "archive/Schema.h"
 
 namespace {
 // SQLite's primary result codes, as the driver reports them.
@@ -132,4 +132,26 @@ ErroreDB RifinisciAperturaNegata(const ErroreDB& errore, const QString& percorso
 #endif
     // Nothing the file system can name: perhaps a network share that comes back.
     return e;
+}
+
+CampoTroppoLungo CampoRifiutato(const ErroreDB& errore,
+                                std::initializer_list<const DefinizioneTabella*> tabelle) {
+    if (errore.codice != CodiciErrore::TestoTroppoLungo) {
+        return {};
+    }
+    // The check on a text's length is named after its field when the table is built.
+    static const QRegularExpression vincolo(QStringLiteral("lunghezza_(\\w+)"));
+    const QRegularExpressionMatch trovato = vincolo.match(errore.descrizione);
+    if (!trovato.hasMatch()) {
+        return {};
+    }
+    const QString campo = trovato.captured(1);
+    for (const DefinizioneTabella* tabella : tabelle) {
+        for (const DefinizioneCampo& definizione : tabella->campi) {
+            if (campo.compare(QLatin1String(definizione.nome), Qt::CaseInsensitive) == 0) {
+                return {QString::fromLatin1(definizione.nome), definizione.dimensione};
+            }
+        }
+    }
+    return {};
 }

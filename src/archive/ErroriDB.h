@@ -1,5 +1,7 @@
 #pragma once
 
+#include <initializer_list>
+
 #include "core/ErroreDB.h"
 
 class QSqlError;
@@ -20,3 +22,15 @@ ErroreDB ControllaLunghezzaPercorso(const QString& percorso);
 // folder that allows no writing) from a file that may come back (a network share). Other errors
 // come back unchanged.
 ErroreDB RifinisciAperturaNegata(const ErroreDB& errore, const QString& percorso, bool scrittura);
+
+struct DefinizioneTabella;
+
+// A text refused as longer than its field (TestoTroppoLungo): the field the archive's check names
+// and the most characters it holds, looked up in `tabelle` in order. Empty, 0 when the refusal
+// names no field of those tables.
+struct CampoTroppoLungo {
+    QString campo;
+    int massimo = 0;
+};
+CampoTroppoLungo CampoRifiutato(const ErroreDB& errore,
+                                std::initializer_list<const DefinizioneTabella*> tabelle);

@@ -3,7 +3,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
 #include <QStandardPaths>
+#include <system_error>
 
 #include "archive/FileIni.h"
 #include "core/Salvataggio.h"
@@ -127,4 +129,50 @@ QString LeggiPrimaRiga(const QString& file) {
 
 bool ScriviRiga(const QString& file, const QString& riga) {
     return SalvaFile(file, AWindows1252(riga + QStringLiteral("\r\n")));
+}
+
+bool CopiaSostituendo(const QString& sorgente, const QString& destinazione,
+                      bool permessiDellaSorgente) {
+    QFile da(sorgente);
+    if (!da.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    QSaveFile a(destinazione);
+    if (!a.open(QIODevice::WriteOnly)) {
+        return false;
+    }
+    if (permessiDellaSorgente && !a.setPermissions(da.permissions())) {
+        a.cancelWriting();
+        return false;
+    }
+    constexpr qint64 blocco = 1 << 20;
+    while (!da.atEnd()) {
+        const QByteArray dati = da.read(blocco);
+        if (dati.isEmpty() && da.error() != QFileDevice::NoError) {
+            a.cancelWriting();
+            return false;
+        }
+        if (!ScriviTutto(a, dati)) {
+            return false;
+        }
+    }
+    if (da.error() != QFileDevice::NoError) {
+        a.cancelWriting();
+        return false;
+    }
+    return ConcludiSalvataggio(a);
+}
+
+bool RinominaSostituendo(const QString& da, const QString& a) {
+    std::error_code errore;
+    std::filesystem::rename(PercorsoDiSistema(da), PercorsoDiSistema(a), errore);
+    return !errore;
+}
+
+std::filesystem::path PercorsoDiSistema(const QString& percorso) {
+#ifdef Q_OS_WIN
+    return std::filesystem::path(QDir::toNativeSeparators(percorso).toStdWString());
+#else
+    return std::filesystem::path(QFile::encodeName(percorso).toStdString());
+#endif
 }
