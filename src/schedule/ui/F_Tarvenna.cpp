@@ -278,6 +278,17 @@ void F_Tarvenna::Collega() {
     connect(ui->CliFor, &QComboBox::activated, this,
             [this] { pannello_->CaricaDaCliFor(ui->CliFor->currentText()); });
 
+    connect(ui->PConfigurazione, &QToolButton::clicked, this, [this] {
+        if (ApriConfigurazione) {
+            ApriConfigurazione();
+        }
+    });
+    connect(ui->Command2, &QPushButton::clicked, this, [this] {
+        if (ApriSelezioneStampante) {
+            ApriSelezioneStampante();
+        }
+    });
+
     // Exits.
     connect(ui->Disconnetti, &QToolButton::clicked, this, [this] { close(); });
     connect(ui->Fine, &QToolButton::clicked, this, [this] {
