@@ -264,6 +264,9 @@ bool GestioneErroreDB(Contesto& c, int codice, const QString& descrizione) {
     c.ContatoreErrori += 1;
     if (c.ContatoreErrori <= 99) {
         if (ErroreOccupato(codice)) {
+            // The events handled here are as much part of the wait as the pause's: a window
+            // asked to close now must see the operation still under way.
+            const QScopedValueRollback<int> inAttesa(c.AtteseInCorso, c.AtteseInCorso + 1);
             if (c.ElaboraEventi) {
                 c.ElaboraEventi();
             }
@@ -300,6 +303,7 @@ ErroreDB RiprovaSeOccupato(Contesto& c, const std::function<ErroreDB()>& passo,
         if (!ErroreOccupato(e.codice) || scadenza.hasExpired()) {
             return e;
         }
+        const QScopedValueRollback<int> inAttesa(c.AtteseInCorso, c.AtteseInCorso + 1);
         if (c.MostraAttesa) {
             c.MostraAttesa();
         }
