@@ -189,6 +189,21 @@ EsitoControllo CreaDB(Contesto& c, const std::function<void(const QString&)>& ri
     return esito;
 }
 
+ErroreDB SondaStruttura(const QString& percorso) {
+    try {
+        Archivio a(percorso);
+        for (const DefinizioneTabella* tabella : Schema::Tabelle()) {
+            if (!a.EsisteTabella(Schema::Nome(*tabella))) {
+                return {CodiciErrore::TabellaNonTrovata,
+                        QStringLiteral("Tabella %1 non trovata").arg(Schema::Nome(*tabella))};
+            }
+        }
+    } catch (const EccezioneDB& e) {
+        return e.errore;
+    }
+    return {};
+}
+
 ErroreDB ValorizzaCampiNulli(Contesto& c) {
     return Opera(c, Modo::Scrittura, ValorizzaNulli);
 }

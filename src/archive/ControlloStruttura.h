@@ -25,6 +25,13 @@ struct EsitoControllo {
 EsitoControllo CreaDB(Contesto& c, const std::function<void(const QString&)>& riga,
                       bool ripiegaSuPredefinito);
 
+// The probe the main window's load runs before it reads anything: whether the archive at
+// `percorso` is there with every table of the schema. Reads only; nothing is created or changed.
+// FileNonTrovato when no file is there, TabellaNonTrovata naming the first table missing (both
+// mean the structure check is to run), else the failure of opening it (busy, not an archive,
+// damaged, unreachable) or success.
+ErroreDB SondaStruttura(const QString& percorso);
+
 // The two repairs that close the check, also usable on their own.
 ErroreDB ValorizzaCampiNulli(Contesto& c);
 ErroreDB ImportaAnagrafiche(Contesto& c);

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QTest>
 
@@ -79,6 +80,8 @@ class TestControlloStruttura : public QObject {
     void fileNonArchivioIntatto();
     void archivioInWalCompletato();
     void unSoloLimiteDiAttesa();
+    void sondaStruttura_data();
+    void sondaStruttura();
 };
 
 void TestControlloStruttura::nuovoArchivio() {
@@ -330,3 +333,49 @@ void TestControlloStruttura::unSoloLimiteDiAttesa() {
 
 QTEST_GUILESS_MAIN(TestControlloStruttura)
 #include "tst_controllo_struttura.moc"
+
+// The load's probe tells a missing file or table (the structure check is to run) from a file that
+// must not be touched, and reads only: the file is the same afterwards, and none is created.
+void TestControlloStruttura::sondaStruttura_data() {
+    QTest::addColumn<QString>("preparazione");
+    QTest::addColumn<int>("codice");
+    QTest::addColumn<QString>("tabella");
+    QTest::newRow("archivio completo") << "completo" << 0 << QString();
+    QTest::newRow("nessun file") << "nessuno" << CodiciErrore::FileNonTrovato << QString();
+    QTest::newRow("archivio vecchio")
+        << "vecchio" << CodiciErrore::TabellaNonTrovata << QStringLiteral("Configurazioni");
+    QTest::newRow("solo l'ultima tabella manca")
+        << "senza Stampa2" << CodiciErrore::TabellaNonTrovata << QStringLiteral("Stampa2");
+    QTest::newRow("file di testo") << "testo" << CodiciErrore::NonUnArchivio << QString();
+    QTest::newRow("sqlite di un altro programma")
+        << "altro" << CodiciErrore::NonUnArchivio << QString();
+}
+
+void TestControlloStruttura::sondaStruttura() {
+    QFETCH(QString, preparazione);
+    QFETCH(int, codice);
+    QFETCH(QString, tabella);
+    ArchivioTemporaneo t(preparazione == QLatin1String("completo") ||
+                         preparazione == QLatin1String("senza Stampa2"));
+    if (preparazione == QLatin1String("senza Stampa2")) {
+        t.Esegui(QStringLiteral("DROP TABLE Stampa2"));
+    } else if (preparazione == QLatin1String("vecchio")) {
+        CreaArchivioVecchio(t.Percorso());
+    } else if (preparazione == QLatin1String("testo")) {
+        QFile f(t.Percorso());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("Questo non è un archivio\n");
+    } else if (preparazione == QLatin1String("altro")) {
+        CreaConSqlite(t.Percorso(), "CREATE TABLE clienti (nome TEXT);");
+    }
+    const QByteArray prima = Impronta(t.Percorso());
+
+    const ErroreDB e = SondaStruttura(t.Percorso());
+
+    QCOMPARE(e.codice, codice);
+    if (!tabella.isEmpty()) {
+        QVERIFY2(e.descrizione.contains(tabella), qPrintable(e.descrizione));
+    }
+    QCOMPARE(Impronta(t.Percorso()), prima);
+    QCOMPARE(QFileInfo::exists(t.Percorso()), preparazione != QLatin1String("nessuno"));
+}

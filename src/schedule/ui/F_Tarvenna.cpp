@@ -394,22 +394,9 @@ F_Tarvenna::EsitoCaricamento F_Tarvenna::Form_Load() {
     }
 
     // The probe: a missing file or table is found here, before anything is read from it.
-    const Passo sonda = passo([this]() -> ErroreDB {
-        try {
-            Archivio a(c_.PercorsoArchivio);
-            for (const DefinizioneTabella* tabella : Schema::Tabelle()) {
-                if (!a.EsisteTabella(QString::fromLatin1(tabella->nome))) {
-                    return {CodiciErrore::TabellaNonTrovata,
-                            QStringLiteral("Tabella %1 non trovata").arg(tabella->nome)};
-                }
-            }
-        } catch (const EccezioneDB& e) {
-            return e.errore;
-        }
-        return {};
-    });
-    if (sonda != Passo::Continua) {
-        return sonda == Passo::CreaArchivio ? CreaArchivio() : EsitoCaricamento::Fallita;
+    if (Passo p = passo([this] { return SondaStruttura(c_.PercorsoArchivio); });
+        p != Passo::Continua) {
+        return p == Passo::CreaArchivio ? CreaArchivio() : EsitoCaricamento::Fallita;
     }
 
     ErroreDB erroreVersione;
