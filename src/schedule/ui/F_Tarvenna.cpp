@@ -325,6 +325,12 @@ F_Tarvenna::Passo F_Tarvenna::EseguiPasso(const std::function<ErroreDB()>& passo
     return Passo::Continua;
 }
 
+// The load stops at a step: a missing archive is created (and the load is to start afresh),
+// anything else has already been told to the user.
+F_Tarvenna::EsitoCaricamento F_Tarvenna::Interrompi(Passo passo) {
+    return passo == Passo::CreaArchivio ? CreaArchivio() : EsitoCaricamento::Fallita;
+}
+
 F_Tarvenna::EsitoCaricamento F_Tarvenna::CreaArchivio() {
     const EsitoControllo esito = ControlloStruttura();
     if (!esito.errore.ok()) {
@@ -332,23 +338,19 @@ F_Tarvenna::EsitoCaricamento F_Tarvenna::CreaArchivio() {
         return EsitoCaricamento::Fallita;
     }
     c_.dialoghi->Messaggio(QStringLiteral("ESEGUITA CREAZIONE DATABASE"), Icona::Informazione);
-    if (!Versione()) {
-        return EsitoCaricamento::Terminata;
+    // An archive newer than the program ends it.
+    if (ControllaVersione(c_, c_.VersioneProgramma, [this] { return ControlloStruttura(); }) ==
+        EsitoVersione::PiuRecente) {
+        return Termina(EXIT_FAILURE);
     }
     return EsitoCaricamento::DaRicaricare;
 }
 
-// False when the archive is newer than the program, which then ends.
-bool F_Tarvenna::Versione() {
-    const EsitoVersione esito =
-        ControllaVersione(c_, c_.VersioneProgramma, [this] { return ControlloStruttura(); });
-    if (esito == EsitoVersione::PiuRecente) {
-        if (c_.Termina) {
-            c_.Termina(EXIT_FAILURE);
-        }
-        return false;
+F_Tarvenna::EsitoCaricamento F_Tarvenna::Termina(int codice) {
+    if (c_.Termina) {
+        c_.Termina(codice);
     }
-    return true;
+    return EsitoCaricamento::Terminata;
 }
 
 F_Tarvenna::EsitoCaricamento F_Tarvenna::Form_Load() {
@@ -369,12 +371,12 @@ F_Tarvenna::EsitoCaricamento F_Tarvenna::Form_Load() {
     const Contesto::PassiApertura& passi = c_.passiApertura;
 
     if (Passo p = passo(passi.CaricaConfigurazione); p != Passo::Continua) {
-        return p == Passo::CreaArchivio ? CreaArchivio() : EsitoCaricamento::Fallita;
+        return Interrompi(p);
     }
     if (!c_.RitornoDaConfigurazione) {
         if (passi.VerificaPassword) {
             if (Passo p = passo(passi.VerificaPassword); p != Passo::Continua) {
-                return p == Passo::CreaArchivio ? CreaArchivio() : EsitoCaricamento::Fallita;
+                return Interrompi(p);
             }
         } else {
             c_.PasswordVerificata = true;
@@ -382,21 +384,18 @@ F_Tarvenna::EsitoCaricamento F_Tarvenna::Form_Load() {
     }
     c_.RitornoDaConfigurazione = false;
     if (!c_.PasswordVerificata) {
-        if (c_.Termina) {
-            c_.Termina(EXIT_SUCCESS);
-        }
-        return EsitoCaricamento::Terminata;
+        return Termina(EXIT_SUCCESS);
     }
     for (const auto& f : {passi.StampantePredefinita, passi.ControllaSalvataggioAutomatico}) {
         if (Passo p = passo(f); p != Passo::Continua) {
-            return p == Passo::CreaArchivio ? CreaArchivio() : EsitoCaricamento::Fallita;
+            return Interrompi(p);
         }
     }
 
     // The probe: a missing file or table is found here, before anything is read from it.
     if (Passo p = passo([this] { return SondaStruttura(c_.PercorsoArchivio); });
         p != Passo::Continua) {
-        return p == Passo::CreaArchivio ? CreaArchivio() : EsitoCaricamento::Fallita;
+        return Interrompi(p);
     }
 
     ErroreDB erroreVersione;
@@ -409,13 +408,10 @@ F_Tarvenna::EsitoCaricamento F_Tarvenna::Form_Load() {
         return erroreVersione;
     });
     if (terminata) {
-        if (c_.Termina) {
-            c_.Termina(EXIT_FAILURE);
-        }
-        return EsitoCaricamento::Terminata;
+        return Termina(EXIT_FAILURE);
     }
     if (versione != Passo::Continua) {
-        return versione == Passo::CreaArchivio ? CreaArchivio() : EsitoCaricamento::Fallita;
+        return Interrompi(versione);
     }
 
     RipristinaOpzioni();

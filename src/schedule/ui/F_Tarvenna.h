@@ -89,8 +89,10 @@ class F_Tarvenna : public QWidget {
     enum class Passo { Continua, CreaArchivio, Abbandona };
     // A busy archive is waited for until `scadenza`, one bound for the whole load.
     Passo EseguiPasso(const std::function<ErroreDB()>& passo, const QDeadlineTimer& scadenza);
+    EsitoCaricamento Interrompi(Passo passo);
     EsitoCaricamento CreaArchivio();
-    bool Versione();
+    // Ends the program with that exit code.
+    EsitoCaricamento Termina(int codice);
     void Collega();
     void ImpostaAspetto();
     void Periodo_(const Periodo& periodo);
