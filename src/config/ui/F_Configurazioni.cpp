@@ -12,6 +12,7 @@
 #include "config/ui/F_Pass.h"
 #include "core/Contesto.h"
 #include "core/Dialoghi.h"
+#include "core/UnaAllaVolta.h"
 #include "core/ui/Finestre.h"
 #include "output/Stampanti.h"
 #include "startup/Percorsi.h"
@@ -312,7 +313,9 @@ void F_Configurazioni::Command2_Click() {
 }
 
 void F_Configurazioni::MostraDati_Click() {
-    if (ricercaInCorso_) {
+    // The page is waited for with the window live; nothing may close it meanwhile.
+    const UnaAllaVolta ricerca(ricercaInCorso_);
+    if (!ricerca.Iniziata()) {
         return;
     }
     if (ui->MostraIpPrivato->isChecked()) {
@@ -322,15 +325,12 @@ void F_Configurazioni::MostraDati_Click() {
         ui->lblnome->setText(NomeComputer(c_));
     }
     if (ui->MostraIpPubblico->isChecked()) {
-        // The page is waited for with the window live; nothing may close it meanwhile.
-        ricercaInCorso_ = true;
         ui->MostraDati->setEnabled(false);
         ui->Command1->setEnabled(false);
         const QString ip = IpPubblico(c_, PaginaIpPubblico(c_));
         ui->lblpubblico->setText(ip);
         ui->MostraDati->setEnabled(true);
         ui->Command1->setEnabled(true);
-        ricercaInCorso_ = false;
     }
 }
 

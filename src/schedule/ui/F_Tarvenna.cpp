@@ -22,6 +22,7 @@
 #include "core/Contesto.h"
 #include "core/DateImporti.h"
 #include "core/Dialoghi.h"
+#include "core/UnaAllaVolta.h"
 #include "core/ui/Finestre.h"
 #include "output/EsportazioneExcel.h"
 #include "registry/ui/PannelloAnagrafiche.h"
@@ -658,10 +659,10 @@ bool F_Tarvenna::IndicaTestoTroppoLungo(const ErroreDB& errore) {
 }
 
 void F_Tarvenna::Ins_Click() {
-    if (cambioInCorso_) {
+    const UnaAllaVolta cambio(cambioInCorso_);
+    if (!cambio.Iniziata()) {
         return;
     }
-    const QScopedValueRollback<bool> inCorso(cambioInCorso_, true);
     if (!controllacampi()) {
         return;
     }
@@ -754,10 +755,10 @@ void F_Tarvenna::PannelloChiuso() {
 }
 
 void F_Tarvenna::Cancella_Click() {
-    if (cambioInCorso_) {
+    const UnaAllaVolta cambio(cambioInCorso_);
+    if (!cambio.Iniziata()) {
         return;
     }
-    const QScopedValueRollback<bool> inCorso(cambioInCorso_, true);
     const qint64 indice = ValoreIndice(ui->Indice->currentText());
     bool esiste = false;
     if (const ErroreDB e = indice > 0 ? EsisteMovimento(c_, indice, esiste) : ErroreDB{}; !e.ok()) {
@@ -782,10 +783,10 @@ void F_Tarvenna::Cancella_Click() {
 }
 
 void F_Tarvenna::Command17_Click() {
-    if (cambioInCorso_) {
+    const UnaAllaVolta cambio(cambioInCorso_);
+    if (!cambio.Iniziata()) {
         return;
     }
-    const QScopedValueRollback<bool> inCorso(cambioInCorso_, true);
     if (c_.dialoghi->Messaggio(QStringLiteral("Attenzione questa operazione cancellerà tutti i "
                                               "movimenti visualizzati, continuare?"),
                                Icona::Avviso, Pulsanti::SiNoAnnulla) != Risposta::Si) {
@@ -812,7 +813,8 @@ QString F_Tarvenna::BrowseForFolder() {
 }
 
 void F_Tarvenna::EsportaExcel_Click() {
-    if (cambioInCorso_) {
+    const UnaAllaVolta cambio(cambioInCorso_);
+    if (!cambio.Iniziata()) {
         return;
     }
     c_.CartellaEsportazione.clear();
@@ -826,7 +828,6 @@ void F_Tarvenna::EsportaExcel_Click() {
     // The window takes no input while the rows are written (it is queued until the end) and does
     // not close under the export, but it is repainted: the folder dialog goes away at once and
     // the bar moves.
-    const QScopedValueRollback<bool> inCorso(cambioInCorso_, true);
     const auto ridisegna = [] {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
@@ -851,10 +852,10 @@ void F_Tarvenna::EsportaExcel_Click() {
 }
 
 void F_Tarvenna::Command4_Click() {
-    if (cambioInCorso_) {
+    const UnaAllaVolta cambio(cambioInCorso_);
+    if (!cambio.Iniziata()) {
         return;
     }
-    const QScopedValueRollback<bool> inCorso(cambioInCorso_, true);
     const QString stato = ui->Stato2->currentText();
     if (stato.isEmpty()) {
         c_.dialoghi->Messaggio(QStringLiteral("Attenzione selezionare uno stato"), Icona::Errore);
@@ -900,14 +901,13 @@ void F_Tarvenna::SpostaFuoco(QWidget* da) {
 
 void F_Tarvenna::LasciaData(QLineEdit* box) {
     // The message about a wrong date takes the focus away once more: check only once.
-    if (controlloInCorso_) {
+    const UnaAllaVolta controllo(controlloInCorso_);
+    if (!controllo.Iniziata()) {
         return;
     }
-    controlloInCorso_ = true;
     QString testo = box->text();
     ControllaData(c_.dialoghi, testo);
     box->setText(testo);
-    controlloInCorso_ = false;
 }
 
 bool F_Tarvenna::eventFilter(QObject* oggetto, QEvent* evento) {
