@@ -910,14 +910,26 @@ void F_Tarvenna::LasciaData(QLineEdit* box) {
     box->setText(testo);
 }
 
+namespace {
+bool Invio(const QKeyEvent* tasto) {
+    return tasto->key() == Qt::Key_Return || tasto->key() == Qt::Key_Enter;
+}
+
+// A focus lost to another window or to a popup (a list opening) is not leaving the box.
+bool LasciataDavvero(const QEvent* evento) {
+    const auto motivo = static_cast<const QFocusEvent*>(evento)->reason();
+    return motivo != Qt::ActiveWindowFocusReason && motivo != Qt::PopupFocusReason;
+}
+}  // namespace
+
 bool F_Tarvenna::eventFilter(QObject* oggetto, QEvent* evento) {
-    // While a change of movements waits for a busy archive, a click or a key in the grid is
-    // ignored: it would load another movement into the entry row under the question about the
-    // one being saved or deleted.
-    if (cambioInCorso_ && (oggetto == ui->RigheArt || oggetto == ui->RigheArt->viewport()) &&
-        (evento->type() == QEvent::MouseButtonPress ||
-         evento->type() == QEvent::MouseButtonDblClick || evento->type() == QEvent::KeyPress)) {
-        return true;
+    // A key typed after the click that gave the due date the focus: the cursor stays where the
+    // typing leaves it.
+    if (evento->type() == QEvent::KeyPress) {
+        selezionaAlRilascio_ = false;
+    }
+    if (oggetto == ui->RigheArt || oggetto == ui->RigheArt->viewport()) {
+        return EventoGriglia(oggetto, evento);
     }
     // The combo boxes' own line edits stand for their combo box.
     QWidget* box = qobject_cast<QWidget*>(oggetto);
@@ -926,116 +938,137 @@ bool F_Tarvenna::eventFilter(QObject* oggetto, QEvent* evento) {
             box = combo;
         }
     }
+    bool gestito = false;
+    if (box == ui->AnnoRif) {
+        gestito = EventoAnno(evento);
+    } else if (box == ui->DaData || box == ui->AData) {
+        gestito = EventoData(static_cast<QLineEdit*>(box), evento);
+    } else {
+        // The due date is both a date box and the first box of the entry row.
+        gestito = (box == ui->DataScadenza && EventoData(ui->DataScadenza, evento)) ||
+                  EventoRigaInserimento(box, evento);
+    }
+    return gestito || QWidget::eventFilter(oggetto, evento);
+}
 
-    switch (evento->type()) {
-        case QEvent::KeyPress: {
-            auto* tasto = static_cast<QKeyEvent*>(evento);
-            selezionaAlRilascio_ = false;
-            if (box == ui->RigheArt) {
-                if (tasto->key() == Qt::Key_Delete) {
-                    if (ValoreIndice(ui->Indice->currentText()) != 0) {
-                        Cancella_Click();
-                        TogliEvidenziata();
-                        PulisciCampi();
-                    }
-                    return true;
-                }
-                if (tasto->key() == Qt::Key_Escape) {
-                    TogliEvidenziata();
-                    PulisciCampi();
-                    ui->DataScadenza->setFocus();
-                    return true;
-                }
-                // A typed character starts a new entry; the character itself is not typed.
-                if (!tasto->text().isEmpty() && tasto->text().front().isPrint()) {
-                    ui->DataScadenza->setFocus();
-                    return true;
-                }
-                if (tasto->key() == Qt::Key_Return || tasto->key() == Qt::Key_Enter) {
-                    ui->DataScadenza->setFocus();
-                    return true;
-                }
-                return false;
-            }
-            // Enter in the year box searches with the year as leaving the box would read it.
-            if (box == ui->AnnoRif &&
-                (tasto->key() == Qt::Key_Return || tasto->key() == Qt::Key_Enter)) {
-                ui->AnnoRif->setEditText(NormalizzaAnno(ui->AnnoRif->currentText()));
-                Aggiorna();
-                return true;
-            }
-            if ((tasto->key() == Qt::Key_Return || tasto->key() == Qt::Key_Enter) &&
-                box != ui->DaData && box != ui->AData && box != ui->AnnoRif) {
-                SpostaFuoco(box);
-                return true;
-            }
-            if ((box == ui->Pagamento || box == ui->Incasso) &&
-                tasto->text() == QStringLiteral(".")) {
-                // The keypad's decimal key gives the decimal comma.
-                QKeyEvent virgola(QEvent::KeyPress, Qt::Key_Comma, tasto->modifiers(),
-                                  QStringLiteral(","));
-                QApplication::sendEvent(oggetto, &virgola);
-                return true;
-            }
-            break;
+bool F_Tarvenna::EventoGriglia(QObject* oggetto, QEvent* evento) {
+    // While a change of movements waits for a busy archive, a click or a key in the grid is
+    // ignored: it would load another movement into the entry row under the question about the
+    // one being saved or deleted.
+    if (cambioInCorso_ &&
+        (evento->type() == QEvent::MouseButtonPress ||
+         evento->type() == QEvent::MouseButtonDblClick || evento->type() == QEvent::KeyPress)) {
+        return true;
+    }
+    if (oggetto != ui->RigheArt) {
+        return false;
+    }
+    if (evento->type() == QEvent::FocusIn &&
+        static_cast<QFocusEvent*>(evento)->reason() != Qt::MouseFocusReason &&
+        !ui->RigheArt->currentIndex().isValid()) {
+        // Reached by Tab, the grid would make its first row current on its own, and a new
+        // current row is loaded into the entry row over what the user has typed there. The
+        // first row becomes current here, unloaded: the arrow keys choose.
+        const QModelIndex primo = modello_.index(0, ModelloMovimenti::ColData);
+        if (primo.isValid()) {
+            const QScopedValueRollback ingresso(ingressoGriglia_, true);
+            ui->RigheArt->selectionModel()->setCurrentIndex(primo, QItemSelectionModel::NoUpdate);
         }
+        return false;
+    }
+    if (evento->type() != QEvent::KeyPress) {
+        return false;
+    }
+    const auto* tasto = static_cast<QKeyEvent*>(evento);
+    if (tasto->key() == Qt::Key_Delete) {
+        if (ValoreIndice(ui->Indice->currentText()) != 0) {
+            Cancella_Click();
+            TogliEvidenziata();
+            PulisciCampi();
+        }
+        return true;
+    }
+    if (tasto->key() == Qt::Key_Escape) {
+        TogliEvidenziata();
+        PulisciCampi();
+        ui->DataScadenza->setFocus();
+        return true;
+    }
+    // A typed character starts a new entry; the character itself is not typed.
+    if ((!tasto->text().isEmpty() && tasto->text().front().isPrint()) || Invio(tasto)) {
+        ui->DataScadenza->setFocus();
+        return true;
+    }
+    return false;
+}
+
+bool F_Tarvenna::EventoAnno(QEvent* evento) {
+    // Enter in the year box searches with the year as leaving the box would read it.
+    if (evento->type() == QEvent::KeyPress && Invio(static_cast<QKeyEvent*>(evento))) {
+        ui->AnnoRif->setEditText(NormalizzaAnno(ui->AnnoRif->currentText()));
+        Aggiorna();
+        return true;
+    }
+    if (evento->type() == QEvent::FocusOut && LasciataDavvero(evento)) {
+        ui->AnnoRif->setEditText(NormalizzaAnno(ui->AnnoRif->currentText()));
+    }
+    return false;
+}
+
+bool F_Tarvenna::EventoData(QLineEdit* box, QEvent* evento) {
+    switch (evento->type()) {
         case QEvent::FocusIn:
-            if (oggetto == ui->RigheArt &&
-                static_cast<QFocusEvent*>(evento)->reason() != Qt::MouseFocusReason &&
-                !ui->RigheArt->currentIndex().isValid()) {
-                // Reached by Tab, the grid would make its first row current on its own, and a
-                // new current row is loaded into the entry row over what the user has typed
-                // there. The first row becomes current here, unloaded: the arrow keys choose.
-                const QModelIndex primo = modello_.index(0, ModelloMovimenti::ColData);
-                if (primo.isValid()) {
-                    const QScopedValueRollback ingresso(ingressoGriglia_, true);
-                    ui->RigheArt->selectionModel()->setCurrentIndex(primo,
-                                                                    QItemSelectionModel::NoUpdate);
+            if (box == ui->DataScadenza) {
+                if (box->text().isEmpty()) {
+                    box->setText(TestoData(QDate::currentDate()));
                 }
-            }
-            if (oggetto == ui->DataScadenza) {
-                if (ui->DataScadenza->text().isEmpty()) {
-                    ui->DataScadenza->setText(TestoData(QDate::currentDate()));
-                }
-                ui->DataScadenza->selectAll();
+                box->selectAll();
                 // The click that brought the focus places the cursor when it is released: select
                 // again then. Never later by a timer, which would swallow what a fast typist
                 // has typed in between.
                 selezionaAlRilascio_ =
                     static_cast<QFocusEvent*>(evento)->reason() == Qt::MouseFocusReason;
             }
-            break;
+            return false;
         case QEvent::MouseButtonRelease:
-            if (oggetto == ui->DataScadenza && selezionaAlRilascio_) {
+            if (box == ui->DataScadenza && selezionaAlRilascio_) {
                 selezionaAlRilascio_ = false;
-                ui->DataScadenza->selectAll();
+                box->selectAll();
             }
-            break;
-        case QEvent::FocusOut: {
-            const auto motivo = static_cast<QFocusEvent*>(evento)->reason();
-            if (motivo == Qt::ActiveWindowFocusReason || motivo == Qt::PopupFocusReason) {
-                break;
+            return false;
+        case QEvent::FocusOut:
+            if (LasciataDavvero(evento)) {
+                LasciaData(box);
             }
-            if (oggetto == ui->DaData || oggetto == ui->AData || oggetto == ui->DataScadenza) {
-                LasciaData(static_cast<QLineEdit*>(oggetto));
-            } else if (box == ui->AnnoRif) {
-                ui->AnnoRif->setEditText(NormalizzaAnno(ui->AnnoRif->currentText()));
+            return false;
+        case QEvent::MouseButtonDblClick: {
+            const QString data = ScegliData();
+            if (!data.isEmpty()) {
+                box->setText(data);
             }
-            break;
+            return true;
         }
-        case QEvent::MouseButtonDblClick:
-            if (oggetto == ui->DaData || oggetto == ui->AData || oggetto == ui->DataScadenza) {
-                const QString data = ScegliData();
-                if (!data.isEmpty()) {
-                    static_cast<QLineEdit*>(oggetto)->setText(data);
-                }
-                return true;
-            }
-            break;
         default:
-            break;
+            return false;
     }
-    return QWidget::eventFilter(oggetto, evento);
+}
+
+bool F_Tarvenna::EventoRigaInserimento(QWidget* box, QEvent* evento) {
+    if (evento->type() != QEvent::KeyPress) {
+        return false;
+    }
+    const auto* tasto = static_cast<QKeyEvent*>(evento);
+    if (Invio(tasto)) {
+        SpostaFuoco(box);
+        return true;
+    }
+    if ((box == ui->Pagamento || box == ui->Incasso) && tasto->text() == QStringLiteral(".")) {
+        // The keypad's decimal key gives the decimal comma.
+        QKeyEvent virgola(QEvent::KeyPress, Qt::Key_Comma, tasto->modifiers(), QStringLiteral(","));
+        QApplication::sendEvent(box, &virgola);
+        return true;
+    }
+    return false;
 }
 
 void F_Tarvenna::changeEvent(QEvent* evento) {

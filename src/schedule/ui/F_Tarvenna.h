@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QDeadlineTimer>
-
 #include <QWidget>
 #include <functional>
 
@@ -43,6 +42,20 @@ class F_Tarvenna : public QWidget {
     std::function<void()> ApriConfigurazione;
     std::function<void()> ApriSelezioneStampante;
 
+    // The grid's rows and the registry card panel, as the tests read them.
+    ModelloMovimenti& Modello() { return modello_; }
+    PannelloAnagrafiche& Pannello() { return *pannello_; }
+
+  Q_SIGNALS:
+    // The user closed the window (Disconnetti or its close box): the startup window comes back.
+    void Disconnessa();
+
+  protected:
+    bool eventFilter(QObject* oggetto, QEvent* evento) override;
+    void closeEvent(QCloseEvent* evento) override;
+    void changeEvent(QEvent* evento) override;
+
+  private:
     // The calendar for one date box; the picked date text, or empty.
     QString ScegliData();
 
@@ -59,7 +72,7 @@ class F_Tarvenna : public QWidget {
     void PulisciCampi();
     bool controllacampi();
 
-    // Handlers of the buttons, also reached by keys.
+    // Handlers of the controls; some are also reached by keys.
     void Ins_Click();
     void Cancella_Click();
     void Command3_Click();
@@ -73,19 +86,12 @@ class F_Tarvenna : public QWidget {
     // Opens or closes the registry card panel over the grid.
     void Command5_Click();
 
-    ModelloMovimenti& Modello() { return modello_; }
-    PannelloAnagrafiche& Pannello() { return *pannello_; }
+    // The event filter, split by the control each part serves; true when the event was used.
+    bool EventoGriglia(QObject* oggetto, QEvent* evento);
+    bool EventoAnno(QEvent* evento);
+    bool EventoData(QLineEdit* box, QEvent* evento);
+    bool EventoRigaInserimento(QWidget* box, QEvent* evento);
 
-  Q_SIGNALS:
-    // The user closed the window (Disconnetti or its close box): the startup window comes back.
-    void Disconnessa();
-
-  protected:
-    bool eventFilter(QObject* oggetto, QEvent* evento) override;
-    void closeEvent(QCloseEvent* evento) override;
-    void changeEvent(QEvent* evento) override;
-
-  private:
     enum class Passo { Continua, CreaArchivio, Abbandona };
     // A busy archive is waited for until `scadenza`, one bound for the whole load.
     Passo EseguiPasso(const std::function<ErroreDB()>& passo, const QDeadlineTimer& scadenza);
