@@ -157,7 +157,7 @@ void F_Configurazioni::CaricaRiga(const RigaConfigurazione& riga) {
     ui->Iban->setText(riga.Iban);
     ui->Agenzia->setText(riga.Agenzia);
     ui->prnDocsPDF->setEditText(riga.prnDocsPDF);
-    MostraLogo(::ImmagineLogo(riga.Logo));
+    MostraLogo(ImmagineLogo(riga.Logo));
 }
 
 RigaConfigurazione F_Configurazioni::LeggiControlli() const {

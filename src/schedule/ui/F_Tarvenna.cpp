@@ -578,11 +578,11 @@ void F_Tarvenna::RigheArt_Click() {
 // Entry row and operations
 
 void F_Tarvenna::CaricaCombo() {
-    const QStringList stati = CaricaStato(c_);
+    const QStringList stati = ElencoStati(c_);
     for (QComboBox* box : {ui->Stato, ui->StatoRic, ui->Stato2}) {
         RiempiLista(box, stati);
     }
-    const QStringList modalita = CaricaModalitaPagamento(c_);
+    const QStringList modalita = ElencoModalitaPagamento(c_);
     for (QComboBox* box : {ui->ModalitaPagamento, ui->ModalitaPagamentoRic}) {
         RiempiLista(box, modalita);
     }
@@ -590,7 +590,7 @@ void F_Tarvenna::CaricaCombo() {
 }
 
 void F_Tarvenna::CaricaCliFor() {
-    const QStringList nomi = ::CaricaCliFor(c_);
+    const QStringList nomi = ElencoCliFor(c_);
     for (QComboBox* box : {ui->CliFor, ui->CliForRic}) {
         RiempiLista(box, nomi);
     }

@@ -74,7 +74,7 @@ AvvioSelezione::AvvioSelezione(Contesto& contesto, QWidget* parent)
     connect(ui->MostraInfo, &QPushButton::clicked, this, &AvvioSelezione::MostraInfo_Click);
     connect(ui->AggiornamentoOnLine, &QPushButton::clicked, this, [this] {
         ui->OK->setFocus();
-        ::AggiornamentoOnLine(c_);
+        AggiornamentoOnLine(c_);
     });
     connect(ui->ApriCartellaArchivi, &QPushButton::clicked, this,
             &AvvioSelezione::ApriCartellaArchivi_Click);
