@@ -320,14 +320,17 @@ QDeadlineTimer ScadenzaAttesa(const Contesto& c) {
     return QDeadlineTimer(static_cast<qint64>(c.AttesaMassimaSecondi * 1000.0));
 }
 
-bool ArchivioVuoto(Contesto& c, const QString& percorso) {
-    bool vuoto = true;
-    const ErroreDB e = Opera(c, percorso, Modo::Lettura, [&](Archivio& a) {
+ErroreDB ArchivioSenzaMovimenti(Contesto& c, const QString& percorso, bool& vuoto) {
+    return Opera(c, percorso, Modo::Lettura, [&](Archivio& a) {
         vuoto = !a.Valore(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 WHERE Indice > 0)")
                               .arg(Schema::Nome(Schema::TabellaMovimenti)))
                      .toBool();
     });
-    return e.ok() ? vuoto : true;
+}
+
+bool ArchivioVuoto(Contesto& c, const QString& percorso) {
+    bool vuoto = true;
+    return !ArchivioSenzaMovimenti(c, percorso, vuoto).ok() || vuoto;
 }
 
 QString RaddoppiaApici(const QString& testo) {

@@ -82,6 +82,8 @@ class TestControlloStruttura : public QObject {
     void unSoloLimiteDiAttesa();
     void sondaStruttura_data();
     void sondaStruttura();
+    void archivioSenzaMovimenti_data();
+    void archivioSenzaMovimenti();
 };
 
 void TestControlloStruttura::nuovoArchivio() {
@@ -378,4 +380,38 @@ void TestControlloStruttura::sondaStruttura() {
     }
     QCOMPARE(Impronta(t.Percorso()), prima);
     QCOMPARE(QFileInfo::exists(t.Percorso()), preparazione != QLatin1String("nessuno"));
+}
+
+// The form that gives the failure tells an unreadable archive from an empty one; ArchivioVuoto
+// takes both for empty.
+void TestControlloStruttura::archivioSenzaMovimenti_data() {
+    QTest::addColumn<QString>("archivio");
+    QTest::addColumn<int>("codice");
+    QTest::addColumn<bool>("vuoto");
+    QTest::newRow("un movimento") << "movimento" << 0 << false;
+    QTest::newRow("nessun movimento") << "vuoto" << 0 << true;
+    QTest::newRow("nessun file") << "nessuno" << CodiciErrore::FileNonTrovato << true;
+    QTest::newRow("non un archivio") << "testo" << CodiciErrore::NonUnArchivio << true;
+}
+
+void TestControlloStruttura::archivioSenzaMovimenti() {
+    QFETCH(QString, archivio);
+    QFETCH(int, codice);
+    QFETCH(bool, vuoto);
+    ArchivioTemporaneo t(archivio == QLatin1String("movimento") ||
+                         archivio == QLatin1String("vuoto"));
+    if (archivio == QLatin1String("movimento")) {
+        t.AggiungiMovimento(QStringLiteral("2024-01-10"), QStringLiteral("a"),
+                            QStringLiteral("Rossi"), 10, 0);
+    } else if (archivio == QLatin1String("testo")) {
+        QFile f(t.Percorso());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("Questo non è un archivio\n");
+    }
+    bool letto = !vuoto;
+    QCOMPARE(ArchivioSenzaMovimenti(t.c, t.Percorso(), letto).codice, codice);
+    if (codice == 0) {
+        QCOMPARE(letto, vuoto);
+    }
+    QCOMPARE(ArchivioVuoto(t.c, t.Percorso()), vuoto);
 }
