@@ -348,18 +348,8 @@ bool F_Configurazioni::eventFilter(QObject* oggetto, QEvent* evento) {
     if (evento->type() == QEvent::KeyPress &&
         (oggetto == ui->prnDocs || oggetto == ui->prnDocs->lineEdit())) {
         // The printer is chosen from the list, or erased; never typed.
-        const auto* tasto = static_cast<QKeyEvent*>(evento);
-        switch (tasto->key()) {
-            case Qt::Key_Backspace:
-            case Qt::Key_Tab:
-            case Qt::Key_Backtab:
-            case Qt::Key_Up:
-            case Qt::Key_Down:
-            case Qt::Key_F4:
-                return false;
-            default:
-                return true;
-        }
+        const int tasto = static_cast<QKeyEvent*>(evento)->key();
+        return tasto != Qt::Key_Backspace && !TastoDiScelta(tasto);
     }
     if (oggetto == ui->Password && evento->type() == QEvent::FocusIn) {
         // The prompt, or what was typed before, goes; what is typed now is masked.

@@ -911,10 +911,6 @@ void F_Tarvenna::LasciaData(QLineEdit* box) {
 }
 
 namespace {
-bool Invio(const QKeyEvent* tasto) {
-    return tasto->key() == Qt::Key_Return || tasto->key() == Qt::Key_Enter;
-}
-
 // A focus lost to another window or to a popup (a list opening) is not leaving the box.
 bool LasciataDavvero(const QEvent* evento) {
     const auto motivo = static_cast<const QFocusEvent*>(evento)->reason();
@@ -995,7 +991,7 @@ bool F_Tarvenna::EventoGriglia(QObject* oggetto, QEvent* evento) {
         return true;
     }
     // A typed character starts a new entry; the character itself is not typed.
-    if ((!tasto->text().isEmpty() && tasto->text().front().isPrint()) || Invio(tasto)) {
+    if ((!tasto->text().isEmpty() && tasto->text().front().isPrint()) || PressioneInvio(tasto)) {
         ui->DataScadenza->setFocus();
         return true;
     }
@@ -1004,7 +1000,7 @@ bool F_Tarvenna::EventoGriglia(QObject* oggetto, QEvent* evento) {
 
 bool F_Tarvenna::EventoAnno(QEvent* evento) {
     // Enter in the year box searches with the year as leaving the box would read it.
-    if (evento->type() == QEvent::KeyPress && Invio(static_cast<QKeyEvent*>(evento))) {
+    if (PressioneInvio(evento)) {
         ui->AnnoRif->setEditText(NormalizzaAnno(ui->AnnoRif->currentText()));
         Aggiorna();
         return true;
@@ -1058,7 +1054,7 @@ bool F_Tarvenna::EventoRigaInserimento(QWidget* box, QEvent* evento) {
         return false;
     }
     const auto* tasto = static_cast<QKeyEvent*>(evento);
-    if (Invio(tasto)) {
+    if (PressioneInvio(tasto)) {
         SpostaFuoco(box);
         return true;
     }

@@ -3,7 +3,6 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
-#include <QKeyEvent>
 #include <QScopedValueRollback>
 #include <QTimer>
 #include <QUrl>
@@ -381,12 +380,9 @@ bool AvvioSelezione::eventFilter(QObject* oggetto, QEvent* evento) {
          evento->type() == QEvent::MouseButtonDblClick || evento->type() == QEvent::KeyPress)) {
         return true;
     }
-    if (oggetto == ui->CartellaArchivi && evento->type() == QEvent::KeyPress) {
-        const int tasto = static_cast<QKeyEvent*>(evento)->key();
-        if (tasto == Qt::Key_Return || tasto == Qt::Key_Enter) {
-            OK_Click();
-            return true;
-        }
+    if (oggetto == ui->CartellaArchivi && PressioneInvio(evento)) {
+        OK_Click();
+        return true;
     }
     return QWidget::eventFilter(oggetto, evento);
 }
