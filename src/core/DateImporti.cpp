@@ -164,6 +164,11 @@ QString FormattaTotale(double importo) {
     return (arrotondato < 0 ? QStringLiteral("-€ ") : QStringLiteral("€ ")) + valore;
 }
 
+QString FormattaSaldo(double incassi, double pagamenti) {
+    return QStringLiteral("€ ") + FormattaImporto(LeggiImporto(FormattaTotale(incassi)) -
+                                                  LeggiImporto(FormattaTotale(pagamenti)));
+}
+
 int NumeroMese(const QString& nome) {
     static const char* const mesi[] = {"gennaio",   "febbraio", "marzo",    "aprile",
                                        "maggio",    "giugno",   "luglio",   "agosto",

@@ -10,6 +10,7 @@
 #include "archive/Lettura.h"
 #include "core/Contesto.h"
 #include "core/DateImporti.h"
+#include "core/Somma.h"
 
 namespace {
 void ImpostaImporti(Totali& t, double incassi, double pagamenti) {
@@ -17,9 +18,7 @@ void ImpostaImporti(Totali& t, double incassi, double pagamenti) {
     t.pagamenti = pagamenti;
     t.TotaleIncassi = FormattaTotale(incassi);
     t.TotalePagamenti = FormattaTotale(pagamenti);
-    // The balance is taken from the totals as shown, so it always agrees with the two boxes.
-    t.Saldo = QStringLiteral("€ ") +
-              FormattaImporto(LeggiImporto(t.TotaleIncassi) - LeggiImporto(t.TotalePagamenti));
+    t.Saldo = FormattaSaldo(incassi, pagamenti);
 }
 
 const QString BaseGriglia = QStringLiteral(
@@ -123,21 +122,6 @@ class Condivisi {
     std::unordered_map<double, QString> importi_;
     qsizetype importiLetti_ = 0;
     bool importiAttivi_ = true;
-};
-
-// A sum of many amounts kept exact to far below the cent, whatever their order (Neumaier).
-class Somma {
-  public:
-    void Aggiungi(double x) {
-        const double t = s_ + x;
-        c_ += std::fabs(s_) >= std::fabs(x) ? (s_ - t) + x : (x - t) + s_;
-        s_ = t;
-    }
-    double Valore() const { return s_ + c_; }
-
-  private:
-    double s_ = 0;
-    double c_ = 0;
 };
 
 // The two sums walked over the selection in the grid's own order with the same compensated
