@@ -60,6 +60,8 @@ class F_Tarvenna : public QWidget {
     void Command17_Click();
     void Command4_Click();
     void RigheArt_Click();
+    // The printout of the movements the filter selects, to the preview or the printer.
+    void Command1_Click();
     // Opens or closes the registry card panel over the grid.
     void Command5_Click();
 
