@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QRectF>
 #include <QSet>
 #include <cstring>
@@ -59,8 +60,8 @@ double Numero(const pugi::xml_node& nodo, const char* nome, double predefinito, 
     if (!ok || valore < minimo || valore > massimo) {
         Rifiuta(nodo, QStringLiteral("%1 non valido: \"%2\" (da %3 a %4)")
                           .arg(QLatin1String(nome), QString::fromUtf8(a.value()))
-                          .arg(minimo)
-                          .arg(massimo));
+                          .arg(QLocale(QLocale::Italian).toString(minimo))
+                          .arg(QLocale(QLocale::Italian).toString(massimo)));
     }
     return valore;
 }
@@ -271,8 +272,8 @@ void Leggi(const pugi::xml_node& radice, DefinizioneReport& d) {
     if (larghezza > disponibile + 0.01) {
         Rifiuta(radice.child("colonne") ? radice.child("colonne") : radice,
                 QStringLiteral("le colonne sono larghe %1 mm, la pagina fra i margini %2 mm")
-                    .arg(larghezza, 0, 'f', 1)
-                    .arg(disponibile, 0, 'f', 1));
+                    .arg(QLocale(QLocale::Italian).toString(larghezza, 'f', 1),
+                         QLocale(QLocale::Italian).toString(disponibile, 'f', 1)));
     }
 }
 
