@@ -408,6 +408,8 @@ EsitoReport Report::Disegna(QPagedPaintDevice& dispositivo,
     }
     inizio.push_back(x);
     const QFontMetricsF corpo(m.corpo, &dispositivo);
+    // The baseline of a row's text, centred in the row as the titles are.
+    const double linea = (m.riga - corpo.height()) / 2 + corpo.ascent();
 
     qsizetype riga = 0;
     for (int pagina = 1; pagina <= m.pagine; ++pagina) {
@@ -440,11 +442,23 @@ EsitoReport Report::Disegna(QPagedPaintDevice& dispositivo,
                     continue;
                 }
                 // A text longer than its column ends in "…" inside it: a column never spills over
-                // the next one nor off the page.
-                p.drawText(QRectF(inizio[static_cast<std::size_t>(c)] + margine, y, w - 2 * margine,
-                                  m.riga),
-                           col.allineamento | Qt::AlignVCenter,
-                           corpo.elidedText(testo, Qt::ElideRight, w - 2 * margine));
+                // the next one nor off the page. Most texts fit, and are drawn at their place
+                // without a layout of their own: a printout of thousands of pages is mostly this.
+                const double posto = w - 2 * margine;
+                double larghezza = corpo.horizontalAdvance(testo);
+                QString mostrato;
+                if (larghezza > posto) {
+                    mostrato = corpo.elidedText(testo, Qt::ElideRight, posto);
+                    larghezza = corpo.horizontalAdvance(mostrato);
+                }
+                const double sinistra = inizio[static_cast<std::size_t>(c)] + margine;
+                double xt = sinistra;
+                if (col.allineamento & Qt::AlignRight) {
+                    xt = sinistra + posto - larghezza;
+                } else if (col.allineamento & Qt::AlignHCenter) {
+                    xt = sinistra + (posto - larghezza) / 2;
+                }
+                p.drawText(QPointF(xt, y + linea), mostrato.isNull() ? testo : mostrato);
             }
             y += m.riga;
         }
