@@ -371,7 +371,7 @@ double Report::DisegnaIntestazione(QPainter& p, const Misure& m) const {
     p.setFont(m.grassetto);
     const QFontMetricsF grassetto(m.grassetto, p.device());
     double x = 0;
-    const double margine = 1 * m.mm;
+    const double margine = 1.5 * m.mm;
     for (const ColonnaReport& c : definizione_.colonne) {
         const double w = c.larghezza * m.mm;
         p.drawText(QRectF(x + margine, y, w - 2 * margine, m.riga),
@@ -399,7 +399,7 @@ EsitoReport Report::Disegna(QPagedPaintDevice& dispositivo,
     }
     const int colonne = static_cast<int>(definizione_.colonne.size());
     const qsizetype righe = NumeroRighe();
-    const double margine = 1 * m.mm;
+    const double margine = 1.5 * m.mm;
     std::vector<double> inizio;
     double x = 0;
     for (const ColonnaReport& c : definizione_.colonne) {

@@ -7,6 +7,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProgressDialog>
+#include <QScreen>
 #include <QTimer>
 #include <QToolBar>
 
@@ -108,6 +109,13 @@ bool StampaScadenzario::Esegui(const RichiestaReport& richiesta, Destinazione de
     stampante.setPageLayout(report_.Definizione().Impaginazione());
     QPrintPreviewDialog anteprima(&stampante, finestra_);
     anteprima.setWindowTitle(TitoloAnteprima());
+    // Large enough to read a page at once, also where no window manager maximises it.
+    if (const QScreen* schermo =
+            finestra_ != nullptr ? finestra_->screen() : QGuiApplication::primaryScreen()) {
+        const QRect disponibile = schermo->availableGeometry();
+        anteprima.resize(disponibile.size() * 0.9);
+        anteprima.move(disponibile.center() - anteprima.rect().center());
+    }
     anteprima.setWindowState(anteprima.windowState() | Qt::WindowMaximized);
     if (QToolBar* barra = anteprima.findChild<QToolBar*>()) {
         barra->addSeparator();
