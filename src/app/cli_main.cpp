@@ -22,6 +22,7 @@ const Comando comandi[] = {
     {"stampa", cli::ComandoStampa, cli::UsoStampa},
     {"inserisci", cli::ComandoInserisci, cli::UsoInserisci},
     {"modifica", cli::ComandoModifica, cli::UsoModifica},
+    {"scadenze", cli::ComandoScadenze, cli::UsoScadenze},
     {"cancella", cli::ComandoCancella, cli::UsoCancella},
     {"cancella-selezione", cli::ComandoCancellaSelezione, cli::UsoCancellaSelezione},
     {"cambia-stato", cli::ComandoCambiaStato, cli::UsoCambiaStato},

@@ -15,7 +15,7 @@
 #include "archive/Schema.h"
 #include "core/Contesto.h"
 #include "core/DateImporti.h"
-#include "core/Somma.h"
+#include "core/SommaCompensata.h"
 #include "output/Formula.h"
 
 namespace {
@@ -151,10 +151,10 @@ EsitoReport Report::Prepara(Contesto& c, const RichiestaReport& richiesta) {
 
     const int colonne = static_cast<int>(campi.size());
     std::vector<QString> celle;
-    std::vector<Somma> somme;
+    std::vector<SommaCompensata> somme;
     const ErroreDB e = Opera(c, richiesta.database, Modo::Lettura, [&](Archivio& a) {
         celle.clear();
-        somme.assign(static_cast<std::size_t>(sommati.size()), Somma());
+        somme.assign(static_cast<std::size_t>(sommati.size()), SommaCompensata());
         Lettura q(a, sql, condizione.parametri);
         while (q.Avanti()) {
             for (int i = 0; i < colonne; ++i) {

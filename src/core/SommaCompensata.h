@@ -3,9 +3,9 @@
 #include <cmath>
 
 // A sum of many amounts kept exact to far below the cent, whatever their order (Neumaier): the
-// engine's own sum() adds naively and can lose cents beside a very large amount, and every place
-// that totals amounts must agree with the others to the cent.
-class Somma {
+// engine's own sum() adds naively and loses cents beside a very large amount, so every total the
+// program shows is added with this.
+class SommaCompensata {
   public:
     void Aggiungi(double x) {
         const double t = s_ + x;
