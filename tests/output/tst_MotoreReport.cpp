@@ -3,8 +3,10 @@
 // cannot be written.
 
 #include <unistd.h>
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -87,6 +89,11 @@ class TestMotoreReport : public QObject {
         r.azienda.Indirizzo = QStringLiteral("Via Roma 1");
         r.azienda.Comune = QStringLiteral("Torino");
         r.azienda.Piva = QStringLiteral("01234567890");
+        QImage logo(120, 60, QImage::Format_RGB32);
+        logo.fill(Qt::darkBlue);
+        QBuffer byte(&r.azienda.Logo);
+        byte.open(QIODevice::WriteOnly);
+        logo.save(&byte, "PNG");
         return r;
     }
 
@@ -225,6 +232,15 @@ class TestMotoreReport : public QObject {
         }
         QCOMPARE(testo.contains(QStringLiteral("Ditta Prova di Bianchi & C. S.n.c.")), azienda);
         QCOMPARE(testo.contains(QStringLiteral("P.IVA 01234567890")), azienda);
+        // The logo is drawn on every page with the company's header, never without it.
+        QProcess immagini;
+        immagini.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
+        immagini.waitForFinished(30000);
+        const qsizetype loghi = QString::fromUtf8(immagini.readAllStandardOutput())
+                                    .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                                    .size() -
+                                2;
+        QCOMPARE(loghi, azienda ? PaginePdf(pdf) : 0);
         QCOMPARE(testo.contains(QStringLiteral("Cliente/Fornitore: D'Angelo")), true);
     }
 
