@@ -20,6 +20,7 @@ const Comando comandi[] = {
      "variabile ARCHIVIO NOME [VALORE]\n      legge o scrive una variabile del programma"},
     {"elenca", cli::ComandoElenca, cli::UsoElenca},
     {"stampa", cli::ComandoStampa, cli::UsoStampa},
+    {"esporta", cli::ComandoEsporta, cli::UsoEsporta},
     {"inserisci", cli::ComandoInserisci, cli::UsoInserisci},
     {"modifica", cli::ComandoModifica, cli::UsoModifica},
     {"scadenze", cli::ComandoScadenze, cli::UsoScadenze},
