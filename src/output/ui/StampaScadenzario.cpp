@@ -14,6 +14,16 @@
 #include "core/Contesto.h"
 #include "core/Dialoghi.h"
 
+namespace {
+// Keeps the program responsive between pages. Until the progress window is up (it waits half a
+// second, so a short printout never flashes it) nothing else takes the user's clicks: the window
+// that started the printout could otherwise be closed under it, or start it a second time.
+void Elabora(const QProgressDialog& avanzamento) {
+    QCoreApplication::processEvents(avanzamento.isVisible() ? QEventLoop::AllEvents
+                                                            : QEventLoop::ExcludeUserInputEvents);
+}
+}  // namespace
+
 StampaScadenzario::StampaScadenzario(Contesto& contesto, QWidget* finestra)
     : c_(contesto), finestra_(finestra) {}
 
@@ -33,7 +43,7 @@ bool StampaScadenzario::Disegna(QPagedPaintDevice& dispositivo) {
         avanzamento.setValue(pagina - 1);
         avanzamento.setLabelText(
             QStringLiteral("Impaginazione della stampa: pagina %1 di %2").arg(pagina).arg(pagine));
-        QCoreApplication::processEvents();
+        Elabora(avanzamento);
         return !avanzamento.wasCanceled();
     });
     avanzamento.reset();
@@ -58,7 +68,7 @@ bool StampaScadenzario::SalvaPdf() {
     const EsitoReport esito = ScriviPdf(report_, file, [&](int pagina, int pagine) {
         avanzamento.setMaximum(pagine);
         avanzamento.setValue(pagina - 1);
-        QCoreApplication::processEvents();
+        Elabora(avanzamento);
         return !avanzamento.wasCanceled();
     });
     avanzamento.reset();
