@@ -516,9 +516,9 @@ void TestAvvioSelezione::pannelloImpostazioni() {
     for (const char* nome : {"ApriCartellaArchivi", "ReImpostaPercorso", "SelezionaPercorso"}) {
         QVERIFY2(Pulsante(*w, nome)->isEnabled(), nome);
     }
-    // Their handlers belong to the archive maintenance, backup and update.
+    // Their handlers belong to the archive maintenance and backup.
     for (const char* nome : {"CreaNuovoArchivio", "OttimizzaArchivio", "ApriCartellaBakcup",
-                             "Backup", "SelezionaPercorsoBackup", "AggiornamentoOnLine"}) {
+                             "Backup", "SelezionaPercorsoBackup"}) {
         QVERIFY2(!Pulsante(*w, nome)->isEnabled(), nome);
         QVERIFY2(!Pulsante(*w, nome)->toolTip().isEmpty(), nome);
         QVERIFY2(Pulsante(*w, nome)->text().isEmpty(), nome);

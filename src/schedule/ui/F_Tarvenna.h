@@ -96,6 +96,7 @@ class F_Tarvenna : public QWidget {
     void MemorizzaOrdinamento();
     void MemorizzaStampa();
     void AvvisaErrore(const ErroreDB& errore);
+    bool IndicaTestoTroppoLungo(const ErroreDB& errore);
     void PannelloChiuso();
     void FuocoSullaData();
     void ColoraCommand5(bool aperto);
