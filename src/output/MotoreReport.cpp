@@ -212,10 +212,6 @@ QString Report::Parametro(const QString& nome) const {
     return parametri_.value(nome.toLower());
 }
 
-QList<QPair<QString, QString>> Report::TotaliMostrati() const {
-    return totali_;
-}
-
 Report::Misure Report::Misura(QPagedPaintDevice& dispositivo) const {
     Misure m;
     m.mm = dispositivo.logicalDpiY() / 25.4;
@@ -307,11 +303,6 @@ Report::Misure Report::Misura(QPagedPaintDevice& dispositivo) const {
         ++m.pagine;
     }
     return m;
-}
-
-int Report::Pagine(QPagedPaintDevice& dispositivo) const {
-    dispositivo.setPageLayout(definizione_.Impaginazione());
-    return Misura(dispositivo).pagine;
 }
 
 double Report::DisegnaIntestazione(QPainter& p, const Misure& m) const {

@@ -57,9 +57,6 @@ class Report {
     // totals in one reading of the archive. Nothing is drawn yet.
     EsitoReport Prepara(Contesto& c, const RichiestaReport& richiesta);
 
-    // The pages this report takes on `dispositivo` once its page layout is set.
-    int Pagine(QPagedPaintDevice& dispositivo) const;
-
     // Sets the definition's page layout on the device and draws every page on it. The device must
     // not be painted on yet.
     EsitoReport Disegna(QPagedPaintDevice& dispositivo,
@@ -67,12 +64,11 @@ class Report {
 
     const DefinizioneReport& Definizione() const { return definizione_; }
     qsizetype NumeroRighe() const;
-    // The value of a parameter, "" when it was not given.
-    QString Parametro(const QString& nome) const;
-    // The texts of the totals shown on the last page, label and value.
-    QList<QPair<QString, QString>> TotaliMostrati() const;
 
   private:
+    // The value of a parameter, "" when it was not given.
+    QString Parametro(const QString& nome) const;
+
     struct Misure;
     Misure Misura(QPagedPaintDevice& dispositivo) const;
     double DisegnaIntestazione(class QPainter& p, const Misure& m) const;
