@@ -6,6 +6,7 @@
 
 #include "app/cli.h"
 #include "archive/Variabili.h"
+#include "config/Configurazione.h"
 #include "output/MotoreReport.h"
 #include "output/Stampa.h"
 #include "startup/Percorsi.h"
@@ -39,9 +40,20 @@ int ComandoStampa(Ambiente& a, const QStringList& args) {
     const bool saldo = static_cast<int>(ValoreNumerico(
                            LeggiVariabile(a.c, QStringLiteral("F_Tarvenna_VisualizzaSaldo")))) != 0;
 
+    // The heading as the main window prints it: the header and logo options and the company's
+    // data from the configuration row.
+    IntestazioneAzienda azienda;
+    ErroreDB errore = CaricaConfigurazione(a.c);
+    if (errore.ok()) {
+        errore = LeggiIntestazioneAzienda(a.c, azienda);
+    }
+    if (!errore.ok()) {
+        a.err << MessaggioErrore(errore) << Qt::endl;
+        return Fallimento;
+    }
+
     Report report;
-    if (const EsitoReport e =
-            report.Prepara(a.c, RichiestaStampa(a.c, f, saldo, IntestazioneAzienda()));
+    if (const EsitoReport e = report.Prepara(a.c, RichiestaStampa(a.c, f, saldo, azienda));
         !e.ok()) {
         a.err << e.messaggio << Qt::endl;
         return Fallimento;

@@ -3,6 +3,7 @@
 #include <QDir>
 
 #include "archive/Archivio.h"
+#include "config/Configurazione.h"
 #include "core/Contesto.h"
 #include "core/DateImporti.h"
 
@@ -86,6 +87,24 @@ QStringList ParametriStampa(const Filtro& f, bool logoIntestazione, bool visuali
 
 bool LogoIntestazione(const Contesto& c) {
     return c.VisualizzaLogoConfigurato || c.VisualizzaIntestazioneConfigurato;
+}
+
+ErroreDB LeggiIntestazioneAzienda(Contesto& c, IntestazioneAzienda& azienda) {
+    RigaConfigurazione riga;
+    const ErroreDB e = LeggiConfigurazione(c, c.PercorsoArchivio, riga);
+    if (!e.ok()) {
+        return e;
+    }
+    azienda.RagSociale = riga.RagSociale;
+    azienda.Indirizzo = riga.Indirizzo;
+    azienda.Cap = riga.Cap;
+    azienda.Comune = riga.Comune;
+    azienda.Provincia = riga.Provincia;
+    azienda.Piva = riga.Piva;
+    azienda.Tel = riga.Tel;
+    azienda.Fax = riga.Fax;
+    azienda.Logo = riga.Logo;
+    return e;
 }
 
 RichiestaReport RichiestaStampa(const Contesto& c, const Filtro& filtro, bool visualizzaSaldo,

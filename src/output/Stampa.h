@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "core/ErroreDB.h"
 #include "output/MotoreReport.h"
 #include "schedule/Selezione.h"
 
@@ -30,6 +31,10 @@ QStringList ParametriStampa(const Filtro& filtro, bool logoIntestazione, bool vi
 // Parameter 5: the company's header and logo are shown when either of the configuration's two
 // options is on.
 bool LogoIntestazione(const Contesto& c);
+
+// The company's header and logo as the archive's configuration row holds them now (another copy
+// may have changed them since the window opened). Gives the failure when the row cannot be read.
+ErroreDB LeggiIntestazioneAzienda(Contesto& c, IntestazioneAzienda& azienda);
 
 // The whole request for the archive in use and the report file in the program folder.
 RichiestaReport RichiestaStampa(const Contesto& c, const Filtro& filtro, bool visualizzaSaldo,

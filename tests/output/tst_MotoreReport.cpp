@@ -263,6 +263,34 @@ class TestMotoreReport : public QObject {
         QCOMPARE(r.parametri.at(5), parametro);
     }
 
+    // The command line prints the heading as the main window does: the company's data from the
+    // configuration row, shown when either of its two options is on.
+    void intestazioneDallaConfigurazione_data() {
+        QTest::addColumn<int>("logo");
+        QTest::addColumn<int>("intestazione");
+        QTest::newRow("0 e 0") << 0 << 0;
+        QTest::newRow("solo intestazione") << 0 << 1;
+        QTest::newRow("solo logo") << 1 << 0;
+    }
+    void intestazioneDallaConfigurazione() {
+        QFETCH(int, logo);
+        QFETCH(int, intestazione);
+        arch->Esegui(QStringLiteral("DELETE FROM Configurazioni"));
+        arch->Esegui(
+            QStringLiteral("INSERT INTO Configurazioni (RagSociale, Comune, VisualizzaLogo, "
+                           "VisualizzaIntestazione) VALUES ('Officina D''Angelo', 'Asti', ?, ?)"),
+            {logo, intestazione});
+        const QString pdf = arch->dir.filePath(QStringLiteral("config.pdf"));
+        const EsitoCli e =
+            EseguiCli({"stampa", arch->Percorso(), "--pdf", pdf, "--clifor", "D'Angelo"});
+        QVERIFY2(e.codice == 0, qPrintable(e.err));
+        const QString testo = TestoPdf(pdf);
+        QCOMPARE(testo.contains(QStringLiteral("Officina D'Angelo")),
+                 logo == 1 || intestazione == 1);
+        QCOMPARE(testo.contains(QStringLiteral("Asti")), logo == 1 || intestazione == 1);
+        arch->Esegui(QStringLiteral("DELETE FROM Configurazioni"));
+    }
+
     // A report file that is missing or wrong is refused with the line and the fault; no rows.
     void fileReportNonValido_data() {
         QTest::addColumn<QByteArray>("contenuto");

@@ -109,6 +109,11 @@ class TestFinestraStampa : public QObject {
         const QString pdf = arch->dir.filePath(QStringLiteral("anteprima.pdf"));
         arch->dialoghi.testi.enqueue(pdf);
         w<QComboBox>("CliForRic")->setEditText(QStringLiteral("Rossi"));
+        // The company's header as the configuration row holds it at the click.
+        arch->c.VisualizzaIntestazioneConfigurato = true;
+        arch->Esegui(QStringLiteral("DELETE FROM Configurazioni"));
+        arch->Esegui(QStringLiteral(
+            "INSERT INTO Configurazioni (RagSociale, Piva) VALUES ('Ditta Verdi', '123')"));
         QVERIFY(Stampa([&](QPrintPreviewDialog& d) {
             QAction* salva = d.findChild<QAction*>(QStringLiteral("SalvaPdf"));
             QVERIFY(salva != nullptr);
@@ -121,6 +126,8 @@ class TestFinestraStampa : public QObject {
         const QString testo = QString::fromUtf8(p.readAllStandardOutput());
         QCOMPARE(testo.count(QRegularExpression(QStringLiteral("\\bM\\d{3}\\b"))), 30);
         QVERIFY(testo.contains(QStringLiteral("Cliente/Fornitore: Rossi")));
+        QVERIFY(testo.contains(QStringLiteral("Ditta Verdi")));
+        QVERIFY(testo.contains(QStringLiteral("P.IVA 123")));
     }
 
     // A missing or invalid report file, or a printer that is not there: a message naming the

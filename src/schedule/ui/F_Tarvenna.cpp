@@ -281,6 +281,17 @@ void F_Tarvenna::Collega() {
     connect(ui->CliFor, &QComboBox::activated, this,
             [this] { pannello_->CaricaDaCliFor(ui->CliFor->currentText()); });
 
+    connect(ui->PConfigurazione, &QToolButton::clicked, this, [this] {
+        if (ApriConfigurazione) {
+            ApriConfigurazione();
+        }
+    });
+    connect(ui->Command2, &QPushButton::clicked, this, [this] {
+        if (ApriSelezioneStampante) {
+            ApriSelezioneStampante();
+        }
+    });
+
     // Exits.
     connect(ui->Disconnetti, &QToolButton::clicked, this, [this] { close(); });
     connect(ui->Fine, &QToolButton::clicked, this, [this] {
@@ -452,9 +463,14 @@ void F_Tarvenna::Command1_Click() {
     if (!ui->OrdinaPerData->isChecked() && !ui->OrdinaPerInserimento->isChecked()) {
         ui->OrdinaPerData->setChecked(true);
     }
+    IntestazioneAzienda azienda;
+    if (const ErroreDB e = LeggiIntestazioneAzienda(c_, azienda); !e.ok()) {
+        AvvisaErrore(e);
+        return;
+    }
     // The filter boxes as they stand now, as the report has always read them.
     const RichiestaReport richiesta =
-        RichiestaStampa(c_, LeggiFiltro(), ui->VisualizzaSaldo->isChecked(), IntestazioneAzienda());
+        RichiestaStampa(c_, LeggiFiltro(), ui->VisualizzaSaldo->isChecked(), azienda);
     StampaScadenzario stampa(c_, this);
     stampa.Esegui(richiesta, ui->Diretta->isChecked() ? StampaScadenzario::Destinazione::Stampante
                                                       : StampaScadenzario::Destinazione::Anteprima);
