@@ -157,8 +157,19 @@ bool ControllaPercorsoArchivio(Contesto& c, const std::optional<QString>& rigaFi
         !StessoPercorso(*rigaFilePercorso, vecchio)) {
         return false;
     }
-    // Never over an archive that already holds movements.
-    if (!ArchivioVuoto(c, nuovo) || !QFileInfo::exists(nuovo)) {
+    // Never over an archive that already holds movements, nor over one that could not be read
+    // (busy in another copy, damaged, another program's file): ArchivioVuoto takes those for
+    // empty, and the copy would be renamed over them.
+    if (!QFileInfo::exists(nuovo)) {
+        return false;
+    }
+    bool vuoto = false;
+    const ErroreDB letto = Opera(c, nuovo, Modo::Lettura, [&](Archivio& a) {
+        vuoto = !a.Valore(QStringLiteral(
+                              "SELECT EXISTS (SELECT 1 FROM TabellaMovimenti WHERE Indice > 0)"))
+                     .toBool();
+    });
+    if (!letto.ok() || !vuoto) {
         return false;
     }
     if (!CopiaSostituendo(vecchio, nuovo)) {

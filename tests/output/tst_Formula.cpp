@@ -198,10 +198,10 @@ class TestFormula : public QObject {
     }
     void stesseRigheDellaGriglia() {
         QFETCH(Filtro, filtro);
-        std::vector<RigaMovimento> righe;
+        RigheMovimenti righe;
         QVERIFY(CaricaMovimenti(arch->c, filtro, righe).ok());
         QList<qint64> griglia;
-        for (const RigaMovimento& r : righe) {
+        for (const RigaMovimento r : righe) {
             griglia << r.Indice;
         }
         QCOMPARE(Selezionati(FormulaSelezione(filtro), CampoOrdinamento(filtro)), griglia);

@@ -198,10 +198,10 @@ class TestMotoreReport : public QObject {
             QCOMPARE(testo.contains(QStringLiteral("Totale incassi")), p == pagine);
             tutte << Descrizioni(testo);
         }
-        std::vector<RigaMovimento> righe;
+        RigheMovimenti righe;
         QVERIFY(CaricaMovimenti(arch->c, f, righe).ok());
         QStringList attese;
-        for (const RigaMovimento& r : righe) {
+        for (const RigaMovimento r : righe) {
             attese << r.Descrizione;
         }
         QCOMPARE(tutte, attese);

@@ -306,18 +306,21 @@ void F_Tarvenna::Collega() {
 // ---------------------------------------------------------------------------------------------
 // Load
 
-F_Tarvenna::Passo F_Tarvenna::EseguiPasso(const std::function<ErroreDB()>& passo) {
+F_Tarvenna::Passo F_Tarvenna::EseguiPasso(const std::function<ErroreDB()>& passo,
+                                          const QDeadlineTimer& scadenza) {
     if (!passo) {
         return Passo::Continua;
     }
-    const ErroreDB e = RiprovaSeOccupato(c_, passo);
+    const ErroreDB e = RiprovaSeOccupato(c_, passo, scadenza);
     if (e.codice == CodiciErrore::FileNonTrovato || e.codice == CodiciErrore::TabellaNonTrovata) {
         return Passo::CreaArchivio;
     }
-    // Busy past the wait, or a file that is no archive at all (never to be created over): the
-    // window does not open on it.
+    // Busy past the wait, a file that is no archive at all (never to be created over), or a path
+    // that cannot be reached: the window does not open on it.
     if (ErroreOccupato(e.codice) || e.codice == CodiciErrore::NonUnArchivio ||
-        e.codice == CodiciErrore::ArchivioDanneggiato) {
+        e.codice == CodiciErrore::ArchivioDanneggiato ||
+        e.codice == CodiciErrore::CartellaNonAccessibile ||
+        e.codice == CodiciErrore::PercorsoTroppoLungo) {
         c_.dialoghi->Messaggio(MessaggioErrore(e), Icona::Errore);
         return Passo::Abbandona;
     }
@@ -361,8 +364,11 @@ F_Tarvenna::EsitoCaricamento F_Tarvenna::Form_Load() {
     CaricaAnnoRif();
 
     // Each step that reads the archive: a missing archive is created and the load starts
-    // afresh; a busy one is waited for, within limits.
-    auto passo = [this](const std::function<ErroreDB()>& f) { return EseguiPasso(f); };
+    // afresh; a busy one is waited for, within one bound for all the steps (not one each).
+    const QDeadlineTimer scadenza = ScadenzaAttesa(c_);
+    auto passo = [this, &scadenza](const std::function<ErroreDB()>& f) {
+        return EseguiPasso(f, scadenza);
+    };
     const Contesto::PassiApertura& passi = c_.passiApertura;
 
     if (Passo p = passo(passi.CaricaConfigurazione); p != Passo::Continua) {
@@ -522,7 +528,7 @@ void F_Tarvenna::Aggiorna() {
 void F_Tarvenna::AggiornaGriglia(const Filtro& filtro) {
     // The grid, its count and its totals come from one reading of the archive, so they always
     // describe the same movements, even while another copy of the program is saving.
-    std::vector<RigaMovimento> righe;
+    RigheMovimenti righe;
     Totali totali;
     filtroMostrato_ = filtro;
     const ErroreDB e = CaricaSelezione(c_, filtro, righe, totali);
@@ -543,9 +549,10 @@ void F_Tarvenna::AggiornaGriglia(const Filtro& filtro) {
 // The keys of the movements the grid shows: what a bulk operation may touch.
 QList<qint64> F_Tarvenna::ChiaviMostrate() const {
     QList<qint64> chiavi;
-    chiavi.reserve(static_cast<qsizetype>(modello_.Righe().size()));
-    for (const RigaMovimento& r : modello_.Righe()) {
-        chiavi.append(r.Indice);
+    const RigheMovimenti& righe = modello_.Righe();
+    chiavi.reserve(righe.size());
+    for (qsizetype i = 0; i < righe.size(); ++i) {
+        chiavi.append(righe.Indice(i));
     }
     return chiavi;
 }
@@ -588,12 +595,12 @@ void F_Tarvenna::RigheArt_Click() {
         return;
     }
     const int riga = corrente.row();
-    const auto& righe = modello_.Righe();
-    if (riga < 0 || riga >= static_cast<int>(righe.size())) {
+    const RigheMovimenti& righe = modello_.Righe();
+    if (riga < 0 || riga >= righe.size()) {
         return;
     }
     modello_.ImpostaEvidenziata(riga);
-    const RigaMovimento& r = righe[static_cast<size_t>(riga)];
+    const RigaMovimento r = righe.Riga(riga);
     ui->Indice->setEditText(QString::number(r.Indice));
     ui->DataScadenza->setText(r.DataScadenza);
     ui->Descrizione->setText(r.Descrizione);
@@ -642,12 +649,21 @@ void F_Tarvenna::PulisciCampi() {
 }
 
 bool F_Tarvenna::controllacampi() {
-    if (DataValida(ui->DataScadenza->text())) {
-        return true;
+    if (!DataValida(ui->DataScadenza->text())) {
+        c_.dialoghi->Messaggio(QStringLiteral("VALORIZZARE IN MODO CORRETTO I CAMPI OBBLIGATORI"));
+        ui->DataScadenza->setFocus();
+        return false;
     }
-    c_.dialoghi->Messaggio(QStringLiteral("VALORIZZARE IN MODO CORRETTO I CAMPI OBBLIGATORI"));
-    ui->DataScadenza->setFocus();
-    return false;
+    // An amount that cannot be shown to the cent would be stored as something else (as 0).
+    for (const auto& [box, nome] :
+         {std::pair{ui->Pagamento, "Pagamento"}, std::pair{ui->Incasso, "Incasso"}}) {
+        if (!LeggiImportoControllato(box->text())) {
+            c_.dialoghi->Messaggio(MessaggioImportoNonValido(QLatin1String(nome)), Icona::Errore);
+            box->setFocus();
+            return false;
+        }
+    }
+    return true;
 }
 
 void F_Tarvenna::AvvisaErrore(const ErroreDB& errore) {
@@ -854,9 +870,9 @@ void F_Tarvenna::EsportaExcel_Click() {
     const auto ridisegna = [] {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
-    const std::vector<RigaMovimento>& righe = modello_.Righe();
+    const RigheMovimenti& righe = modello_.Righe();
     QProgressBar* barra = ui->ProgressBar;
-    barra->setMaximum(static_cast<int>(std::min<size_t>(righe.size() + 1, INT_MAX)));
+    barra->setMaximum(static_cast<int>(std::min<qsizetype>(righe.size() + 1, INT_MAX)));
     barra->setValue(0);
     barra->show();
     ridisegna();
