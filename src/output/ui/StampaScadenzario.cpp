@@ -53,7 +53,7 @@ bool StampaScadenzario::Disegna(QPagedPaintDevice& dispositivo) {
     return esito.ok();
 }
 
-bool StampaScadenzario::SalvaPdf() {
+bool StampaScadenzario::SalvaPdf(QWidget* sopra) {
     const QString file =
         c_.dialoghi->SalvaFile(QStringLiteral("Salva la stampa come PDF"),
                                QDir(QDir::homePath()).filePath(QStringLiteral("Scadenzario.pdf")),
@@ -62,7 +62,7 @@ bool StampaScadenzario::SalvaPdf() {
         return false;
     }
     QProgressDialog avanzamento(QStringLiteral("Scrittura del PDF..."), QStringLiteral("Annulla"),
-                                0, 1, finestra_);
+                                0, 1, sopra);
     avanzamento.setWindowModality(Qt::WindowModal);
     avanzamento.setMinimumDuration(500);
     const EsitoReport esito = ScriviPdf(report_, file, [&](int pagina, int pagine) {
@@ -132,7 +132,7 @@ bool StampaScadenzario::Esegui(const RichiestaReport& richiesta, Destinazione de
         QAction* pdf = barra->addAction(QStringLiteral("Salva come PDF"));
         pdf->setObjectName(QStringLiteral("SalvaPdf"));
         pdf->setToolTip(QStringLiteral("Salva le pagine in un file PDF"));
-        connect(pdf, &QAction::triggered, &anteprima, [this] { SalvaPdf(); });
+        connect(pdf, &QAction::triggered, &anteprima, [this, &anteprima] { SalvaPdf(&anteprima); });
     }
     bool riuscita = true;
     connect(&anteprima, &QPrintPreviewDialog::paintRequested, &anteprima,

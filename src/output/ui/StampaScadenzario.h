@@ -29,7 +29,8 @@ class StampaScadenzario : public QObject {
     // Draws the prepared report with a progress window; false when it failed or was cancelled
     // (the reason already told, except for a cancel).
     bool Disegna(QPagedPaintDevice& dispositivo);
-    bool SalvaPdf();
+    // Over `sopra`, the window the user is looking at (the preview).
+    bool SalvaPdf(QWidget* sopra);
 
     Contesto& c_;
     QWidget* finestra_;
