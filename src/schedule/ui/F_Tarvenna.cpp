@@ -650,6 +650,18 @@ bool F_Tarvenna::controllacampi() {
     return true;
 }
 
+bool F_Tarvenna::Esiste(qint64 indice, bool& esiste) {
+    esiste = false;
+    if (indice <= 0) {
+        return true;
+    }
+    if (const ErroreDB e = EsisteMovimento(c_, indice, esiste); !e.ok()) {
+        AvvisaErrore(e);
+        return false;
+    }
+    return true;
+}
+
 void F_Tarvenna::AvvisaErrore(const ErroreDB& errore) {
     c_.dialoghi->Messaggio(MessaggioErrore(errore), Icona::Errore);
 }
@@ -661,19 +673,20 @@ bool F_Tarvenna::IndicaTestoTroppoLungo(const ErroreDB& errore) {
         CampoRifiutato(errore, {&Schema::TabellaMovimenti, &Schema::TabellaCliFor});
     // The boxes by the field they fill, named as the grid's headings name them; the registry
     // card's name is the customer or supplier typed in the entry row.
-    const std::tuple<const char*, QWidget*, const char*> caselle[] = {
-        {"Descrizione", ui->Descrizione, "Descrizione"},
-        {"CliFor", ui->CliFor, "Cliente/Fornitore"},
-        {"RagioneSociale", ui->CliFor, "Cliente/Fornitore"},
-        {"Riferimento", ui->Riferimento, "Riferimento"},
-        {"ModalitaPagamento", ui->ModalitaPagamento, "Mod. Pagamento"},
-        {"Stato", ui->Stato, "Stato"}};
-    for (const auto& [nome, box, titolo] : caselle) {
+    const std::tuple<const char*, QWidget*, int> caselle[] = {
+        {"Descrizione", ui->Descrizione, ModelloMovimenti::ColDescrizione},
+        {"CliFor", ui->CliFor, ModelloMovimenti::ColCliFor},
+        {"RagioneSociale", ui->CliFor, ModelloMovimenti::ColCliFor},
+        {"Riferimento", ui->Riferimento, ModelloMovimenti::ColRiferimento},
+        {"ModalitaPagamento", ui->ModalitaPagamento, ModelloMovimenti::ColModalita},
+        {"Stato", ui->Stato, ModelloMovimenti::ColStato}};
+    for (const auto& [nome, box, colonna] : caselle) {
         if (campo.campo == QLatin1String(nome)) {
-            c_.dialoghi->Messaggio(QStringLiteral("%1: al massimo %2 caratteri")
-                                       .arg(QLatin1String(titolo))
-                                       .arg(campo.massimo),
-                                   Icona::Errore);
+            const QString titolo =
+                modello_.headerData(colonna, Qt::Horizontal, Qt::DisplayRole).toString();
+            c_.dialoghi->Messaggio(
+                QStringLiteral("%1: al massimo %2 caratteri").arg(titolo).arg(campo.massimo),
+                Icona::Errore);
             box->setFocus(Qt::OtherFocusReason);
             return true;
         }
@@ -694,8 +707,7 @@ void F_Tarvenna::Ins_Click() {
     bool esiste = false;
     // An archive that cannot say whether the movement is there is no answer: saving it as new
     // would leave the old one beside a copy, without the question.
-    if (const ErroreDB e = indice > 0 ? EsisteMovimento(c_, indice, esiste) : ErroreDB{}; !e.ok()) {
-        AvvisaErrore(e);
+    if (!Esiste(indice, esiste)) {
         return;
     }
     if (esiste) {
@@ -784,9 +796,8 @@ void F_Tarvenna::Cancella_Click() {
     }
     const qint64 indice = ValoreIndice(ui->Indice->currentText());
     bool esiste = false;
-    if (const ErroreDB e = indice > 0 ? EsisteMovimento(c_, indice, esiste) : ErroreDB{}; !e.ok()) {
-        // The row stays loaded, to be deleted once the archive answers.
-        AvvisaErrore(e);
+    // The row stays loaded, to be deleted once the archive answers.
+    if (!Esiste(indice, esiste)) {
         return;
     }
     if (esiste) {

@@ -110,6 +110,9 @@ class F_Tarvenna : public QWidget {
     void RipristinaOpzioni();
     void MemorizzaOrdinamento();
     void MemorizzaStampa();
+    // Whether the movement with that key (0: none loaded) is in the archive; false, with the
+    // user told, when the archive cannot say.
+    bool Esiste(qint64 indice, bool& esiste);
     void AvvisaErrore(const ErroreDB& errore);
     bool IndicaTestoTroppoLungo(const ErroreDB& errore);
     void PannelloChiuso();
