@@ -336,6 +336,27 @@ void TestControlloStruttura::unSoloLimiteDiAttesa() {
 QTEST_GUILESS_MAIN(TestControlloStruttura)
 #include "tst_controllo_struttura.moc"
 
+namespace {
+// The file a case starts from: "completo", "senza Stampa2" (complete but for its last table),
+// "vecchio", "testo" (a text file), "altro" (another program's SQLite file), "nessuno" (none).
+void Prepara(ArchivioTemporaneo& t, const QString& come) {
+    if (come == QLatin1String("completo") || come == QLatin1String("senza Stampa2")) {
+        QVERIFY(CreaDB(t.c, {}, false).errore.ok());
+    }
+    if (come == QLatin1String("senza Stampa2")) {
+        t.Esegui(QStringLiteral("DROP TABLE Stampa2"));
+    } else if (come == QLatin1String("vecchio")) {
+        CreaArchivioVecchio(t.Percorso());
+    } else if (come == QLatin1String("testo")) {
+        QFile f(t.Percorso());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("Questo non è un archivio\n");
+    } else if (come == QLatin1String("altro")) {
+        CreaConSqlite(t.Percorso(), "CREATE TABLE clienti (nome TEXT);");
+    }
+}
+}  // namespace
+
 // The load's probe tells a missing file or table (the structure check is to run) from a file that
 // must not be touched, and reads only: the file is the same afterwards, and none is created.
 void TestControlloStruttura::sondaStruttura_data() {
@@ -357,19 +378,8 @@ void TestControlloStruttura::sondaStruttura() {
     QFETCH(QString, preparazione);
     QFETCH(int, codice);
     QFETCH(QString, tabella);
-    ArchivioTemporaneo t(preparazione == QLatin1String("completo") ||
-                         preparazione == QLatin1String("senza Stampa2"));
-    if (preparazione == QLatin1String("senza Stampa2")) {
-        t.Esegui(QStringLiteral("DROP TABLE Stampa2"));
-    } else if (preparazione == QLatin1String("vecchio")) {
-        CreaArchivioVecchio(t.Percorso());
-    } else if (preparazione == QLatin1String("testo")) {
-        QFile f(t.Percorso());
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("Questo non è un archivio\n");
-    } else if (preparazione == QLatin1String("altro")) {
-        CreaConSqlite(t.Percorso(), "CREATE TABLE clienti (nome TEXT);");
-    }
+    ArchivioTemporaneo t(false);
+    Prepara(t, preparazione);
     const QByteArray prima = Impronta(t.Percorso());
 
     const ErroreDB e = SondaStruttura(t.Percorso());
@@ -385,28 +395,26 @@ void TestControlloStruttura::sondaStruttura() {
 // The form that gives the failure tells an unreadable archive from an empty one; ArchivioVuoto
 // takes both for empty.
 void TestControlloStruttura::archivioSenzaMovimenti_data() {
-    QTest::addColumn<QString>("archivio");
+    QTest::addColumn<QString>("preparazione");
+    QTest::addColumn<int>("movimenti");
     QTest::addColumn<int>("codice");
     QTest::addColumn<bool>("vuoto");
-    QTest::newRow("un movimento") << "movimento" << 0 << false;
-    QTest::newRow("nessun movimento") << "vuoto" << 0 << true;
-    QTest::newRow("nessun file") << "nessuno" << CodiciErrore::FileNonTrovato << true;
-    QTest::newRow("non un archivio") << "testo" << CodiciErrore::NonUnArchivio << true;
+    QTest::newRow("un movimento") << "completo" << 1 << 0 << false;
+    QTest::newRow("nessun movimento") << "completo" << 0 << 0 << true;
+    QTest::newRow("nessun file") << "nessuno" << 0 << CodiciErrore::FileNonTrovato << true;
+    QTest::newRow("non un archivio") << "testo" << 0 << CodiciErrore::NonUnArchivio << true;
 }
 
 void TestControlloStruttura::archivioSenzaMovimenti() {
-    QFETCH(QString, archivio);
+    QFETCH(QString, preparazione);
+    QFETCH(int, movimenti);
     QFETCH(int, codice);
     QFETCH(bool, vuoto);
-    ArchivioTemporaneo t(archivio == QLatin1String("movimento") ||
-                         archivio == QLatin1String("vuoto"));
-    if (archivio == QLatin1String("movimento")) {
+    ArchivioTemporaneo t(false);
+    Prepara(t, preparazione);
+    for (int i = 0; i < movimenti; ++i) {
         t.AggiungiMovimento(QStringLiteral("2024-01-10"), QStringLiteral("a"),
                             QStringLiteral("Rossi"), 10, 0);
-    } else if (archivio == QLatin1String("testo")) {
-        QFile f(t.Percorso());
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("Questo non è un archivio\n");
     }
     bool letto = !vuoto;
     QCOMPARE(ArchivioSenzaMovimenti(t.c, t.Percorso(), letto).codice, codice);
