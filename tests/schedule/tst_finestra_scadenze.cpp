@@ -408,6 +408,15 @@ class TestFinestraScadenze : public QObject {
         }
         QVERIFY(!w<QToolButton>("DividiRate")->toolTip().isEmpty());
         QVERIFY(!w<QToolButton>("GraficoFlussoCassa")->toolTip().isEmpty());
+
+        // While an export runs its bar lies over the two buttons, whole.
+        QWidget* barra = w<QWidget>("ProgressBar");
+        barra->show();
+        for (const char* nome : {"DividiRate", "GraficoFlussoCassa"}) {
+            QWidget* pulsante = w<QWidget>(nome);
+            QVERIFY(barra->geometry().contains(pulsante->geometry()));
+            QCOMPARE(barra->parentWidget()->childAt(pulsante->geometry().center()), barra);
+        }
     }
 };
 
