@@ -9,7 +9,9 @@ constexpr int SQLITE_PERM_ = 3;
 constexpr int SQLITE_BUSY_ = 5;
 constexpr int SQLITE_LOCKED_ = 6;
 constexpr int SQLITE_READONLY_ = 8;
+constexpr int SQLITE_IOERR_ = 10;
 constexpr int SQLITE_CORRUPT_ = 11;
+constexpr int SQLITE_FULL_ = 13;
 constexpr int SQLITE_CANTOPEN_ = 14;
 constexpr int SQLITE_CONSTRAINT_ = 19;
 constexpr int SQLITE_NOTADB_ = 26;
@@ -44,6 +46,12 @@ ErroreDB ErroreDaSqlite(int codice, const QString& motore, bool scrittura) {
             break;
         case SQLITE_CORRUPT_:
             e.codice = ArchivioDanneggiato;
+            break;
+        case SQLITE_FULL_:
+            e.codice = DiscoPieno;
+            break;
+        case SQLITE_IOERR_:
+            e.codice = ErroreDisco;
             break;
         case SQLITE_CONSTRAINT_:
             if (motore.contains(QLatin1String("UNIQUE")) ||

@@ -13,17 +13,20 @@ inline constexpr int OggettoMancante = 91;      // an earlier step that should h
 inline constexpr int ChiaveDuplicata = 3022;    // a unique index refused the row
 inline constexpr int FileNonTrovato = 3024;     // no archive file at the path
 inline constexpr int PercorsoNonValido = 3044;  // the folder does not exist
+inline constexpr int ErroreDisco = 3043;        // a read, write or sync of the disk failed
 inline constexpr int ArchivioDanneggiato = 3049;  // the file is an archive, but damaged
 inline constexpr int AperturaNegata = 3051;       // held exclusively, or no permission
 inline constexpr int TabellaNonTrovata = 3078;
 inline constexpr int StrutturaIncompleta = 3080;  // the structure check could not do every piece
 inline constexpr int TestoTroppoLungo = 3163;
+inline constexpr int DiscoPieno = 3183;      // no room left on the disk
 inline constexpr int RecordBloccato = 3260;  // another user holds a lock on it
 inline constexpr int CampoNonTrovato = 3265;
 inline constexpr int ValoreNonValido = 3421;  // a value its field cannot hold (no valid date)
 inline constexpr int TestoVuotoNonAmmesso = 3315;
-inline constexpr int NonUnArchivio = 3343;    // the file is not an archive at all
-inline constexpr int BloccoEsclusivo = 3356;  // another user holds the archive exclusively
+inline constexpr int NonUnArchivio = 3343;       // the file is not an archive at all
+inline constexpr int BloccoEsclusivo = 3356;     // another user holds the archive exclusively
+inline constexpr int ArchivioPiuRecente = 3500;  // written by a newer version of the program
 inline constexpr int ErroreGenerico = 3000;
 }  // namespace CodiciErrore
 

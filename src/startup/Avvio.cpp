@@ -10,6 +10,7 @@
 
 #include "archive/Archivio.h"
 #include "archive/FileIni.h"
+#include "archive/Schema.h"
 #include "core/Contesto.h"
 #include "startup/Percorsi.h"
 
@@ -240,7 +241,27 @@ ImpostazioniBackup CaricaImpostazioniBackup(Contesto& c, const QString& nome) {
     });
     if (!errore.ok()) {
         predefinite.Messaggio = MessaggioErrore(errore);
+        predefinite.errore = errore;
         return predefinite;
     }
     return lette;
+}
+
+ErroreDB MemorizzaPercorsoBackup(Contesto& c, const QString& cartella, bool automatico) {
+    const QString tabella = Schema::Nome(Schema::Configurazioni);
+    return Opera(c, Modo::Scrittura, [&](Archivio& a) {
+        const QVariant indice =
+            a.Valore(QStringLiteral("SELECT Indice FROM %1 ORDER BY Indice LIMIT 1").arg(tabella));
+        if (indice.isValid()) {
+            a.Esegui(QStringLiteral("UPDATE %1 SET PercorsoBackup = ?, SalvataggioAutomatico = ? "
+                                    "WHERE Indice = ?")
+                         .arg(tabella),
+                     {cartella, automatico ? 1 : 0, indice});
+        } else {
+            a.Esegui(QStringLiteral(
+                         "INSERT INTO %1 (PercorsoBackup, SalvataggioAutomatico) VALUES (?, ?)")
+                         .arg(tabella),
+                     {cartella, automatico ? 1 : 0});
+        }
+    });
 }

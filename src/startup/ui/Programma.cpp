@@ -9,12 +9,16 @@
 #include "core/Dialoghi.h"
 #include "schedule/ui/F_Tarvenna.h"
 #include "startup/Avvio.h"
+#include "startup/Backup.h"
 #include "startup/ui/AvvioSelezione.h"
 
 Programma::Programma(Contesto& c, QObject* parent)
     : QObject(parent), c_(c), attesa_(std::make_unique<Attendere>()) {
     c_.MostraAttesa = [this] { attesa_->Mostra(); };
     c_.ElaboraEventi = [] { QApplication::processEvents(); };
+    c_.passiApertura.ControllaSalvataggioAutomatico = [this] {
+        return ControllaSalvataggioAutomatico(c_);
+    };
 }
 
 Programma::~Programma() {
@@ -103,6 +107,7 @@ void Programma::MostraAvvio() {
     // hands control back.
     if (!avvio_) {
         auto* avvio = new AvvioSelezione(c_);
+        avvio->ControlloStruttura = [this] { return EseguiControlloStruttura(); };
         connect(avvio, &AvvioSelezione::ArchivioScelto, this, &Programma::ApriPrincipale);
         avvio_ = avvio;
     }
