@@ -124,6 +124,9 @@ bool ArchivioInRete(const QString& percorso) {
 }
 
 ErroreDB ControllaSalvataggioAutomatico(Contesto& c) {
+    if (ArchivioInRete(c.PercorsoArchivio)) {
+        return {};
+    }
     const ImpostazioniBackup impostazioni = CaricaImpostazioniBackup(c, c.NomeArchivio);
     using namespace CodiciErrore;
     if (impostazioni.errore.codice == FileNonTrovato ||
@@ -132,8 +135,7 @@ ErroreDB ControllaSalvataggioAutomatico(Contesto& c) {
     }
     // Settings that cannot be read are not a reason to keep the archive closed: the save is
     // skipped, as the load's other optional steps are.
-    if (!impostazioni.errore.ok() || !impostazioni.SalvataggioAutomatico ||
-        ArchivioInRete(c.PercorsoArchivio)) {
+    if (!impostazioni.errore.ok() || !impostazioni.SalvataggioAutomatico) {
         return {};
     }
     QString cartella = c.PercorsoBackupConfigurato;

@@ -155,12 +155,11 @@ void AvvioSelezione::Form_Activate() {
         // at once, so a new user finds the way to a first archive.
         if (ui->CartellaArchivi->count() == 0) {
             ApriChiudiImpostazioni(true);
-            ui->CreaNuovoArchivio->setFocus();
-            setWindowTitle(QStringLiteral("Tarvenna ver.") + c_.VersioneProgramma);
-            return;
         }
     }
-    if (ui->CartellaArchivi->isEnabled() && ui->CartellaArchivi->isVisible()) {
+    if (ui->CartellaArchivi->count() == 0 && ui->CreaNuovoArchivio->isVisible()) {
+        ui->CreaNuovoArchivio->setFocus();
+    } else if (ui->CartellaArchivi->isEnabled() && ui->CartellaArchivi->isVisible()) {
         ui->CartellaArchivi->setFocus();
     } else if (ui->OK->isEnabled() && ui->OK->isVisible()) {
         ui->OK->setFocus();
