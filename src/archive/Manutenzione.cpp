@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -125,6 +126,21 @@ bool IntestazioneSqlite(const QString& percorso) {
     return f.open(QIODevice::ReadOnly) && f.read(16) == QByteArray("SQLite format 3", 16);
 }
 
+// A snapshot interrupted (the program killed, the power gone) leaves its temporary file behind.
+// One not touched for an hour belongs to no snapshot still being written, by this copy or any
+// other, and goes.
+void TogliParzialiAbbandonati(const QFileInfo& arrivo) {
+    const QDir cartella = arrivo.absoluteDir();
+    const QDateTime limite = QDateTime::currentDateTime().addSecs(-3600);
+    const QFileInfoList parziali = cartella.entryInfoList(
+        {arrivo.fileName() + SuffissoParziale + QLatin1Char('*')}, QDir::Files | QDir::Hidden);
+    for (const QFileInfo& f : parziali) {
+        if (f.lastModified() < limite) {
+            QFile::remove(f.absoluteFilePath());
+        }
+    }
+}
+
 }  // namespace
 
 ErroreDB CompattaArchivio(Contesto& c, const QString& percorso) {
@@ -153,6 +169,7 @@ ErroreDB IstantaneaArchivio(Contesto& c, const QString& sorgente, const QString&
         arrivo.absoluteFilePath() + SuffissoParziale +
         QString::number(QRandomGenerator::system()->generate64(), 16).rightJustified(16, u'0');
     auto togli = [&] { QFile::remove(temporaneo); };
+    TogliParzialiAbbandonati(arrivo);
 
     const ErroreDB e = Riprova(c, [&]() -> ErroreDB {
         // VACUUM INTO wants a file that is missing or empty; a failed attempt may have written

@@ -23,7 +23,8 @@ ErroreDB CompattaArchivio(Contesto& c, const QString& percorso);
 ErroreDB IstantaneaArchivio(Contesto& c, const QString& sorgente, const QString& destinazione);
 
 // The temporary files IstantaneaArchivio writes begin with the destination's name followed by
-// this, so that no reader of the folder takes one for a finished file.
+// this, so that no reader of the folder takes one for a finished file. One left by a snapshot
+// that was interrupted is removed by a later snapshot to the same name once an hour old.
 inline const QString SuffissoParziale = QStringLiteral(".parziale-");
 
 // Whether the file at `percorso` may take the place of an archive: a file that SQLite reads as
