@@ -19,6 +19,7 @@ const Comando comandi[] = {
     {"elenca", cli::ComandoElenca, cli::UsoElenca},
     {"inserisci", cli::ComandoInserisci, cli::UsoInserisci},
     {"modifica", cli::ComandoModifica, cli::UsoModifica},
+    {"scadenze", cli::ComandoScadenze, cli::UsoScadenze},
     {"cancella", cli::ComandoCancella, cli::UsoCancella},
     {"cancella-selezione", cli::ComandoCancellaSelezione, cli::UsoCancellaSelezione},
     {"cambia-stato", cli::ComandoCambiaStato, cli::UsoCambiaStato},

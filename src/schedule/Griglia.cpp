@@ -10,6 +10,7 @@
 #include "archive/Lettura.h"
 #include "core/Contesto.h"
 #include "core/DateImporti.h"
+#include "core/SommaCompensata.h"
 
 namespace {
 void ImpostaImporti(Totali& t, double incassi, double pagamenti) {
@@ -125,27 +126,12 @@ class Condivisi {
     bool importiAttivi_ = true;
 };
 
-// A sum of many amounts kept exact to far below the cent, whatever their order (Neumaier).
-class Somma {
-  public:
-    void Aggiungi(double x) {
-        const double t = s_ + x;
-        c_ += std::fabs(s_) >= std::fabs(x) ? (s_ - t) + x : (x - t) + s_;
-        s_ = t;
-    }
-    double Valore() const { return s_ + c_; }
-
-  private:
-    double s_ = 0;
-    double c_ = 0;
-};
-
 // The two sums walked over the selection in the grid's own order with the same compensated
 // sum as the refresh, so the totals alone are exactly those the refresh shows: the engine's own
 // sum() adds naively and can lose cents beside a very large amount.
 void LeggiSomme(Archivio& a, const Filtro& filtro, const Condizioni& cond, Totali& t) {
-    Somma incassi;
-    Somma pagamenti;
+    SommaCompensata incassi;
+    SommaCompensata pagamenti;
     Lettura q(a,
               QStringLiteral("SELECT Pagamento, Incasso FROM TabellaMovimenti WHERE Indice > 0") +
                   cond.sql + OrdineGriglia(filtro),
@@ -174,8 +160,8 @@ ErroreDB CaricaSelezione(Contesto& c, const Filtro& filtro, std::vector<RigaMovi
     const ErroreDB e = Opera(c, Modo::Lettura, [&](Archivio& a) {
         lette.clear();
         Condivisi condivisi;
-        Somma incassi;
-        Somma pagamenti;
+        SommaCompensata incassi;
+        SommaCompensata pagamenti;
         Lettura q(a, BaseGriglia + cond.sql + OrdineGriglia(filtro), cond.parametri);
         while (q.Avanti()) {
             RigaMovimento& r = lette.emplace_back();

@@ -137,6 +137,25 @@ ErroreDB SalvaMovimento(Contesto& c, const Movimento& m, qint64* nuovoIndice) {
     return e;
 }
 
+ErroreDB SalvaMovimenti(Contesto& c, const QList<Movimento>& movimenti, QList<qint64>* chiavi) {
+    for (const Movimento& m : movimenti) {
+        if (!m.DataScadenza.isValid()) {
+            return DataNonValida();
+        }
+    }
+    QList<qint64> scritte;
+    const ErroreDB e = Opera(c, Modo::Scrittura, [&](Archivio& a) {
+        scritte.clear();
+        for (const Movimento& m : movimenti) {
+            scritte << ScriviMovimento(a, m);
+        }
+    });
+    if (e.ok() && chiavi != nullptr) {
+        *chiavi = scritte;
+    }
+    return e;
+}
+
 ErroreDB ModificaMovimento(Contesto& c, qint64 indice,
                            const std::function<void(Movimento&)>& cambia, bool* trovato) {
     bool esiste = false;

@@ -37,6 +37,11 @@ ErroreDB EsisteMovimento(Contesto& c, qint64 indice, bool& esiste);
 // movement has now.
 ErroreDB SalvaMovimento(Contesto& c, const Movimento& m, qint64* nuovoIndice = nullptr);
 
+// Saves several movements as SalvaMovimento does, all in one transaction: either every one of
+// them (with their registry cards) is stored, or none. `chiavi` receives their keys in order.
+ErroreDB SalvaMovimenti(Contesto& c, const QList<Movimento>& movimenti,
+                        QList<qint64>* chiavi = nullptr);
+
 // Changes the stored movement with that key in one transaction: `cambia` gets it as it stands in
 // the archive and changes only what it means to, so whatever another user has just written to
 // the other fields stays. `trovato` tells whether there was one; when there is none nothing is
