@@ -69,6 +69,7 @@ class TestBackup : public QObject {
     void cartellaNonScrivibile_data();
     void cartellaNonScrivibile();
     void archivioOccupato();
+    void nomeOccupatoDaUnaCartella();
     void salvataggioAutomatico_data();
     void salvataggioAutomatico();
     void salvataggioAutomaticoFallito();
@@ -198,6 +199,17 @@ void TestBackup::archivioOccupato() {
     QVERIFY(MessaggioBackupNonEseguito(sera).contains(QStringLiteral("occupato")));
     QCOMPARE(Contenuto(mattina.file), prima);
     QCOMPARE(File(cartella), QStringList{QStringLiteral("171226-Archivio.mdb")});
+}
+
+void TestBackup::nomeOccupatoDaUnaCartella() {
+    ArchivioTemporaneo t;
+    // The backup's name is taken by a folder: the finished snapshot cannot be renamed into place.
+    const QString cartella = t.Cartella() + QStringLiteral("/backup");
+    QVERIFY(QDir().mkpath(cartella + QStringLiteral("/171226-Archivio.mdb")));
+    const EsitoBackup esito = EseguiBackupArchivio(t.c, cartella, Giorno);
+    QCOMPARE(esito.errore.codice, CodiciErrore::ErroreDisco);
+    QVERIFY(QFileInfo(esito.file).isDir());
+    QCOMPARE(File(cartella), QStringList());
 }
 
 void TestBackup::salvataggioAutomatico_data() {

@@ -5,6 +5,7 @@
 #include <QDesktopServices>
 #include <QLabel>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -68,6 +69,7 @@ class TestGestioneArchivi : public QObject {
     void ApriCartellaBakcup();
     void salvataggioAutomaticoAllApertura_data();
     void salvataggioAutomaticoAllApertura();
+    void ripristinoRiapreLaFinestraPrincipale();
 
   private:
     // The program started on the environment, its startup window through its first activation.
@@ -319,6 +321,34 @@ void TestGestioneArchivi::salvataggioAutomaticoAllApertura() {
     } else {
         QVERIFY2(a.dialoghi.chiesti.isEmpty(), qPrintable(a.dialoghi.Testi().join(u'|')));
     }
+}
+
+void TestGestioneArchivi::ripristinoRiapreLaFinestraPrincipale() {
+    AmbienteAvvio a;
+    const QString alfa = a.Archivi() + QStringLiteral("/Alfa.mdb");
+    AmbienteAvvio::CreaArchivio(alfa, 1);
+    const QString cartella = a.Sotto(QStringLiteral("salvataggi"));
+    Programma programma(a.c);
+    AvvioSelezione* w = Avvia(programma);
+    Clic(w, "OK");
+    QPointer<QWidget> prima = programma.Principale();
+    QVERIFY(prima && prima->isVisible());
+    const EsitoBackup backup = EseguiBackupArchivio(a.c, cartella);
+    QVERIFY(backup.ok());
+    Archivio(alfa).Esegui(QStringLiteral("DELETE FROM TabellaMovimenti"));
+
+    a.dialoghi.risposte.enqueue(Risposta::Si);
+    a.dialoghi.testi.enqueue(QStringLiteral("SI"));
+    QVERIFY(RipristinaBackup(a.c, cartella, QFileInfo(backup.file).fileName(),
+                             programma.PassiDelRipristino()));
+    // The main window again, loaded afresh on the restored archive; the startup window stays
+    // hidden.
+    QTRY_VERIFY(!prima);
+    QVERIFY(programma.Principale());
+    QVERIFY(programma.Principale()->isVisible());
+    QVERIFY(!w->isVisible());
+    QCOMPARE(AmbienteAvvio::Movimenti(alfa), 1);
+    QVERIFY(a.dialoghi.Ultimo().startsWith(QStringLiteral("Ripristino effettuato.")));
 }
 
 QTEST_MAIN(TestGestioneArchivi)

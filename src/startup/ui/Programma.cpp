@@ -57,6 +57,26 @@ EsitoControllo Programma::EseguiControlloStruttura() {
     return Creazione().CreaDB_Click();
 }
 
+PassiRipristino Programma::PassiDelRipristino() {
+    PassiRipristino passi;
+    passi.ChiudiPrincipale = [this] {
+        if (!principale_) {
+            return true;
+        }
+        principale_->disconnect(this);
+        // It refuses while one of its operations waits for the archive.
+        if (!principale_->close()) {
+            connect(static_cast<F_Tarvenna*>(principale_.data()), &F_Tarvenna::Disconnessa, this,
+                    [this] { MostraAvvio(); });
+            return false;
+        }
+        return true;
+    };
+    passi.ApriPrincipale = [this] { ApriPrincipale(); };
+    passi.ControlloStruttura = [this] { return EseguiControlloStruttura(); };
+    return passi;
+}
+
 F_CreazioneDB& Programma::Creazione() {
     if (!creazione_) {
         creazione_ = std::make_unique<F_CreazioneDB>(c_);

@@ -6,6 +6,7 @@
 
 #include "archive/ControlloStruttura.h"
 #include "core/Contesto.h"
+#include "startup/Backup.h"
 
 class Attendere;
 class F_CreazioneDB;
@@ -31,6 +32,10 @@ class Programma : public QObject {
     void ApriPrincipale();
     // The startup window again, after the main window closed (Disconnetti).
     void MostraAvvio();
+
+    // What a restore does around the archive's replacement: the main window closed before and
+    // opened again after, the structure check through the creation window.
+    PassiRipristino PassiDelRipristino();
 
     Contesto& contesto() { return c_; }
     F_CreazioneDB& Creazione();
