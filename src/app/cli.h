@@ -116,7 +116,17 @@ int ComandoBackup(Ambiente& a, const QStringList& args);
 int ComandoBackupElenco(Ambiente& a, const QStringList& args);
 int ComandoRipristina(Ambiente& a, const QStringList& args);
 
+inline constexpr const char* UsoEsporta =
+    "esporta ARCHIVIO CARTELLA [filtri] [--ordina data|inserimento]\n"
+    "      scrive i movimenti selezionati (gli stessi di elenca) nella cartella di lavoro del\n"
+    "      giorno CARTELLA/GG.MM.AAAA.xlsx (dal modello repxls accanto al programma; una del\n"
+    "      giorno stesso viene sostituita) e ne stampa il percorso\n"
+    "      filtri: [--dal GG/MM/AAAA] [--al GG/MM/AAAA] [--anno AAAA] [--mese 1-12]\n"
+    "              [--trimestre 1-4] [--clifor TESTO] [--modalita TESTO] [--stato TESTO]\n"
+    "              [--solo-incassi] [--solo-pagamenti] [--chiusi]";
+
 int ComandoElenca(Ambiente& a, const QStringList& args);
+int ComandoEsporta(Ambiente& a, const QStringList& args);
 int ComandoInserisci(Ambiente& a, const QStringList& args);
 int ComandoModifica(Ambiente& a, const QStringList& args);
 int ComandoScadenze(Ambiente& a, const QStringList& args);

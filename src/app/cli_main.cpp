@@ -17,6 +17,7 @@ const Comando comandi[] = {
     {"variabile", cli::ComandoVariabile,
      "variabile ARCHIVIO NOME [VALORE]\n      legge o scrive una variabile del programma"},
     {"elenca", cli::ComandoElenca, cli::UsoElenca},
+    {"esporta", cli::ComandoEsporta, cli::UsoEsporta},
     {"inserisci", cli::ComandoInserisci, cli::UsoInserisci},
     {"modifica", cli::ComandoModifica, cli::UsoModifica},
     {"scadenze", cli::ComandoScadenze, cli::UsoScadenze},

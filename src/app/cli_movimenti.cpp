@@ -1,16 +1,20 @@
 // The schedule from the command line: the same selection, rows and totals as the main window,
 // and the entry row's save, delete and the two operations on all movements shown.
 
+#include <QDir>
+#include <QFileInfo>
 #include <optional>
 
 #include "app/cli.h"
 #include "archive/ErroriDB.h"
 #include "core/DateImporti.h"
+#include "output/EsportazioneExcel.h"
 #include "schedule/Griglia.h"
 #include "schedule/Movimenti.h"
 #include "schedule/Rate.h"
 #include "schedule/Scadenze.h"
 #include "schedule/Selezione.h"
+#include "startup/Percorsi.h"
 
 namespace cli {
 
@@ -322,6 +326,30 @@ int ComandoElenca(Ambiente& a, const QStringList& args) {
         return ErroreArchivio(a, e);
     }
     StampaSelezione(a, righe, totali);
+    return Successo;
+}
+
+int ComandoEsporta(Ambiente& a, const QStringList& args) {
+    Argomenti arg;
+    Filtro f;
+    if (const int esito = PreparaSelezione(a, args, 1, {}, UsoEsporta, arg, f); esito != Successo) {
+        return esito;
+    }
+    if (const int esito = ApriArchivio(a, arg.posizionali.front()); esito != Successo) {
+        return esito;
+    }
+    std::vector<RigaMovimento> righe;
+    if (const ErroreDB e = CaricaMovimenti(a.c, f, righe); !e.ok()) {
+        return ErroreArchivio(a, e);
+    }
+    const EsitoEsportazione esito =
+        EsportaMovimenti(PercorsoModelloXls(CartellaDelProgramma()), arg.posizionali.at(1),
+                         QDate::currentDate(), righe);
+    if (!esito.ok()) {
+        a.err << esito.errore << Qt::endl;
+        return Fallimento;
+    }
+    a.out << QDir::toNativeSeparators(QFileInfo(esito.percorso).absoluteFilePath()) << Qt::endl;
     return Successo;
 }
 

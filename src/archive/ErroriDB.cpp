@@ -1,6 +1,9 @@
 #include "archive/ErroriDB.h"
 
+#include <QRegularExpression>
 #include <QSqlError>
+
+#include "archive/Schema.h"
 
 namespace {
 // SQLite's primary result codes, as the driver reports them.
@@ -75,4 +78,26 @@ ErroreDB ErroreDaSqlite(int codice, const QString& motore, bool scrittura) {
             break;
     }
     return e;
+}
+
+CampoTroppoLungo CampoRifiutato(const ErroreDB& errore,
+                                std::initializer_list<const DefinizioneTabella*> tabelle) {
+    if (errore.codice != CodiciErrore::TestoTroppoLungo) {
+        return {};
+    }
+    // The check on a text's length is named after its field when the table is built.
+    static const QRegularExpression vincolo(QStringLiteral("lunghezza_(\\w+)"));
+    const QRegularExpressionMatch trovato = vincolo.match(errore.descrizione);
+    if (!trovato.hasMatch()) {
+        return {};
+    }
+    const QString campo = trovato.captured(1);
+    for (const DefinizioneTabella* tabella : tabelle) {
+        for (const DefinizioneCampo& definizione : tabella->campi) {
+            if (campo.compare(QLatin1String(definizione.nome), Qt::CaseInsensitive) == 0) {
+                return {QString::fromLatin1(definizione.nome), definizione.dimensione};
+            }
+        }
+    }
+    return {};
 }

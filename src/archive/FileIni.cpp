@@ -126,7 +126,9 @@ bool ScriviFileIni(const QString& file, const QString& sezione, const QString& c
         return false;
     }
     f.write(A1252(righe.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
-    return f.commit();
+    // Qt 6.4 commits a buffered file whose last bytes could not be written (a full disk) and
+    // reports success: the flush is what tells.
+    return f.flush() && f.commit();
 }
 
 QString LeggiFileIni(const QString& file, const QString& sezione, const QString& chiave) {

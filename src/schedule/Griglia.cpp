@@ -284,8 +284,20 @@ QVariant ModelloMovimenti::data(const QModelIndex& indice, int ruolo) const {
                     return {};
             }
         case Qt::TextAlignmentRole:
+            // Every cell of a row on one baseline: the amounts stand at the bottom right, so the
+            // texts stand at the bottom too (centred, they sat a few pixels higher).
             if (indice.column() == ColPagamento || indice.column() == ColIncasso) {
                 return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignBottom));
+            }
+            return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignBottom));
+        case Qt::ToolTipRole:
+            // An amount is never shown cut: should its type have to shrink, the tooltip still
+            // reads the whole figure.
+            if (indice.column() == ColPagamento && !r.Pagamento.isEmpty()) {
+                return r.Pagamento;
+            }
+            if (indice.column() == ColIncasso && !r.Incasso.isEmpty()) {
+                return r.Incasso;
             }
             return {};
         case Qt::BackgroundRole:

@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -31,37 +30,6 @@ bool Separatore(QChar ch) {
 #else
     return ch == QLatin1Char('/');
 #endif
-}
-
-// Replaces `destinazione` with a complete copy of `sorgente`: the copy is written beside it under
-// a temporary name and renamed over it only once whole, so a failure at any point (a full disk, a
-// read error) leaves the destination as it was.
-bool CopiaSostituendo(const QString& sorgente, const QString& destinazione) {
-    QFile da(sorgente);
-    if (!da.open(QIODevice::ReadOnly)) {
-        return false;
-    }
-    QSaveFile a(destinazione);
-    if (!a.open(QIODevice::WriteOnly)) {
-        return false;
-    }
-    constexpr qint64 blocco = 1 << 20;
-    while (!da.atEnd()) {
-        const QByteArray dati = da.read(blocco);
-        if (dati.isEmpty() && da.error() != QFileDevice::NoError) {
-            a.cancelWriting();
-            return false;
-        }
-        if (a.write(dati) != dati.size()) {
-            a.cancelWriting();
-            return false;
-        }
-    }
-    if (da.error() != QFileDevice::NoError) {
-        a.cancelWriting();
-        return false;
-    }
-    return a.commit();
 }
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <system_error>
 
 #include "archive/FileIni.h"
 
@@ -131,5 +132,54 @@ bool ScriviRiga(const QString& file, const QString& riga) {
         return false;
     }
     f.write(AWindows1252(riga + QStringLiteral("\r\n")));
-    return f.commit();
+    // Qt 6.4 commits a buffered file whose last bytes could not be written (a full disk) and
+    // reports success: the flush is what tells.
+    return f.flush() && f.commit();
+}
+
+bool CopiaSostituendo(const QString& sorgente, const QString& destinazione,
+                      bool permessiDellaSorgente) {
+    QFile da(sorgente);
+    if (!da.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    QSaveFile a(destinazione);
+    if (!a.open(QIODevice::WriteOnly)) {
+        return false;
+    }
+    if (permessiDellaSorgente && !a.setPermissions(da.permissions())) {
+        a.cancelWriting();
+        return false;
+    }
+    constexpr qint64 blocco = 1 << 20;
+    while (!da.atEnd()) {
+        const QByteArray dati = da.read(blocco);
+        if (dati.isEmpty() && da.error() != QFileDevice::NoError) {
+            a.cancelWriting();
+            return false;
+        }
+        if (a.write(dati) != dati.size()) {
+            a.cancelWriting();
+            return false;
+        }
+    }
+    if (da.error() != QFileDevice::NoError) {
+        a.cancelWriting();
+        return false;
+    }
+    return a.flush() && a.commit();
+}
+
+bool RinominaSostituendo(const QString& da, const QString& a) {
+    std::error_code errore;
+    std::filesystem::rename(PercorsoDiSistema(da), PercorsoDiSistema(a), errore);
+    return !errore;
+}
+
+std::filesystem::path PercorsoDiSistema(const QString& percorso) {
+#ifdef Q_OS_WIN
+    return std::filesystem::path(QDir::toNativeSeparators(percorso).toStdWString());
+#else
+    return std::filesystem::path(QFile::encodeName(percorso).toStdString());
+#endif
 }

@@ -13,7 +13,7 @@ DESTDIR="$radice" cmake --install "$build" --prefix /usr > /dev/null
 
 errori=0
 manca() { echo "manca: $1"; errori=$((errori + 1)); }
-for f in opt/tarvenna/tarvenna opt/tarvenna/tarvenna-cli \
+for f in opt/tarvenna/tarvenna opt/tarvenna/tarvenna-cli opt/tarvenna/tarvenna-aggiorna \
          usr/share/applications/tarvenna.desktop \
          usr/share/icons/hicolor/scalable/apps/tarvenna.svg \
          usr/share/icons/hicolor/48x48/apps/tarvenna.png \

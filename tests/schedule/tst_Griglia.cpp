@@ -221,8 +221,10 @@ class TestGriglia : public QObject {
         };
         QCOMPARE(allineamento(ModelloMovimenti::ColPagamento), Qt::AlignRight | Qt::AlignBottom);
         QCOMPARE(allineamento(ModelloMovimenti::ColIncasso), Qt::AlignRight | Qt::AlignBottom);
-        QVERIFY(
-            !m.index(0, ModelloMovimenti::ColDescrizione).data(Qt::TextAlignmentRole).isValid());
+        // One baseline for the whole row.
+        for (int c = ModelloMovimenti::ColData; c <= ModelloMovimenti::ColStato; ++c) {
+            QCOMPARE(allineamento(c) & Qt::AlignVertical_Mask, Qt::AlignBottom);
+        }
     }
 
     void evidenziata() {

@@ -530,7 +530,8 @@ class TestFinestraPrincipale : public QObject {
         QCOMPARE(Contati(), 0);
         QCOMPARE(arch->dialoghi.chiesti.size(), 1);
         QCOMPARE(arch->dialoghi.chiesti.front().icona, Icona::Errore);
-        QVERIFY(arch->dialoghi.Ultimo().contains(QStringLiteral("operazione non eseguita")));
+        // The refusal names the box to shorten.
+        QCOMPARE(arch->dialoghi.Ultimo(), QStringLiteral("Descrizione: al massimo 250 caratteri"));
         QCOMPARE(box("Descrizione")->text(), lunga);
         QCOMPARE(box("DataScadenza")->text(), QStringLiteral("01/02/2024"));
         QCOMPARE(box("Pagamento")->text(), QStringLiteral("10,00"));

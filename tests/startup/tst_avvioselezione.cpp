@@ -528,8 +528,6 @@ void TestAvvioSelezione::pannelloImpostazioni() {
         QVERIFY2(Pulsante(*w, nome)->text().isEmpty(), nome);
     }
     QVERIFY(Controllo<QCheckBox>(w.get(), "SalvataggioAutomatico")->isEnabled());
-    // Its handler belongs to the online update.
-    QVERIFY(!Pulsante(*w, "AggiornamentoOnLine")->isEnabled());
 
     QTest::mouseClick(Pulsante(*w, "Impostazioni"), Qt::LeftButton);
     QVERIFY(!w->ImpostazioniAperte());

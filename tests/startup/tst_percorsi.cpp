@@ -1,7 +1,9 @@
 // The startup logic without a window: folders, the files beside the program, the archive list, the
 // move of an older installation's archive and the backup settings shown for an archive.
 #include <unistd.h>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -34,6 +36,8 @@ class TestPercorsi : public QObject {
     void copiaFallitaLasciaIntattoIlNuovo();
     void CaricaImpostazioniBackup_data();
     void CaricaImpostazioniBackup();
+    void scrittureSuDiscoPieno_data();
+    void scrittureSuDiscoPieno();
 };
 
 void TestPercorsi::SostituisciTesto_data() {
@@ -410,6 +414,57 @@ void TestPercorsi::CaricaImpostazioniBackup() {
     QCOMPARE(b.SalvataggioAutomatico, automatico);
     QCOMPARE(b.LabelBackup, etichetta);
     QCOMPARE(!b.Messaggio.isEmpty(), errore);
+}
+
+void TestPercorsi::scrittureSuDiscoPieno_data() {
+    QTest::addColumn<QString>("scrittura");
+    QTest::newRow("file INI") << "ini";
+    QTest::newRow("file di una riga") << "riga";
+    QTest::newRow("copia che sostituisce") << "copia";
+}
+
+void TestPercorsi::scrittureSuDiscoPieno() {
+    // The files beside the program are small: their bytes wait in a buffer until the commit, and
+    // a disk that is full then must fail the write, never leave an empty file in the old one's
+    // place.
+    QFETCH(QString, scrittura);
+    if (geteuid() != 0) {
+        QSKIP("serve root per montare un file system piccolo");
+    }
+    QTemporaryDir dir;
+    const QString pieno = dir.filePath(QStringLiteral("pieno"));
+    QVERIFY(QDir().mkpath(pieno));
+    QVERIFY(QProcess::execute(QStringLiteral("mount"),
+                              {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                               QStringLiteral("size=16k"), QStringLiteral("tmpfs"), pieno}) == 0);
+    const auto smonta = qScopeGuard([&] {
+        QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), pieno});
+    });
+    const QString file = pieno + QStringLiteral("/Tarvenna.inf");
+    const QByteArray vecchio = "[Database]\r\nPercorso=/dati\r\n";
+    AmbienteAvvio::ScriviFile(file, vecchio);
+    const QString sorgente = dir.filePath(QStringLiteral("sorgente"));
+    AmbienteAvvio::ScriviFile(sorgente, "una copia piccola");
+    {
+        QFile riempi(pieno + QStringLiteral("/riempimento"));
+        QVERIFY(riempi.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        while (riempi.write(QByteArray(512, 'r')) == 512) {
+        }
+    }
+
+    bool scritto = true;
+    if (scrittura == QLatin1String("ini")) {
+        scritto = ScriviFileIni(file, QStringLiteral("Database"), QStringLiteral("Nome"),
+                                QStringLiteral("Archivio.mdb"));
+    } else if (scrittura == QLatin1String("riga")) {
+        scritto = ScriviRiga(file, QStringLiteral("/dati/Archivio.mdb"));
+    } else {
+        scritto = CopiaSostituendo(sorgente, file);
+    }
+    QVERIFY(!scritto);
+    QCOMPARE(AmbienteAvvio::LeggiFile(file), vecchio);
+    QCOMPARE(QDir(pieno).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+             (QStringList{QStringLiteral("Tarvenna.inf"), QStringLiteral("riempimento")}));
 }
 
 QTEST_GUILESS_MAIN(TestPercorsi)

@@ -3,14 +3,18 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDate>
+#include <QDir>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QScopedValueRollback>
 #include <QStyle>
 #include <QTimer>
+#include <climits>
 
 #include "archive/Archivio.h"
+#include "archive/ErroriDB.h"
 #include "archive/Schema.h"
 #include "archive/Variabili.h"
 #include "archive/Versione.h"
@@ -19,7 +23,9 @@
 #include "core/DateImporti.h"
 #include "core/Dialoghi.h"
 #include "core/ui/Finestre.h"
+#include "output/EsportazioneExcel.h"
 #include "registry/ui/PannelloAnagrafiche.h"
+#include "schedule/ui/CellaImporto.h"
 #include "ui_F_Tarvenna.h"
 
 namespace {
@@ -55,22 +61,21 @@ qint64 ValoreIndice(const QString& testo) {
     return static_cast<qint64>(ValoreNumerico(testo));
 }
 
-// A figure is shown whole or not at all: a total wider than its box is drawn in a smaller type
-// rather than losing its first digits (a right-aligned box would show only its end).
-void MostraIntero(QLineEdit* box, const QString& testo) {
+// A figure is shown whole or not at all: a box's text wider than the box is drawn in a smaller
+// type, from the box's own size down, rather than losing its first digits.
+void AdattaCarattere(QLineEdit* box) {
     QFont carattere = box->font();
     if (!box->property("puntiDisegno").isValid()) {
         box->setProperty("puntiDisegno", carattere.pointSizeF());
     }
     carattere.setPointSizeF(box->property("puntiDisegno").toDouble());
     // The frame and the box's own inner margins.
-    const int spazio = box->contentsRect().width() - 6;
-    while (carattere.pointSizeF() > 4.0 &&
-           QFontMetrics(carattere).horizontalAdvance(testo) > spazio) {
-        carattere.setPointSizeF(carattere.pointSizeF() - 0.5);
-    }
-    box->setFont(carattere);
+    box->setFont(CarattereCheContiene(carattere, box->text(), box->contentsRect().width() - 6));
+}
+
+void MostraIntero(QLineEdit* box, const QString& testo) {
     box->setText(testo);
+    AdattaCarattere(box);
     box->setToolTip(testo);
     box->setCursorPosition(0);
 }
@@ -124,6 +129,7 @@ void F_Tarvenna::ImpostaAspetto() {
     for (QComboBox* box : {ui->CliFor, ui->ModalitaPagamento, ui->Stato}) {
         box->lineEdit()->installEventFilter(this);
     }
+    ui->RigheArt->viewport()->installEventFilter(this);
     ui->AnnoRif->lineEdit()->installEventFilter(this);
     ui->AnnoRif->lineEdit()->setAlignment(Qt::AlignCenter);
     // What is typed in a list box stays as typed: no completion to a listed value (a new name
@@ -169,6 +175,20 @@ void F_Tarvenna::ImpostaAspetto() {
     data.setLetterSpacing(QFont::PercentageSpacing, 94);
     ui->DataScadenza->setFont(data);
 
+    SuggerimentiSoloSeAttivi(this);
+    // The progress bar is the export's: shown while one runs, not an empty box while idle.
+    ui->ProgressBar->setVisible(false);
+    // The amount cells and boxes, like the totals, show a large figure whole: a movement of
+    // 1.234.567,50 read "234.567,50" in a box or column of its width.
+    for (int colonna : {ModelloMovimenti::ColPagamento, ModelloMovimenti::ColIncasso}) {
+        ui->RigheArt->setItemDelegateForColumn(colonna, new CellaImporto(ui->RigheArt));
+    }
+    for (QLineEdit* box : {ui->Pagamento, ui->Incasso}) {
+        connect(box, &QLineEdit::textChanged, box, [box] {
+            AdattaCarattere(box);
+            box->setToolTip(box->text());
+        });
+    }
     Esclusivi(ui->OrdinaPerInserimento, ui->OrdinaPerData);
     Esclusivi(ui->ConAnteprima, ui->Diretta);
 }
@@ -249,6 +269,8 @@ void F_Tarvenna::Collega() {
     connect(ui->Cancella, &QToolButton::clicked, this, [this] { Cancella_Click(); });
     connect(ui->Command17, &QToolButton::clicked, this, [this] { Command17_Click(); });
     connect(ui->Command4, &QPushButton::clicked, this, [this] { Command4_Click(); });
+
+    connect(ui->EsportaExcel, &QToolButton::clicked, this, [this] { EsportaExcel_Click(); });
 
     // Registry card.
     connect(ui->Command5, &QToolButton::clicked, this, [this] { Command5_Click(); });
@@ -393,7 +415,7 @@ F_Tarvenna::EsitoCaricamento F_Tarvenna::Form_Load() {
     }
 
     RipristinaOpzioni();
-    ui->ProgressBar1->setValue(0);
+    ui->ProgressBar->setValue(0);
     Aggiorna();
     DimensionaGriglia();
     CaricaCombo();
@@ -598,6 +620,33 @@ void F_Tarvenna::AvvisaErrore(const ErroreDB& errore) {
     c_.dialoghi->Messaggio(MessaggioErrore(errore), Icona::Errore);
 }
 
+// A text the archive refused as too long: which box, and how long it may be, with the focus there
+// to mend it. False when the refusal names no box of the entry row.
+bool F_Tarvenna::IndicaTestoTroppoLungo(const ErroreDB& errore) {
+    const CampoTroppoLungo campo =
+        CampoRifiutato(errore, {&Schema::TabellaMovimenti, &Schema::TabellaCliFor});
+    // The boxes by the field they fill, named as the grid's headings name them; the registry
+    // card's name is the customer or supplier typed in the entry row.
+    const std::tuple<const char*, QWidget*, const char*> caselle[] = {
+        {"Descrizione", ui->Descrizione, "Descrizione"},
+        {"CliFor", ui->CliFor, "Cliente/Fornitore"},
+        {"RagioneSociale", ui->CliFor, "Cliente/Fornitore"},
+        {"Riferimento", ui->Riferimento, "Riferimento"},
+        {"ModalitaPagamento", ui->ModalitaPagamento, "Mod. Pagamento"},
+        {"Stato", ui->Stato, "Stato"}};
+    for (const auto& [nome, box, titolo] : caselle) {
+        if (campo.campo == QLatin1String(nome)) {
+            c_.dialoghi->Messaggio(QStringLiteral("%1: al massimo %2 caratteri")
+                                       .arg(QLatin1String(titolo))
+                                       .arg(campo.massimo),
+                                   Icona::Errore);
+            box->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+    }
+    return false;
+}
+
 void F_Tarvenna::Ins_Click() {
     if (cambioInCorso_) {
         return;
@@ -635,7 +684,9 @@ void F_Tarvenna::Ins_Click() {
 
     if (const ErroreDB e = SalvaMovimento(c_, m); !e.ok()) {
         // Nothing was stored: the row stays as typed, so the user can mend it or try again.
-        AvvisaErrore(e);
+        if (!IndicaTestoTroppoLungo(e)) {
+            AvvisaErrore(e);
+        }
         return;
     }
     PulisciCampi();
@@ -746,6 +797,49 @@ void F_Tarvenna::Command17_Click() {
     }
 }
 
+QString F_Tarvenna::BrowseForFolder() {
+    return c_.dialoghi->ScegliCartella(QStringLiteral("Seleziona una cartella:"), QString());
+}
+
+void F_Tarvenna::EsportaExcel_Click() {
+    if (cambioInCorso_) {
+        return;
+    }
+    c_.CartellaEsportazione.clear();
+    const QString cartella = BrowseForFolder();
+    if (cartella.isEmpty()) {
+        return;
+    }
+    c_.CartellaEsportazione =
+        QDir::toNativeSeparators(QDir::cleanPath(cartella) + QLatin1Char('/'));
+
+    // The window takes no input while the rows are written (it is queued until the end) and does
+    // not close under the export, but it is repainted: the folder dialog goes away at once and
+    // the bar moves.
+    const QScopedValueRollback<bool> inCorso(cambioInCorso_, true);
+    const auto ridisegna = [] {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+    const std::vector<RigaMovimento>& righe = modello_.Righe();
+    QProgressBar* barra = ui->ProgressBar;
+    barra->setMaximum(static_cast<int>(std::min<size_t>(righe.size() + 1, INT_MAX)));
+    barra->setValue(0);
+    barra->show();
+    ridisegna();
+    const EsitoEsportazione esito = EsportaMovimenti(
+        PercorsoModelloXls(c_.CartellaProgramma), cartella, QDate::currentDate(), righe,
+        [barra, &ridisegna](qsizetype fatte) {
+            barra->setValue(static_cast<int>(std::min<qsizetype>(fatte + 1, barra->maximum())));
+            ridisegna();
+        });
+    if (esito.ok()) {
+        c_.dialoghi->Messaggio(QStringLiteral("PROCEDURA TERMINATA"), Icona::Informazione);
+    } else {
+        c_.dialoghi->Messaggio(esito.errore, Icona::Errore);
+    }
+    barra->hide();
+}
+
 void F_Tarvenna::Command4_Click() {
     if (cambioInCorso_) {
         return;
@@ -807,6 +901,14 @@ void F_Tarvenna::LasciaData(QLineEdit* box) {
 }
 
 bool F_Tarvenna::eventFilter(QObject* oggetto, QEvent* evento) {
+    // While a change of movements waits for a busy archive, a click or a key in the grid is
+    // ignored: it would load another movement into the entry row under the question about the
+    // one being saved or deleted.
+    if (cambioInCorso_ && (oggetto == ui->RigheArt || oggetto == ui->RigheArt->viewport()) &&
+        (evento->type() == QEvent::MouseButtonPress ||
+         evento->type() == QEvent::MouseButtonDblClick || evento->type() == QEvent::KeyPress)) {
+        return true;
+    }
     // The combo boxes' own line edits stand for their combo box.
     QWidget* box = qobject_cast<QWidget*>(oggetto);
     if (auto* riga = qobject_cast<QLineEdit*>(oggetto)) {

@@ -19,6 +19,11 @@ Programma::Programma(Contesto& c, QObject* parent)
     c_.passiApertura.ControllaSalvataggioAutomatico = [this] {
         return ControllaSalvataggioAutomatico(c_);
     };
+    // The program ends by its own road only (annulla, Fine, the startup window's close box, a
+    // refused password). Between the startup window hiding and the main window showing, a message
+    // box or the creation window may be all there is on screen: Qt would end the program when
+    // the user closed it, after the archive was created and before its window opened.
+    QApplication::setQuitOnLastWindowClosed(false);
 }
 
 Programma::~Programma() {
