@@ -59,6 +59,19 @@ bool UccidiDopo(const QStringList& argomenti, int ms) {
     p.waitForFinished(10000);
     return true;
 }
+// A new movement saved by another process: then no journal is left beside the archive.
+void DopoUnaScrittura(const QString& archivio) {
+    QProcess p;
+    p.start(
+        QStringLiteral(TARVENNA_CLI),
+        {QStringLiteral("inserisci"), archivio, QStringLiteral("--scadenza"),
+         QStringLiteral("01/01/2025"), QStringLiteral("--descrizione"), QStringLiteral("dopo")});
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitCode(), 0);
+    QVERIFY(!QFileInfo::exists(archivio + QStringLiteral("-journal")));
+    QCOMPARE(IntegritaDi(archivio), QStringLiteral("ok"));
+}
+
 qint64 Durata(const QStringList& argomenti) {
     QElapsedTimer t;
     t.start();
@@ -104,7 +117,9 @@ void TestInterruzioni::scrittoriUccisi() {
         }
     }
     QCOMPARE(Movimenti(archivio) - 2000 >= scrittori.Riusciti(), true);
-    QVERIFY(!QFileInfo::exists(archivio + QStringLiteral("-journal")));
+    // And it takes the next write. (A writer killed as it created its journal may leave an empty
+    // one, which is no hot journal; the next commit removes it.)
+    DopoUnaScrittura(archivio);
 }
 
 void TestInterruzioni::backupUcciso() {
@@ -192,7 +207,7 @@ void TestInterruzioni::compattazioneUccisa() {
     }
     qInfo("%d of 12 compactions killed half-way (a whole one takes %lld ms)", uccisi, durata);
     QVERIFY(uccisi > 0);
-    QVERIFY(!QFileInfo::exists(archivio + QStringLiteral("-journal")));
+    DopoUnaScrittura(archivio);
 }
 
 QTEST_GUILESS_MAIN(TestInterruzioni)
