@@ -286,7 +286,13 @@ bool RipristinaBackup(Contesto& c, const QString& cartella, const QString& selez
                     Icona::Errore);
         return false;
     }
+    if (passi.Clessidra) {
+        passi.Clessidra(true);
+    }
     const EsitoRipristino esito = RipristinaArchivio(c, file);
+    if (passi.Clessidra) {
+        passi.Clessidra(false);
+    }
     if (!esito.ok()) {
         d.Messaggio(MessaggioRipristinoNonEseguito(esito), Icona::Errore);
         if (passi.ApriPrincipale) {

@@ -98,6 +98,7 @@ struct PassiRipristino {
     std::function<bool()> ChiudiPrincipale;  // false when the main window cannot close now
     std::function<void()> ApriPrincipale;
     std::function<EsitoControllo()> ControlloStruttura;
+    std::function<void(bool)> Clessidra;  // the hourglass on (true) and off while it works
 };
 bool RipristinaBackup(Contesto& c, const QString& cartella, const QString& selezionato,
                       const PassiRipristino& passi);

@@ -4,7 +4,6 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScopedValueRollback>
 #include <QTimer>
@@ -384,9 +383,9 @@ void AvvioSelezione::CreaNuovoArchivio_Click() {
     }
     ImpostaNome(file);
     AggiornaDBPath_e_Variabili(c_, Percorso(), Nome());
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    Clessidra(true);
     const ErroreDB errore = CreaArchivioNuovo(c_, ControlloStruttura);
-    QGuiApplication::restoreOverrideCursor();
+    Clessidra(false);
     AggiornaElenco();
     if (errore.ok()) {
         c_.dialoghi->Messaggio(QStringLiteral("Operazione Effettuata"), Icona::Informazione);
@@ -446,14 +445,6 @@ void AvvioSelezione::MemorizzaPercorsoBackup() {
             QStringLiteral("Impostazione del backup non salvata. ") + MessaggioErrore(e),
             Icona::Errore);
         MostraImpostazioniBackup();
-    }
-}
-
-void AvvioSelezione::Clessidra(bool mostra) {
-    if (mostra) {
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    } else {
-        QGuiApplication::restoreOverrideCursor();
     }
 }
 

@@ -80,7 +80,6 @@ class AvvioSelezione : public QWidget {
     void SalvataggioAutomatico_Click();
     void MostraImpostazioniBackup();
     void MemorizzaPercorsoBackup();
-    static void Clessidra(bool mostra);
 
     Ui::AvvioSelezione* ui;
     Contesto& c_;

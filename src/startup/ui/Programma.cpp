@@ -7,6 +7,7 @@
 #include "archive/ui/Attendere.h"
 #include "archive/ui/F_CreazioneDB.h"
 #include "core/Dialoghi.h"
+#include "core/ui/Finestre.h"
 #include "schedule/ui/F_Tarvenna.h"
 #include "startup/Avvio.h"
 #include "startup/Backup.h"
@@ -79,6 +80,7 @@ PassiRipristino Programma::PassiDelRipristino() {
     };
     passi.ApriPrincipale = [this] { ApriPrincipale(); };
     passi.ControlloStruttura = [this] { return EseguiControlloStruttura(); };
+    passi.Clessidra = Clessidra;
     return passi;
 }
 
