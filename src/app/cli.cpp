@@ -61,6 +61,13 @@ int Prepara(Ambiente& a, const QString& percorso, bool stampaRighe) {
                    false);
     };
     const bool nuovo = !QFileInfo::exists(a.c.PercorsoArchivio);
+    // Nothing is done on an archive with a password, not even bringing its structure up to date,
+    // before the password was given.
+    if (!nuovo) {
+        if (const int esito = ControllaPassword(a); esito != Successo) {
+            return esito;
+        }
+    }
     if (nuovo) {
         controlla();
         if (!controllo.errore.ok()) {

@@ -6,6 +6,7 @@
 #include "core/ErroreDB.h"
 
 class Dialoghi;
+class ElencoStampanti;
 
 // The values that live for the whole run, owned by the program and handed to every window and
 // routine that needs them, so that a test can build any window on a temporary archive.
@@ -32,10 +33,15 @@ struct Contesto {
     bool VisualizzaIntestazioneConfigurato = false;
     QString PercorsoBackupConfigurato;
 
-    // The archive's printer and whether it is installed here.
+    // The archive's printer and whether it is installed here: the stored name, and the device
+    // name, driver and port of the printer the last successful search found.
     QString NomeStampantePredefinita;
     QString StampantePredefinita;
+    QString DriverStampantePredefinita;
+    QString PortaStampantePredefinita;
     bool StampanteTrovata = false;
+    // The installed printers; none (null) where the program runs without them.
+    const ElencoStampanti* stampanti = nullptr;
 
     QString DataCalendario;
     QString CartellaEsportazione;

@@ -5,6 +5,7 @@
 #include <cfenv>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "core/Dialoghi.h"
 
@@ -123,35 +124,40 @@ double LeggiImporto(const QString& testo) {
     return std::isfinite(valore) ? segno * valore : 0.0;
 }
 
-QString FormattaImporto(double importo) {
+int FormattaImporto(double importo, char* uscita) {
     // Shortest correctly rounded fixed notation, then the Italian groups: this runs for every
-    // amount of every grid row, so it allocates once.
+    // amount of every row shown or printed, so it allocates nothing.
     char cifre[400];
     const auto [fine, errore] =
         std::to_chars(cifre, cifre + sizeof cifre, std::fabs(importo), std::chars_format::fixed, 2);
     if (errore != std::errc()) {
-        return QStringLiteral("0,00");
+        std::memcpy(uscita, "0,00", 4);
+        return 4;
     }
-    const auto lunghezza = static_cast<qsizetype>(fine - cifre);
-    const qsizetype intere = lunghezza - 3;  // digits before the point
+    const auto lunghezza = static_cast<int>(fine - cifre);
+    const int intere = lunghezza - 3;  // digits before the point
     const bool zero = std::all_of(cifre, fine, [](char c) { return c == '0' || c == '.'; });
     const bool negativo = importo < 0 && !zero;
 
-    QString testo(lunghezza + (intere - 1) / 3 + (negativo ? 1 : 0), Qt::Uninitialized);
-    QChar* out = testo.data();
+    char* out = uscita;
     if (negativo) {
-        *out++ = QLatin1Char('-');
+        *out++ = '-';
     }
-    for (qsizetype i = 0; i < intere; ++i) {
+    for (int i = 0; i < intere; ++i) {
         if (i > 0 && (intere - i) % 3 == 0) {
-            *out++ = QLatin1Char('.');
+            *out++ = '.';
         }
-        *out++ = QLatin1Char(cifre[i]);
+        *out++ = cifre[i];
     }
-    *out++ = QLatin1Char(',');
-    *out++ = QLatin1Char(cifre[intere + 1]);
-    *out++ = QLatin1Char(cifre[intere + 2]);
-    return testo;
+    *out++ = ',';
+    *out++ = cifre[intere + 1];
+    *out++ = cifre[intere + 2];
+    return static_cast<int>(out - uscita);
+}
+
+QString FormattaImporto(double importo) {
+    char testo[LunghezzaMassimaImporto];
+    return QString::fromLatin1(testo, FormattaImporto(importo, testo));
 }
 
 QString FormattaTotale(double importo) {

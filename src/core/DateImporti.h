@@ -26,6 +26,10 @@ double LeggiImporto(const QString& testo);
 
 // 1.234,50; -250,00; 0,00.
 QString FormattaImporto(double importo);
+// The same text as ASCII bytes into `uscita`, which holds at least LunghezzaMassimaImporto
+// bytes; gives how many were written. For writers that never build a QString per amount.
+inline constexpr int LunghezzaMassimaImporto = 560;
+int FormattaImporto(double importo, char* uscita);
 
 // A total box: "€ 1.234,50", with "-" in front of everything when negative; rounded half to even.
 QString FormattaTotale(double importo);

@@ -4,12 +4,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlQuery>
-#include <QSqlRecord>
 
 #include "archive/Archivio.h"
 #include "archive/FileIni.h"
-#include "archive/Schema.h"
+#include "config/Configurazione.h"
 #include "core/Contesto.h"
 #include "startup/Percorsi.h"
 
@@ -21,8 +19,6 @@ const QString ChiaveNome = QStringLiteral("Nome");
 // The error numbers the startup window shows for a failure that is not the archive's.
 constexpr int PercorsoNonTrovato = 76;
 constexpr int AccessoNegato = 75;
-constexpr int ElementoNonTrovato = 3265;
-constexpr int UsoNonValidoDiNull = 94;
 
 bool Separatore(QChar ch) {
 #ifdef Q_OS_WIN
@@ -182,56 +178,34 @@ bool ControllaPercorsoArchivio(Contesto& c, const std::optional<QString>& rigaFi
 }
 
 ImpostazioniBackup CaricaImpostazioniBackup(Contesto& c, const QString& nome) {
-    ImpostazioniBackup predefinite;
-    predefinite.PercorsoBackup = CartellaBackupPredefinita();
-    predefinite.LabelBackup = QStringLiteral("PERCORSO CARTELLA BACKUP");
+    ImpostazioniBackup b;
+    b.PercorsoBackup = CartellaBackupPredefinita();
+    b.LabelBackup = QStringLiteral("PERCORSO CARTELLA BACKUP");
 
-    ImpostazioniBackup lette;
-    const ErroreDB errore = Opera(c, Modo::Lettura, [&](Archivio& a) {
-        lette = predefinite;
-        QSqlQuery q =
-            a.Esegui(QStringLiteral("SELECT * FROM Configurazioni ORDER BY Indice LIMIT 1"));
-        if (!q.next()) {
-            return;
-        }
-        const QSqlRecord riga = q.record();
-        const int percorso = riga.indexOf(QStringLiteral("PercorsoBackup"));
-        const int salvataggio = riga.indexOf(QStringLiteral("SalvataggioAutomatico"));
-        if (percorso < 0 || salvataggio < 0) {
-            throw EccezioneDB(ErroreDB{ElementoNonTrovato,
-                                       QStringLiteral("Elemento non trovato in questo insieme")});
-        }
-        if (riga.isNull(percorso) || riga.isNull(salvataggio)) {
-            throw EccezioneDB(
-                ErroreDB{UsoNonValidoDiNull, QStringLiteral("Uso non valido di Null")});
-        }
-        lette.PercorsoBackup = riga.value(percorso).toString();
-        lette.SalvataggioAutomatico = riga.value(salvataggio).toLongLong() != 0;
-        lette.LabelBackup = QStringLiteral("PERCORSO CARTELLA DI BACKUP PER L'ARCHIVIO: ") + nome;
-    });
+    // A Null field (an archive whose row was written before the field existed) reads as its
+    // default, so such an archive opens like any other.
+    RigaConfigurazione riga;
+    bool trovata = false;
+    const ErroreDB errore = LeggiConfigurazione(c, c.PercorsoArchivio, riga, &trovata);
     if (!errore.ok()) {
-        predefinite.Messaggio = MessaggioErrore(errore);
-        predefinite.errore = errore;
-        return predefinite;
+        b.Messaggio = MessaggioErrore(errore);
+        b.errore = errore;
+        return b;
     }
-    return lette;
+    if (trovata) {
+        b.PercorsoBackup = riga.PercorsoBackup;
+        b.SalvataggioAutomatico = riga.SalvataggioAutomatico != 0;
+        b.LabelBackup = QStringLiteral("PERCORSO CARTELLA DI BACKUP PER L'ARCHIVIO: ") + nome;
+    }
+    return b;
 }
 
 ErroreDB MemorizzaPercorsoBackup(Contesto& c, const QString& cartella, bool automatico) {
-    const QString tabella = Schema::Nome(Schema::Configurazioni);
-    return Opera(c, Modo::Scrittura, [&](Archivio& a) {
-        const QVariant indice =
-            a.Valore(QStringLiteral("SELECT Indice FROM %1 ORDER BY Indice LIMIT 1").arg(tabella));
-        if (indice.isValid()) {
-            a.Esegui(QStringLiteral("UPDATE %1 SET PercorsoBackup = ?, SalvataggioAutomatico = ? "
-                                    "WHERE Indice = ?")
-                         .arg(tabella),
-                     {cartella, automatico ? 1 : 0, indice});
-        } else {
-            a.Esegui(QStringLiteral(
-                         "INSERT INTO %1 (PercorsoBackup, SalvataggioAutomatico) VALUES (?, ?)")
-                         .arg(tabella),
-                     {cartella, automatico ? 1 : 0});
-        }
-    });
+    // Only these two fields: what another copy changed in the rest of the row stays.
+    RigaConfigurazione riga;
+    riga.PercorsoBackup = cartella;
+    riga.SalvataggioAutomatico = automatico ? 1 : 0;
+    return SalvaCampiConfigurazione(
+        c, c.PercorsoArchivio, riga,
+        {QStringLiteral("PercorsoBackup"), QStringLiteral("SalvataggioAutomatico")});
 }

@@ -198,7 +198,7 @@ void TestCliMovimenti::filtriComeLaFinestra() {
     const QStringList totali = righe.mid(righe.size() - 4);
     righe.resize(righe.size() - 4);
 
-    std::vector<RigaMovimento> attese;
+    RigheMovimenti attese;
     QVERIFY(CaricaMovimenti(t.c, filtro, attese).ok());
     Totali tot;
     QVERIFY(CalcolaTotaleMovimenti(t.c, filtro, tot).ok());

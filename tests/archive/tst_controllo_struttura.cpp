@@ -63,6 +63,7 @@ class TestControlloStruttura : public QObject {
     void cartellaInesistenteRipiegaSulPredefinito();
     void cartellaInesistenteSenzaRipiego();
     void fileNonArchivioIntatto_data();
+    void indiciNuoviSuArchivioEsistente();
     void fileNonArchivioIntatto();
 };
 
@@ -189,6 +190,46 @@ void TestControlloStruttura::cartellaInesistenteSenzaRipiego() {
     ArchivioTemporaneo t(false);
     t.c.PercorsoArchivio = QDir(t.Cartella()).filePath(QStringLiteral("manca/Archivio.mdb"));
     QCOMPARE(CreaDB(t.c, {}, false).errore.codice, CodiciErrore::PercorsoNonValido);
+}
+
+void TestControlloStruttura::indiciNuoviSuArchivioEsistente() {
+    // An archive of the previous version: everything but the indexes of the value lists.
+    ArchivioTemporaneo arch;
+    arch.AggiungiMovimento("2024-01-01", "m", "Rossi", 1, 0, "Saldato", 0, "Bonifico");
+    arch.Esegui("INSERT INTO TabellaCliFor (RagioneSociale) VALUES ('Rossi')");
+    for (const char* indice : {"Stato", "ModalitaPagamento", "CliFor"}) {
+        arch.Esegui(QStringLiteral("DROP INDEX TabellaMovimenti_%1").arg(QLatin1String(indice)));
+    }
+    const auto istantanea = [&] {
+        QStringList righe;
+        for (const QVariantList& r :
+             arch.Righe("SELECT type, name, sql FROM sqlite_master WHERE name NOT LIKE "
+                        "'TabellaMovimenti\\_%' ESCAPE '\\' OR type <> 'index' ORDER BY name")) {
+            righe << r[0].toString() + r[1].toString() + r[2].toString();
+        }
+        for (const DefinizioneTabella* t : Schema::Tabelle()) {
+            for (const QVariantList& r :
+                 arch.Righe(QStringLiteral("SELECT * FROM %1 ORDER BY 1").arg(Schema::Nome(*t)))) {
+                QStringList campi;
+                for (const QVariant& v : r) {
+                    campi << (v.isNull() ? QStringLiteral("<null>") : v.toString());
+                }
+                righe << campi.join(QLatin1Char('|'));
+            }
+        }
+        return righe;
+    };
+    const QStringList prima = istantanea();
+    QVERIFY(CreaDB(arch.c, {}, false).errore.ok());
+    QCOMPARE(istantanea(), prima);
+    for (const char* indice : {"Stato", "ModalitaPagamento", "CliFor"}) {
+        QCOMPARE(arch.Valore("SELECT sql FROM sqlite_master WHERE type = 'index' AND name = ?",
+                             {QStringLiteral("TabellaMovimenti_%1").arg(QLatin1String(indice))})
+                     .toString(),
+                 QStringLiteral("CREATE INDEX \"TabellaMovimenti_%1\" ON \"TabellaMovimenti\" "
+                                "(\"%1\")")
+                     .arg(QLatin1String(indice)));
+    }
 }
 
 void TestControlloStruttura::fileNonArchivioIntatto_data() {

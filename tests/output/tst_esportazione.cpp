@@ -57,6 +57,17 @@ QByteArray FoglioConRighe(const QByteArray& righe) {
 }
 
 // A tmpfs of its own, for the failures a real disk gives: full, read-only. Root only.
+namespace {
+// The grid's rows as the tests write them, held as the grid holds them.
+RigheMovimenti Compatte(const std::vector<RigaMovimento>& righe) {
+    RigheMovimenti r;
+    for (const RigaMovimento& riga : righe) {
+        r.Aggiungi(riga);
+    }
+    return r;
+}
+}  // namespace
+
 class Montaggio {
   public:
     explicit Montaggio(const QString& opzioni) {
@@ -118,8 +129,8 @@ class TestEsportazione : public QObject {
 
     FoglioLetto Esporta(const std::vector<RigaMovimento>& righe, const QString& cartella,
                         const QString& conModello = {}) {
-        const EsitoEsportazione e =
-            EsportaMovimenti(conModello.isEmpty() ? modello : conModello, cartella, Oggi, righe);
+        const EsitoEsportazione e = EsportaMovimenti(conModello.isEmpty() ? modello : conModello,
+                                                     cartella, Oggi, Compatte(righe));
         if (!e.ok()) {
             qWarning() << e.errore;
             return {};
@@ -252,17 +263,20 @@ class TestEsportazione : public QObject {
         r.Stato = testo;
         const FoglioLetto f = Esporta({r}, dir.path());
         QVERIFY2(f.errore.isEmpty(), qPrintable(f.errore));
+        // The grid holds its texts as the archive keeps them, in UTF-8, where a lone surrogate
+        // cannot stand: what it shows is what the file must hold.
+        const QString mostrato = QString::fromUtf8(testo.toUtf8());
         for (const char* col : {"B2", "C2", "D2", "E2", "H2"}) {
             const CellaLetta c = f.celle.value(QLatin1String(col));
             QCOMPARE(c.tipo, CellaLetta::Tipo::Testo);
-            QCOMPARE(c.testo, testo);
+            QCOMPARE(c.testo, mostrato);
         }
     }
 
     // An empty grid gives the template as it is.
     void grigliaVuotaCopiaIlModello() {
         QTemporaryDir dir;
-        const EsitoEsportazione e = EsportaMovimenti(modello, dir.path(), Oggi, {});
+        const EsitoEsportazione e = EsportaMovimenti(modello, dir.path(), Oggi, RigheMovimenti());
         QVERIFY2(e.ok(), qPrintable(e.errore));
         QCOMPARE(e.percorso, QDir(dir.path()).filePath(NomeFile));
         QCOMPARE(PartiZip(e.percorso), PartiZip(modello));
@@ -279,7 +293,7 @@ class TestEsportazione : public QObject {
                                  QStringLiteral("Saldato")));
         }
         QList<qsizetype> avanzamenti;
-        const EsitoEsportazione e = EsportaMovimenti(modello, dir.path(), Oggi, righe,
+        const EsitoEsportazione e = EsportaMovimenti(modello, dir.path(), Oggi, Compatte(righe),
                                                      [&](qsizetype n) { avanzamenti << n; });
         QVERIFY2(e.ok(), qPrintable(e.errore));
         const FoglioLetto f = LeggiFoglio(e.percorso);
@@ -388,8 +402,8 @@ class TestEsportazione : public QObject {
         const QString uscita = dir.filePath(QStringLiteral("out"));
         QDir().mkdir(uscita);
         Scrivi(QDir(uscita).filePath(NomeFile), "il file di prima");
-        const EsitoEsportazione e =
-            EsportaMovimenti(prepara(dir.path()), uscita, Oggi, {Riga("01/01/2024", "x")});
+        const EsitoEsportazione e = EsportaMovimenti(prepara(dir.path()), uscita, Oggi,
+                                                     Compatte({Riga("01/01/2024", "x")}));
         QVERIFY(!e.ok());
         QVERIFY2(e.errore.contains(motivo), qPrintable(e.errore));
         QCOMPARE(Contenuto(QDir(uscita).filePath(NomeFile)), QByteArray("il file di prima"));
@@ -399,7 +413,7 @@ class TestEsportazione : public QObject {
     void cartellaMancanteOFileOccupato() {
         QTemporaryDir dir;
         const EsitoEsportazione e = EsportaMovimenti(modello, dir.filePath(QStringLiteral("manca")),
-                                                     Oggi, {Riga("01/01/2024", "x")});
+                                                     Oggi, Compatte({Riga("01/01/2024", "x")}));
         QVERIFY(!e.ok());
         QVERIFY2(e.errore.contains(QStringLiteral("non esiste")), qPrintable(e.errore));
 
@@ -407,7 +421,7 @@ class TestEsportazione : public QObject {
         QVERIFY(QDir(dir.path()).mkdir(NomeFile));
         Scrivi(QDir(dir.filePath(NomeFile)).filePath("dentro"), "x");
         const EsitoEsportazione occupato =
-            EsportaMovimenti(modello, dir.path(), Oggi, {Riga("01/01/2024", "x")});
+            EsportaMovimenti(modello, dir.path(), Oggi, Compatte({Riga("01/01/2024", "x")}));
         QVERIFY(!occupato.ok());
         QVERIFY2(occupato.errore.contains(QStringLiteral("c'è una cartella")),
                  qPrintable(occupato.errore));
@@ -433,7 +447,7 @@ class TestEsportazione : public QObject {
             QFile::setPermissions(cartella, QFile::ReadOwner | QFile::ExeOwner);
         }
         const EsitoEsportazione e =
-            EsportaMovimenti(modello, cartella, Oggi, {Riga("01/01/2024", "x")});
+            EsportaMovimenti(modello, cartella, Oggi, Compatte({Riga("01/01/2024", "x")}));
         QFile::setPermissions(cartella, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QVERIFY(!e.ok());
         QVERIFY2(e.errore.contains(QStringLiteral("non è scrivibile")), qPrintable(e.errore));
@@ -458,7 +472,7 @@ class TestEsportazione : public QObject {
             }
             righe.push_back(Riga("05/03/2024", testo));
         }
-        const EsitoEsportazione e = EsportaMovimenti(modello, m.Cartella(), Oggi, righe);
+        const EsitoEsportazione e = EsportaMovimenti(modello, m.Cartella(), Oggi, Compatte(righe));
         QVERIFY(!e.ok());
         QVERIFY2(e.errore.contains(QStringLiteral("il disco è pieno")), qPrintable(e.errore));
         QVERIFY2(e.errore.contains(NomeFile), qPrintable(e.errore));

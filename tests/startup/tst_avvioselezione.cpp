@@ -472,6 +472,10 @@ void TestAvvioSelezione::impostazioniBackupDellArchivio() {
     AmbienteAvvio::CreaArchivio(a.Archivi() + QStringLiteral("/Beta.mdb"));
     // A file that only looks like an archive.
     AmbienteAvvio::ScriviFile(a.Archivi() + QStringLiteral("/Gamma.mdb"), "non un archivio");
+    // A row written before the backup fields existed: both are Null.
+    const QString delta = a.Archivi() + QStringLiteral("/Delta.mdb");
+    AmbienteAvvio::CreaArchivio(delta);
+    Archivio(delta).Esegui(QStringLiteral("INSERT INTO Configurazioni (RagSociale) VALUES ('D')"));
     auto w = Apri(a);
     auto* automatico = w->findChild<QCheckBox*>(QStringLiteral("SalvataggioAutomatico"));
     QCOMPARE(automatico->text(), QStringLiteral("Abilita Salvataggio Automatico Archivi"));
@@ -490,7 +494,15 @@ void TestAvvioSelezione::impostazioniBackupDellArchivio() {
     QCOMPARE(Etichetta(*w, "LabelBackup"), QStringLiteral("PERCORSO CARTELLA BACKUP"));
     QVERIFY(Pulsante(*w, "OK")->isEnabled());
 
+    // Null fields read as their defaults: the archive can be opened.
     Elenco(*w)->setCurrentRow(2);
+    QCOMPARE(w->Nome(), QStringLiteral("Delta.mdb"));
+    QVERIFY(w->Messaggio().isEmpty());
+    QCOMPARE(Etichetta(*w, "PercorsoBackup"), a.backup + QStringLiteral("/"));
+    QVERIFY(!automatico->isChecked());
+    QVERIFY(Pulsante(*w, "OK")->isEnabled());
+
+    Elenco(*w)->setCurrentRow(3);
     QCOMPARE(w->Nome(), QStringLiteral("Gamma.mdb"));
     QVERIFY(!w->Messaggio().isEmpty());
     QVERIFY(!Pulsante(*w, "OK")->isEnabled());

@@ -384,9 +384,19 @@ void TestPercorsi::CaricaImpostazioniBackup_data() {
     QTest::newRow("salvataggio spento")
         << "INSERT INTO Configurazioni (PercorsoBackup, SalvataggioAutomatico) VALUES ('/b', 0)"
         << "/b" << false << "PERCORSO CARTELLA DI BACKUP PER L'ARCHIVIO: Ditta.mdb" << false;
+    // Fields never written since they were added read as their defaults: the archive opens.
     QTest::newRow("percorso nullo")
-        << "INSERT INTO Configurazioni (SalvataggioAutomatico) VALUES (1)" << predefinito << false
-        << "PERCORSO CARTELLA BACKUP" << true;
+        << "INSERT INTO Configurazioni (SalvataggioAutomatico) VALUES (1)" << predefinito << true
+        << "PERCORSO CARTELLA DI BACKUP PER L'ARCHIVIO: Ditta.mdb" << false;
+    QTest::newRow("salvataggio nullo")
+        << "INSERT INTO Configurazioni (PercorsoBackup) VALUES ('/b')"
+        << "/b" << false << "PERCORSO CARTELLA DI BACKUP PER L'ARCHIVIO: Ditta.mdb" << false;
+    QTest::newRow("riga tutta nulla")
+        << "INSERT INTO Configurazioni (RagSociale) VALUES (NULL)" << predefinito << false
+        << "PERCORSO CARTELLA DI BACKUP PER L'ARCHIVIO: Ditta.mdb" << false;
+    QTest::newRow("percorso vuoto")
+        << "INSERT INTO Configurazioni (PercorsoBackup, SalvataggioAutomatico) VALUES ('', 0)"
+        << "" << false << "PERCORSO CARTELLA DI BACKUP PER L'ARCHIVIO: Ditta.mdb" << false;
     QTest::newRow("archivio mancante")
         << "-" << predefinito << false << "PERCORSO CARTELLA BACKUP" << true;
 }

@@ -278,6 +278,17 @@ void F_Tarvenna::Collega() {
     connect(ui->CliFor, &QComboBox::activated, this,
             [this] { pannello_->CaricaDaCliFor(ui->CliFor->currentText()); });
 
+    connect(ui->PConfigurazione, &QToolButton::clicked, this, [this] {
+        if (ApriConfigurazione) {
+            ApriConfigurazione();
+        }
+    });
+    connect(ui->Command2, &QPushButton::clicked, this, [this] {
+        if (ApriSelezioneStampante) {
+            ApriSelezioneStampante();
+        }
+    });
+
     // Exits.
     connect(ui->Disconnetti, &QToolButton::clicked, this, [this] { close(); });
     connect(ui->Fine, &QToolButton::clicked, this, [this] {
@@ -488,7 +499,7 @@ void F_Tarvenna::Aggiorna() {
 void F_Tarvenna::AggiornaGriglia(const Filtro& filtro) {
     // The grid, its count and its totals come from one reading of the archive, so they always
     // describe the same movements, even while another copy of the program is saving.
-    std::vector<RigaMovimento> righe;
+    RigheMovimenti righe;
     Totali totali;
     filtroMostrato_ = filtro;
     const ErroreDB e = CaricaSelezione(c_, filtro, righe, totali);
@@ -509,9 +520,10 @@ void F_Tarvenna::AggiornaGriglia(const Filtro& filtro) {
 // The keys of the movements the grid shows: what a bulk operation may touch.
 QList<qint64> F_Tarvenna::ChiaviMostrate() const {
     QList<qint64> chiavi;
-    chiavi.reserve(static_cast<qsizetype>(modello_.Righe().size()));
-    for (const RigaMovimento& r : modello_.Righe()) {
-        chiavi.append(r.Indice);
+    const RigheMovimenti& righe = modello_.Righe();
+    chiavi.reserve(righe.size());
+    for (qsizetype i = 0; i < righe.size(); ++i) {
+        chiavi.append(righe.Indice(i));
     }
     return chiavi;
 }
@@ -554,12 +566,12 @@ void F_Tarvenna::RigheArt_Click() {
         return;
     }
     const int riga = corrente.row();
-    const auto& righe = modello_.Righe();
-    if (riga < 0 || riga >= static_cast<int>(righe.size())) {
+    const RigheMovimenti& righe = modello_.Righe();
+    if (riga < 0 || riga >= righe.size()) {
         return;
     }
     modello_.ImpostaEvidenziata(riga);
-    const RigaMovimento& r = righe[static_cast<size_t>(riga)];
+    const RigaMovimento r = righe.Riga(riga);
     ui->Indice->setEditText(QString::number(r.Indice));
     ui->DataScadenza->setText(r.DataScadenza);
     ui->Descrizione->setText(r.Descrizione);
@@ -820,9 +832,9 @@ void F_Tarvenna::EsportaExcel_Click() {
     const auto ridisegna = [] {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
-    const std::vector<RigaMovimento>& righe = modello_.Righe();
+    const RigheMovimenti& righe = modello_.Righe();
     QProgressBar* barra = ui->ProgressBar;
-    barra->setMaximum(static_cast<int>(std::min<size_t>(righe.size() + 1, INT_MAX)));
+    barra->setMaximum(static_cast<int>(std::min<qsizetype>(righe.size() + 1, INT_MAX)));
     barra->setValue(0);
     barra->show();
     ridisegna();

@@ -36,6 +36,10 @@ class F_Tarvenna : public QWidget {
     // The structure check run when the load finds no archive or a missing table. The program
     // sets it to the one with the creation window; on its own the window runs it silently.
     std::function<EsitoControllo()> ControlloStruttura;
+    // The configuration window (PConfigurazione) and the default printer's window (Command2, the
+    // "S" button), opened by the program.
+    std::function<void()> ApriConfigurazione;
+    std::function<void()> ApriSelezioneStampante;
 
     // The calendar for one date box; the picked date text, or empty.
     QString ScegliData();

@@ -6,9 +6,11 @@
 
 #include "archive/ControlloStruttura.h"
 #include "core/Contesto.h"
+#include "output/ui/StampantiQt.h"
 #include "startup/Backup.h"
 
 class Attendere;
+class F_Configurazioni;
 class F_CreazioneDB;
 class QWidget;
 
@@ -32,6 +34,11 @@ class Programma : public QObject {
     void ApriPrincipale();
     // The startup window again, after the main window closed (Disconnetti).
     void MostraAvvio();
+    // The configuration window on PercorsoArchivio (its load asks the password); the one already
+    // open is brought to the front instead.
+    void ApriConfigurazione();
+    // The default printer's window, modal over the main window.
+    void ApriSelezioneStampante();
 
     // What a restore does around the archive's replacement: the main window closed before and
     // opened again after, the structure check through the creation window.
@@ -41,6 +48,7 @@ class Programma : public QObject {
     F_CreazioneDB& Creazione();
     QWidget* Principale() const;
     QWidget* Avvio() const;
+    F_Configurazioni* Configurazione() const;
 
   private:
     Contesto& c_;
@@ -48,4 +56,6 @@ class Programma : public QObject {
     std::unique_ptr<F_CreazioneDB> creazione_;
     QPointer<QWidget> principale_;
     QPointer<QWidget> avvio_;
+    QPointer<F_Configurazioni> configurazione_;
+    ElencoStampantiQt stampanti_;
 };
