@@ -3,6 +3,7 @@
 #include <QDir>
 
 #include "archive/Manutenzione.h"
+#include "config/Configurazione.h"
 #include "core/Contesto.h"
 #include "startup/Avvio.h"
 #include "startup/Percorsi.h"
@@ -54,7 +55,7 @@ ErroreDB CreaArchivioNuovo(Contesto& c, const std::function<EsitoControllo()>& c
     if (errore.ok()) {
         // The first configuration row: what the configuration window shows for an archive that
         // has none (no header, the default backup folder, every option off).
-        errore = MemorizzaPercorsoBackup(c, CartellaBackupPredefinita(), false);
+        errore = SalvaConfigurazione(c, c.PercorsoArchivio, RigaConfigurazione());
     }
     c.NuovoArchivioCreato = false;
     return errore;

@@ -160,6 +160,7 @@ void Programma::ApriConfigurazione() {
     finestra->ChiediPassword = [this] { return ChiediPasswordConFinestra(c_); };
     finestra->ControlloStruttura = [this] { return EseguiControlloStruttura(); };
     finestra->RiapriPrincipale = [this] { ApriPrincipale(); };
+    finestra->Ripristino = [this] { return PassiDelRipristino(); };
     if (!finestra->Form_Load()) {
         delete finestra;
         return;
