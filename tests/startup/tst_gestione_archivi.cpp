@@ -12,6 +12,7 @@
 
 #include "archive/Archivio.h"
 #include "archive/ui/F_CreazioneDB.h"
+#include "config/ui/F_Configurazioni.h"
 #include "startup/AmbienteAvvio.h"
 #include "startup/Backup.h"
 #include "startup/ui/AvvioSelezione.h"
@@ -70,6 +71,7 @@ class TestGestioneArchivi : public QObject {
     void salvataggioAutomaticoAllApertura_data();
     void salvataggioAutomaticoAllApertura();
     void ripristinoRiapreLaFinestraPrincipale();
+    void ripristinoDallaConfigurazione();
 
   private:
     // The program started on the environment, its startup window through its first activation.
@@ -349,6 +351,36 @@ void TestGestioneArchivi::ripristinoRiapreLaFinestraPrincipale() {
     QVERIFY(!w->isVisible());
     QCOMPARE(AmbienteAvvio::Movimenti(alfa), 1);
     QVERIFY(a.dialoghi.Ultimo().startsWith(QStringLiteral("Ripristino effettuato.")));
+}
+
+void TestGestioneArchivi::ripristinoDallaConfigurazione() {
+    AmbienteAvvio a;
+    const QString alfa = a.Archivi() + QStringLiteral("/Alfa.mdb");
+    AmbienteAvvio::CreaArchivio(alfa, 2);
+    Programma programma(a.c);
+    AvvioSelezione* w = Avvia(programma);
+    Clic(w, "OK");
+    QPointer<QWidget> principale = programma.Principale();
+    QVERIFY(principale);
+    programma.ApriConfigurazione();
+    QPointer<F_Configurazioni> configurazione = programma.Configurazione();
+    QVERIFY(configurazione && configurazione->isVisible());
+    a.dialoghi.risposte.enqueue(Risposta::Si);
+    Clic(configurazione, "Backup");
+    Archivio(alfa).Esegui(QStringLiteral("DELETE FROM TabellaMovimenti"));
+    Clic(configurazione, "Command9");
+    Controllo<QListWidget>(configurazione, "List1")->setCurrentRow(0);
+
+    a.dialoghi.Azzera();
+    a.dialoghi.risposte.enqueue(Risposta::Si);
+    a.dialoghi.testi.enqueue(QStringLiteral("SI"));
+    Clic(configurazione, "RipristinaDb");
+    QCOMPARE(AmbienteAvvio::Movimenti(alfa), 2);
+    // A new main window on the restored archive; the configuration window gone with the old one.
+    QTRY_VERIFY(!principale);
+    QTRY_VERIFY(!configurazione);
+    QVERIFY(programma.Principale() && programma.Principale()->isVisible());
+    QVERIFY(!w->isVisible());
 }
 
 QTEST_MAIN(TestGestioneArchivi)
