@@ -34,6 +34,10 @@ class DialoghiConsole : public Dialoghi {
     QTextStream& err_;
 };
 
+// A stored text as one field of a printed row: tabs, line ends and every other control character
+// (a NUL that another tool wrote) print as blanks, so a row never splits or hides a character.
+QString TestoStampabile(const QString& testo);
+
 // Options of the form --name value or --flag, read wherever they stand among the positional
 // arguments.
 struct Argomenti {

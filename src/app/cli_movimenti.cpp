@@ -162,12 +162,14 @@ std::optional<qint64> Chiave(const QString& testo) {
 }
 
 // An amount typed as in the entry row, where a typed "." becomes ","; an amount written as the
-// program shows it (1.234,50) keeps its dots as thousands. Letters are refused: the window would
-// read them as 0, a script means something else.
+// program shows it (1.234,50) keeps its dots as thousands. Letters, digits of other scripts and
+// amounts that cannot be shown to the cent are refused: the window would read them as 0, a script
+// means something else.
 std::optional<double> Importo(const QString& testo) {
     for (const QChar ch : testo) {
-        if (!ch.isDigit() && ch != QLatin1Char('.') && ch != QLatin1Char(',') &&
-            ch != QLatin1Char('-') && ch != QChar(0x20AC) && !ch.isSpace()) {
+        const bool cifra = ch >= QLatin1Char('0') && ch <= QLatin1Char('9');
+        if (!cifra && ch != QLatin1Char('.') && ch != QLatin1Char(',') && ch != QLatin1Char('-') &&
+            ch != QChar(0x20AC) && !ch.isSpace()) {
             return std::nullopt;
         }
     }
@@ -175,7 +177,7 @@ std::optional<double> Importo(const QString& testo) {
     if (!digitato.contains(QLatin1Char(','))) {
         digitato.replace(QLatin1Char('.'), QLatin1Char(','));
     }
-    return LeggiImporto(digitato);
+    return LeggiImportoControllato(digitato);
 }
 
 // The options of one movement, checked and read into values before the archive is touched.
@@ -200,8 +202,8 @@ QString LeggiModifiche(Ambiente& a, const Argomenti& arg, Modifiche& m, bool& da
         if (arg.opzioni.contains(chiave)) {
             const std::optional<double> valore = Importo(arg.opzioni.value(chiave));
             if (!valore) {
-                return QStringLiteral("importo non valido per --%1: %2")
-                    .arg(chiave, arg.opzioni.value(chiave));
+                return QStringLiteral("importo non valido per --%1: %2 (cifre 0-9, al massimo %3)")
+                    .arg(chiave, arg.opzioni.value(chiave), FormattaImporto(ImportoMassimo));
             }
             (chiave == QLatin1String("pagamento") ? m.pagamento : m.incasso) = valore;
         }
@@ -310,13 +312,20 @@ class ScrittoreRighe {
   private:
     static constexpr std::size_t Capacita = 1 << 16;
 
+    // As TestoStampabile does for a QString: every control character (U+0000-U+001F,
+    // U+007F-U+009F) one blank, on the UTF-8 bytes.
     void Testo(QByteArrayView testo) {
-        const std::size_t inizio = buffer_.size();
-        buffer_.append(testo.data(), static_cast<std::size_t>(testo.size()));
-        for (std::size_t i = inizio; i < buffer_.size(); ++i) {
-            const auto c = static_cast<unsigned char>(buffer_[i]);
+        const auto* b = reinterpret_cast<const unsigned char*>(testo.data());
+        const qsizetype n = testo.size();
+        for (qsizetype i = 0; i < n; ++i) {
+            const unsigned char c = b[i];
             if (c < 0x20 || c == 0x7f) {
-                buffer_[i] = ' ';
+                buffer_ += ' ';
+            } else if (c == 0xc2 && i + 1 < n && b[i + 1] >= 0x80 && b[i + 1] <= 0x9f) {
+                buffer_ += ' ';
+                ++i;
+            } else {
+                buffer_ += static_cast<char>(c);
             }
         }
     }

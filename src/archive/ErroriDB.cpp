@@ -1,7 +1,12 @@
 #include "archive/ErroriDB.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlError>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 #include "archive/Schema.h"
 
@@ -39,8 +44,15 @@ ErroreDB ErroreDaSqlite(int codice, const QString& motore, bool scrittura) {
         case SQLITE_LOCKED_:
             e.codice = scrittura ? RecordBloccato : BloccoEsclusivo;
             break;
+        // Neither passes by waiting: the file, its folder or the disk refuse writing.
         case SQLITE_PERM_:
         case SQLITE_READONLY_:
+            e.codice = SolaLettura;
+            break;
+        case SQLITE_FULL_:
+            e.codice = DiscoPieno;
+            break;
+        // Told apart from the path by RifinisciAperturaNegata where the path is known.
         case SQLITE_CANTOPEN_:
             e.codice = AperturaNegata;
             break;
@@ -49,9 +61,6 @@ ErroreDB ErroreDaSqlite(int codice, const QString& motore, bool scrittura) {
             break;
         case SQLITE_CORRUPT_:
             e.codice = ArchivioDanneggiato;
-            break;
-        case SQLITE_FULL_:
-            e.codice = DiscoPieno;
             break;
         case SQLITE_IOERR_:
             e.codice = ErroreDisco;
@@ -77,6 +86,55 @@ ErroreDB ErroreDaSqlite(int codice, const QString& motore, bool scrittura) {
         default:
             break;
     }
+    return e;
+}
+
+ErroreDB ControllaLunghezzaPercorso(const QString& percorso) {
+    const QFileInfo file(percorso);
+    if (file.absoluteFilePath().toUtf8().size() > LunghezzaMassimaPercorso ||
+        file.fileName().toUtf8().size() > LunghezzaMassimaNomeArchivio) {
+        return ErroreDB{CodiciErrore::PercorsoTroppoLungo,
+                        QStringLiteral("Percorso troppo lungo: ") + percorso};
+    }
+    return {};
+}
+
+ErroreDB RifinisciAperturaNegata(const ErroreDB& errore, const QString& percorso, bool scrittura) {
+    using namespace CodiciErrore;
+    if (errore.codice != AperturaNegata) {
+        return errore;
+    }
+    ErroreDB e = errore;
+    if (!ControllaLunghezzaPercorso(percorso).ok()) {
+        e.codice = PercorsoTroppoLungo;
+        return e;
+    }
+#ifdef Q_OS_UNIX
+    const QFileInfo file(percorso);
+    const QByteArray cartella = QFile::encodeName(file.absolutePath());
+    const QByteArray nome = QFile::encodeName(file.absoluteFilePath());
+    // A folder that cannot be entered, or a link that loops or leads nowhere, stays so however
+    // long one waits.
+    if (::access(cartella.constData(), X_OK) != 0 ||
+        (file.isSymLink() && ::access(nome.constData(), F_OK) != 0)) {
+        e.codice = CartellaNonAccessibile;
+        return e;
+    }
+    const bool esiste = ::access(nome.constData(), F_OK) == 0;
+    if (esiste && ::access(nome.constData(), R_OK) != 0) {
+        e.codice = CartellaNonAccessibile;
+        return e;
+    }
+    // Writing needs the file and, for the journal beside it, the folder.
+    if (scrittura && ((esiste && ::access(nome.constData(), W_OK) != 0) ||
+                      ::access(cartella.constData(), W_OK) != 0)) {
+        e.codice = SolaLettura;
+        return e;
+    }
+#else
+    Q_UNUSED(scrittura);
+#endif
+    // Nothing the file system can name: perhaps a network share that comes back.
     return e;
 }
 

@@ -178,9 +178,11 @@ ErroreDB IstantaneaArchivio(Contesto& c, const QString& sorgente, const QString&
         {
             QFile vuoto(temporaneo);
             if (!vuoto.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-                return ErroreFile(CodiciErrore::ErroreDisco,
-                                  QStringLiteral("Impossibile scrivere %1: %2")
-                                      .arg(temporaneo, vuoto.errorString()));
+                const bool scrivibile = QFileInfo(arrivo.absolutePath()).isWritable();
+                return ErroreFile(
+                    scrivibile ? CodiciErrore::ErroreDisco : CodiciErrore::SolaLettura,
+                    QStringLiteral("Impossibile scrivere %1: %2")
+                        .arg(temporaneo, vuoto.errorString()));
             }
         }
         try {

@@ -46,8 +46,12 @@ struct Contesto {
     QString DataCalendario;
     QString CartellaEsportazione;
 
-    // Failures handed to GestioneErroreDB since it last set the count back to 0.
+    // Failures handed to GestioneErroreDB during the operation under way: every operation starts
+    // it again from 0, so each one has its full retries however busy the office has been.
     int ContatoreErrori = 0;
+    // How long a load or the structure check waits, in all, for an archive that another copy
+    // holds, before it reports it busy. Tests set it low.
+    double AttesaMassimaSecondi = 30.0;
     // How many waits for a busy archive are under way (events are processed during them): a
     // window must not go away while an operation of its own is paused inside one.
     int AtteseInCorso = 0;

@@ -60,7 +60,13 @@ std::optional<QString> SistemaCartelle(Contesto& c) {
 
     // Only one level is ever created; on Linux the data folder holding it may itself be new.
     c.CartellaCondivisa = CartellaCondivisaPredefinita();
+#ifdef Q_OS_WIN
     CreaCartella(QFileInfo(c.CartellaCondivisa).path());
+#else
+    // The user's data folder (~/.local/share) is itself missing on a new account: it is made
+    // whole, as the desktop's own programs make it, or the settings could never be kept.
+    QDir().mkpath(QFileInfo(c.CartellaCondivisa).path());
+#endif
     CreaCartella(c.CartellaCondivisa);
 
     // A stale "test.inf" from a time the folder was writable must not count: the write itself
@@ -157,8 +163,19 @@ bool ControllaPercorsoArchivio(Contesto& c, const std::optional<QString>& rigaFi
         !StessoPercorso(*rigaFilePercorso, vecchio)) {
         return false;
     }
-    // Never over an archive that already holds movements.
-    if (!ArchivioVuoto(c, nuovo) || !QFileInfo::exists(nuovo)) {
+    // Never over an archive that already holds movements, nor over one that could not be read
+    // (busy in another copy, damaged, another program's file): ArchivioVuoto takes those for
+    // empty, and the copy would be renamed over them.
+    if (!QFileInfo::exists(nuovo)) {
+        return false;
+    }
+    bool vuoto = false;
+    const ErroreDB letto = Opera(c, nuovo, Modo::Lettura, [&](Archivio& a) {
+        vuoto = !a.Valore(QStringLiteral(
+                              "SELECT EXISTS (SELECT 1 FROM TabellaMovimenti WHERE Indice > 0)"))
+                     .toBool();
+    });
+    if (!letto.ok() || !vuoto) {
         return false;
     }
     if (!CopiaSostituendo(vecchio, nuovo)) {

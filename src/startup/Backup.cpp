@@ -49,6 +49,7 @@ QString MessaggioBackupNonEseguito(const EsitoBackup& esito) {
                          .arg(QDir::toNativeSeparators(cartella));
             break;
         case ErroreDisco:
+        case SolaLettura:
             motivo = QStringLiteral("non è possibile scrivere nella cartella di backup %1.")
                          .arg(QDir::toNativeSeparators(cartella));
             break;

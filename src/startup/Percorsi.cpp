@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "archive/FileIni.h"
+#include "core/Salvataggio.h"
 
 namespace {
 // The value of an overriding environment variable, or `altrimenti` when it is not set.
@@ -127,14 +128,7 @@ QString LeggiPrimaRiga(const QString& file) {
 }
 
 bool ScriviRiga(const QString& file, const QString& riga) {
-    QSaveFile f(file);
-    if (!f.open(QIODevice::WriteOnly)) {
-        return false;
-    }
-    f.write(AWindows1252(riga + QStringLiteral("\r\n")));
-    // Qt 6.4 commits a buffered file whose last bytes could not be written (a full disk) and
-    // reports success: the flush is what tells.
-    return f.flush() && f.commit();
+    return SalvaFile(file, AWindows1252(riga + QStringLiteral("\r\n")));
 }
 
 bool CopiaSostituendo(const QString& sorgente, const QString& destinazione,
@@ -158,8 +152,7 @@ bool CopiaSostituendo(const QString& sorgente, const QString& destinazione,
             a.cancelWriting();
             return false;
         }
-        if (a.write(dati) != dati.size()) {
-            a.cancelWriting();
+        if (!ScriviTutto(a, dati)) {
             return false;
         }
     }
@@ -167,7 +160,7 @@ bool CopiaSostituendo(const QString& sorgente, const QString& destinazione,
         a.cancelWriting();
         return false;
     }
-    return a.flush() && a.commit();
+    return ConcludiSalvataggio(a);
 }
 
 bool RinominaSostituendo(const QString& da, const QString& a) {

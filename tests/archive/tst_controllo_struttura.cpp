@@ -1,6 +1,10 @@
+#include <sqlite3.h>
+
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QSqlDatabase>
 #include <QTest>
 
 #include "archive/Archivio.h"
@@ -44,6 +48,14 @@ QStringList Struttura(const QString& percorso) {
     return s;
 }
 
+// A file made by another program with SQLite's own library.
+void CreaConSqlite(const QString& percorso, const char* sql) {
+    sqlite3* db = nullptr;
+    QCOMPARE(sqlite3_open(QFile::encodeName(percorso).constData(), &db), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+}
+
 QByteArray Impronta(const QString& file) {
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly)) {
@@ -65,6 +77,8 @@ class TestControlloStruttura : public QObject {
     void fileNonArchivioIntatto_data();
     void indiciNuoviSuArchivioEsistente();
     void fileNonArchivioIntatto();
+    void archivioInWalCompletato();
+    void unSoloLimiteDiAttesa();
 };
 
 void TestControlloStruttura::nuovoArchivio() {
@@ -241,12 +255,21 @@ void TestControlloStruttura::fileNonArchivioIntatto_data() {
     danneggiato.append(QByteArray(4080, '\x7f'));
     QTest::newRow("intestazione sqlite e poi rumore") << danneggiato;
     QTest::newRow("vecchio formato") << QByteArray("\x00\x01\x00\x00Standard Jet DB", 19);
+    // Another program's SQLite files: nothing of the archive in them, so not even their journal
+    // mode may change.
+    QTest::newRow("sqlite di un altro programma, in WAL")
+        << QByteArray("PRAGMA journal_mode=WAL; CREATE TABLE clienti (nome TEXT);");
+    QTest::newRow("sqlite di un altro programma")
+        << QByteArray("CREATE TABLE clienti (nome TEXT); INSERT INTO clienti VALUES ('Rossi');");
+    QTest::newRow("sqlite senza tabelle") << QByteArray("PRAGMA user_version = 7;");
 }
 
 void TestControlloStruttura::fileNonArchivioIntatto() {
     QFETCH(QByteArray, contenuto);
     ArchivioTemporaneo t(false);
-    {
+    if (contenuto.startsWith("PRAGMA") || contenuto.startsWith("CREATE")) {
+        CreaConSqlite(t.Percorso(), contenuto.constData());
+    } else {
         QFile f(t.Percorso());
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(contenuto);
@@ -262,6 +285,47 @@ void TestControlloStruttura::fileNonArchivioIntatto() {
 
     QCOMPARE(Impronta(t.Percorso()), prima);
     QCOMPARE(QDir(t.Cartella()).entryList(QDir::Files).size(), 1);
+}
+
+// An archive that a user switched to WAL with the sqlite3 shell is still an archive: it is
+// completed, and goes back to the rollback journal that works on network shares.
+void TestControlloStruttura::archivioInWalCompletato() {
+    ArchivioTemporaneo t(false);
+    CreaConSqlite(t.Percorso(),
+                  "PRAGMA journal_mode=WAL; CREATE TABLE Configurazioni (Indice INTEGER PRIMARY "
+                  "KEY, PercorsoBackup TEXT, SalvataggioAutomatico INTEGER);");
+    const EsitoControllo e = CreaDB(t.c, {}, false);
+    QVERIFY(e.errore.ok());
+    QCOMPARE(e.saltati, 0);
+    QVERIFY(t.Valore(QStringLiteral("SELECT count(*) FROM TabellaMovimenti")).isValid());
+    QCOMPARE(t.Valore(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("delete"));
+}
+
+// Another copy holds the write lock through the whole check of an older archive: the check
+// waits once, for the one bound, then says what it could not do (it used to wait the bound for
+// each piece in turn: four minutes at 30 seconds).
+void TestControlloStruttura::unSoloLimiteDiAttesa() {
+    ArchivioTemporaneo t(false);
+    CreaArchivioVecchio(t.Percorso());
+    QSqlDatabase altra = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("w"));
+    altra.setDatabaseName(t.Percorso());
+    QVERIFY(altra.open());
+    QVERIFY(QSqlQuery(altra).exec(QStringLiteral("BEGIN IMMEDIATE")));
+    t.c.AttesaMassimaSecondi = 1.0;
+    QElapsedTimer tempo;
+    tempo.start();
+
+    const EsitoControllo e = CreaDB(t.c, {}, false);
+
+    // Eight tables and the two repairs, none done; far less than a bound for each.
+    QVERIFY(e.errore.ok());
+    QCOMPARE(e.saltati, 10);
+    QVERIFY2(tempo.elapsed() < 4000, qPrintable(QString::number(tempo.elapsed())));
+    QVERIFY(t.attese > 0);
+    QSqlQuery(altra).exec(QStringLiteral("ROLLBACK"));
+    altra.close();
+    altra = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("w"));
 }
 
 QTEST_GUILESS_MAIN(TestControlloStruttura)

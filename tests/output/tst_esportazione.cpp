@@ -12,6 +12,7 @@
 
 #include "output/EsportazioneExcel.h"
 #include "support/CartellaDiLavoro.h"
+#include "support/FileSystemPieno.h"
 
 namespace {
 
@@ -56,7 +57,6 @@ QByteArray FoglioConRighe(const QByteArray& righe) {
     return foglio;
 }
 
-// A tmpfs of its own, for the failures a real disk gives: full, read-only. Root only.
 namespace {
 // The grid's rows as the tests write them, held as the grid holds them.
 RigheMovimenti Compatte(const std::vector<RigaMovimento>& righe) {
@@ -67,35 +67,6 @@ RigheMovimenti Compatte(const std::vector<RigaMovimento>& righe) {
     return r;
 }
 }  // namespace
-
-class Montaggio {
-  public:
-    explicit Montaggio(const QString& opzioni) {
-        if (geteuid() != 0) {
-            return;
-        }
-        montato_ =
-            QProcess::execute(QStringLiteral("mount"),
-                              {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                               opzioni, QStringLiteral("tmpfs"), dir_.path()}) == 0;
-    }
-    ~Montaggio() {
-        if (montato_) {
-            QProcess::execute(QStringLiteral("umount"), {dir_.path()});
-        }
-    }
-    bool Montato() const { return montato_; }
-    QString Cartella() const { return dir_.path(); }
-    bool SolaLettura() {
-        return QProcess::execute(
-                   QStringLiteral("mount"),
-                   {QStringLiteral("-o"), QStringLiteral("remount,ro"), dir_.path()}) == 0;
-    }
-
-  private:
-    QTemporaryDir dir_;
-    bool montato_ = false;
-};
 
 // A python with openpyxl, or empty.
 QString PythonConOpenpyxl() {
@@ -430,18 +401,18 @@ class TestEsportazione : public QObject {
     }
 
     void cartellaInSolaLettura() {
-        std::unique_ptr<Montaggio> m;
+        std::unique_ptr<FileSystemPieno> m;
         QTemporaryDir dir;
         QString cartella = dir.path();
         if (geteuid() == 0) {
             // Root writes through permissions: a read-only filesystem instead.
-            m = std::make_unique<Montaggio>(QStringLiteral("size=1m"));
+            m = std::make_unique<FileSystemPieno>(1024);
             if (!m->Montato()) {
                 QSKIP("mount non disponibile");
             }
             cartella = m->Cartella();
             Scrivi(QDir(cartella).filePath(NomeFile), "il file di prima");
-            QVERIFY(m->SolaLettura());
+            QVERIFY(m->SolaLettura(true));
         } else {
             Scrivi(QDir(cartella).filePath(NomeFile), "il file di prima");
             QFile::setPermissions(cartella, QFile::ReadOwner | QFile::ExeOwner);
@@ -457,7 +428,7 @@ class TestEsportazione : public QObject {
 
     // The disk fills up while the rows are written: the earlier file stays, nothing else is left.
     void discoPieno() {
-        Montaggio m(QStringLiteral("size=256k"));
+        FileSystemPieno m(256);
         if (!m.Montato()) {
             QSKIP("serve root per un tmpfs pieno");
         }

@@ -148,7 +148,7 @@ void TestBackup::cartellaNonScrivibile_data() {
     QTest::addColumn<int>("codice");
     QTest::addColumn<QString>("motivo");
     QTest::newRow("disco pieno") << true << CodiciErrore::DiscoPieno << "lo spazio sul disco";
-    QTest::newRow("sola lettura") << false << CodiciErrore::ErroreDisco
+    QTest::newRow("sola lettura") << false << CodiciErrore::SolaLettura
                                   << "non è possibile scrivere";
 }
 

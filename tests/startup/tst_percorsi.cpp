@@ -11,6 +11,7 @@
 #include "startup/AmbienteAvvio.h"
 #include "startup/Avvio.h"
 #include "startup/Percorsi.h"
+#include "support/Strumenti.h"
 
 class TestPercorsi : public QObject {
     Q_OBJECT
@@ -34,6 +35,8 @@ class TestPercorsi : public QObject {
     void nessunoSpostamento_data();
     void nessunoSpostamento();
     void copiaFallitaLasciaIntattoIlNuovo();
+    void nuovoNonLeggibileNonSostituito_data();
+    void nuovoNonLeggibileNonSostituito();
     void CaricaImpostazioniBackup_data();
     void CaricaImpostazioniBackup();
     void scrittureSuDiscoPieno_data();
@@ -140,6 +143,11 @@ void TestPercorsi::filePercorsoRiga() {
 void TestPercorsi::sistemaCartelle() {
     AmbienteAvvio a;
     QDir(a.documenti).removeRecursively();  // a Linux account without Documents yet
+#ifndef Q_OS_WIN
+    // Nor its data folder: ~/.local/share is missing whole on a new account.
+    a.condivisa = a.Sotto(QStringLiteral("casa/.local/share/MVShared"));
+    qputenv("TARVENNA_CONDIVISA", a.condivisa.toUtf8());
+#endif
     a.c.NuovoArchivioCreato = true;
     const std::optional<QString> riga = SistemaCartelle(a.c);
     QVERIFY(!riga);
@@ -365,6 +373,36 @@ void TestPercorsi::copiaFallitaLasciaIntattoIlNuovo() {
     QCOMPARE(AmbienteAvvio::LeggiFile(nuovo), prima);
     QCOMPARE(QDir(a.Archivi()).entryList(QDir::Files), QStringList{QStringLiteral("Archivio.mdb")});
     QVERIFY(QFileInfo(a.Vecchio()).isDir());
+}
+
+// What lies at the new archive's place cannot be read: it may be another copy's archive in use,
+// or a damaged one. It is never replaced by the old archive.
+void TestPercorsi::nuovoNonLeggibileNonSostituito_data() {
+    QTest::addColumn<QString>("cosa");
+    QTest::newRow("non un archivio") << "testo";
+    QTest::newRow("in uso da un'altra copia") << "bloccato";
+}
+
+void TestPercorsi::nuovoNonLeggibileNonSostituito() {
+    QFETCH(QString, cosa);
+    AmbienteAvvio a;
+    SistemaCartelle(a.c);
+    AmbienteAvvio::CreaArchivio(a.Vecchio(), 3);
+    const QString nuovo = a.Archivi() + QStringLiteral("/Archivio.mdb");
+    std::unique_ptr<BloccoArchivio> altro;
+    if (cosa == QLatin1String("testo")) {
+        AmbienteAvvio::ScriviFile(nuovo, "appunti, non un archivio");
+    } else {
+        AmbienteAvvio::CreaArchivio(nuovo, 2);
+        altro = std::make_unique<BloccoArchivio>(nuovo);
+        QVERIFY(altro->Bloccato());
+    }
+    const QByteArray prima = AmbienteAvvio::LeggiFile(nuovo);
+
+    QVERIFY(!ControllaPercorsoArchivio(a.c, std::nullopt));
+
+    QCOMPARE(AmbienteAvvio::LeggiFile(nuovo), prima);
+    QVERIFY(QFileInfo::exists(a.Vecchio()));
 }
 
 void TestPercorsi::CaricaImpostazioniBackup_data() {

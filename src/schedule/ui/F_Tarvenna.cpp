@@ -303,18 +303,21 @@ void F_Tarvenna::Collega() {
 // ---------------------------------------------------------------------------------------------
 // Load
 
-F_Tarvenna::Passo F_Tarvenna::EseguiPasso(const std::function<ErroreDB()>& passo) {
+F_Tarvenna::Passo F_Tarvenna::EseguiPasso(const std::function<ErroreDB()>& passo,
+                                          const QDeadlineTimer& scadenza) {
     if (!passo) {
         return Passo::Continua;
     }
-    const ErroreDB e = RiprovaSeOccupato(c_, passo);
+    const ErroreDB e = RiprovaSeOccupato(c_, passo, scadenza);
     if (e.codice == CodiciErrore::FileNonTrovato || e.codice == CodiciErrore::TabellaNonTrovata) {
         return Passo::CreaArchivio;
     }
-    // Busy past the wait, or a file that is no archive at all (never to be created over): the
-    // window does not open on it.
+    // Busy past the wait, a file that is no archive at all (never to be created over), or a path
+    // that cannot be reached: the window does not open on it.
     if (ErroreOccupato(e.codice) || e.codice == CodiciErrore::NonUnArchivio ||
-        e.codice == CodiciErrore::ArchivioDanneggiato) {
+        e.codice == CodiciErrore::ArchivioDanneggiato ||
+        e.codice == CodiciErrore::CartellaNonAccessibile ||
+        e.codice == CodiciErrore::PercorsoTroppoLungo) {
         c_.dialoghi->Messaggio(MessaggioErrore(e), Icona::Errore);
         return Passo::Abbandona;
     }
@@ -358,8 +361,11 @@ F_Tarvenna::EsitoCaricamento F_Tarvenna::Form_Load() {
     CaricaAnnoRif();
 
     // Each step that reads the archive: a missing archive is created and the load starts
-    // afresh; a busy one is waited for, within limits.
-    auto passo = [this](const std::function<ErroreDB()>& f) { return EseguiPasso(f); };
+    // afresh; a busy one is waited for, within one bound for all the steps (not one each).
+    const QDeadlineTimer scadenza = ScadenzaAttesa(c_);
+    auto passo = [this, &scadenza](const std::function<ErroreDB()>& f) {
+        return EseguiPasso(f, scadenza);
+    };
     const Contesto::PassiApertura& passi = c_.passiApertura;
 
     if (Passo p = passo(passi.CaricaConfigurazione); p != Passo::Continua) {
@@ -620,12 +626,21 @@ void F_Tarvenna::PulisciCampi() {
 }
 
 bool F_Tarvenna::controllacampi() {
-    if (DataValida(ui->DataScadenza->text())) {
-        return true;
+    if (!DataValida(ui->DataScadenza->text())) {
+        c_.dialoghi->Messaggio(QStringLiteral("VALORIZZARE IN MODO CORRETTO I CAMPI OBBLIGATORI"));
+        ui->DataScadenza->setFocus();
+        return false;
     }
-    c_.dialoghi->Messaggio(QStringLiteral("VALORIZZARE IN MODO CORRETTO I CAMPI OBBLIGATORI"));
-    ui->DataScadenza->setFocus();
-    return false;
+    // An amount that cannot be shown to the cent would be stored as something else (as 0).
+    for (const auto& [box, nome] :
+         {std::pair{ui->Pagamento, "Pagamento"}, std::pair{ui->Incasso, "Incasso"}}) {
+        if (!LeggiImportoControllato(box->text())) {
+            c_.dialoghi->Messaggio(MessaggioImportoNonValido(QLatin1String(nome)), Icona::Errore);
+            box->setFocus();
+            return false;
+        }
+    }
+    return true;
 }
 
 void F_Tarvenna::AvvisaErrore(const ErroreDB& errore) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QDeadlineTimer>
+
 #include <QWidget>
 #include <functional>
 
@@ -85,7 +87,8 @@ class F_Tarvenna : public QWidget {
 
   private:
     enum class Passo { Continua, CreaArchivio, Abbandona };
-    Passo EseguiPasso(const std::function<ErroreDB()>& passo);
+    // A busy archive is waited for until `scadenza`, one bound for the whole load.
+    Passo EseguiPasso(const std::function<ErroreDB()>& passo, const QDeadlineTimer& scadenza);
     EsitoCaricamento CreaArchivio();
     bool Versione();
     void Collega();

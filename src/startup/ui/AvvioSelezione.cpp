@@ -311,8 +311,16 @@ void AvvioSelezione::OK_Click() {
     if (!ui->OK->isEnabled() || selezioneInCorso_) {
         return;
     }
-    AggiornaDBPath_e_Variabili(c_, Percorso(), Nome());
-    MemorizzaPercorso(c_, Percorso(), Nome());
+    const bool percorso = AggiornaDBPath_e_Variabili(c_, Percorso(), Nome());
+    const bool impostazioni = MemorizzaPercorso(c_, Percorso(), Nome());
+    if (!percorso || !impostazioni) {
+        // The archive opens all the same; the files beside the program keep the last choice
+        // they could hold whole.
+        c_.dialoghi->Messaggio(QStringLiteral("La scelta dell'archivio non è stata salvata (disco "
+                                              "pieno o in sola lettura): al prossimo avvio sarà "
+                                              "proposta la scelta precedente."),
+                               Icona::Avviso);
+    }
     ApriChiudiImpostazioni(false);
     // Hidden first: a main window that cannot open brings this window back at once.
     hide();
