@@ -147,6 +147,10 @@ int ComandoRipristina(Ambiente& a, const QStringList& args) {
         return Fallimento;
     }
     Pubblica(a, archivio);
+    // Replacing a protected archive's content needs its password like every other change.
+    if (const int esito = ControllaPassword(a); esito != Successo) {
+        return esito;
+    }
     const EsitoRipristino esito = RipristinaArchivio(a.c, arg.posizionali.at(1));
     if (!esito.ok()) {
         a.err << MessaggioRipristinoNonEseguito(esito) << Qt::endl;

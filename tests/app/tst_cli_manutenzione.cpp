@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QTest>
 
+#include "config/Password.h"
 #include "startup/Backup.h"
 #include "support/ArchivioTemporaneo.h"
 #include "support/Strumenti.h"
@@ -29,6 +30,7 @@ class TestCliManutenzione : public QObject {
     void elenco();
     void ripristina_data();
     void ripristina();
+    void ripristinaChiedeLaPassword();
 
   private:
     QTemporaryDir programma_;
@@ -190,6 +192,25 @@ void TestCliManutenzione::ripristina() {
         QCOMPARE(Contenuto(t.Percorso()), prima);
     }
     QFile::remove(copia);
+}
+
+void TestCliManutenzione::ripristinaChiedeLaPassword() {
+    ArchivioTemporaneo t;
+    const EsitoCli backup = EseguiCli({QStringLiteral("backup"), t.Percorso(), t.Cartella()});
+    QCOMPARE(backup.codice, 0);
+    QVERIFY(ImpostaPassword(t.c, QStringLiteral("Segreta")).ok());
+    const QByteArray prima = Contenuto(t.Percorso());
+    const QStringList comando{QStringLiteral("ripristina"), t.Percorso(), backup.out.trimmed(),
+                              QStringLiteral("--conferma"), QStringLiteral("SI")};
+    qputenv("TARVENNA_PASSWORD", "Sbagliata");
+    const EsitoCli rifiutato = EseguiCli(comando);
+    QCOMPARE(rifiutato.codice, 1);
+    QVERIFY2(rifiutato.err.contains(QStringLiteral("PASSWORD ERRATA")), qPrintable(rifiutato.err));
+    QCOMPARE(Contenuto(t.Percorso()), prima);
+    qputenv("TARVENNA_PASSWORD", "Segreta");
+    QCOMPARE(EseguiCli(comando).codice, 0);
+    qunsetenv("TARVENNA_PASSWORD");
+    QFile::remove(programma_.filePath(QStringLiteral("copia.mdb")));
 }
 
 QTEST_GUILESS_MAIN(TestCliManutenzione)
