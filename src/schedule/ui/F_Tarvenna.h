@@ -42,9 +42,11 @@ class F_Tarvenna : public QWidget {
     std::function<void()> ApriConfigurazione;
     std::function<void()> ApriSelezioneStampante;
 
-    // The grid's rows and the registry card panel, as the tests read them.
+    // The grid's rows, the registry card panel and whether the due-soon notice stands above the
+    // entry row, as the tests read them.
     ModelloMovimenti& Modello() { return modello_; }
     PannelloAnagrafiche& Pannello() { return *pannello_; }
+    bool AvvisoScadenzeVisibile() const;
 
   Q_SIGNALS:
     // The user closed the window (Disconnetti or its close box): the startup window comes back.
@@ -88,6 +90,17 @@ class F_Tarvenna : public QWidget {
     // Opens or closes the registry card panel over the grid.
     void Command5_Click();
 
+    // Splits the movement typed in the entry row into instalments (F_Rate); once they are
+    // saved, the grid and the lists are refreshed as after a save.
+    void DividiRate_Click();
+    // The cash-flow chart of the movements shown (F_FlussoCassa); a month picked there becomes
+    // the filter's dates.
+    void GraficoFlussoCassa_Click();
+    void ScegliMeseFlusso(int anno, int mese);
+    // The due-soon notice above the entry row: "Mostra" sets the filter to the open movements
+    // overdue and due soon and refreshes.
+    void MostraScadenze_Click();
+
     // The event filter, split by the control each part serves; true when the event was used.
     bool EventoGriglia(QObject* oggetto, QEvent* evento);
     bool EventoAnno(QEvent* evento);
@@ -118,6 +131,9 @@ class F_Tarvenna : public QWidget {
     void PannelloChiuso();
     void FuocoSullaData();
     void ColoraCommand5(bool aperto);
+    void PreparaScadenze();
+    void AvvisoScadenze();
+    Movimento MovimentoDigitato() const;
 
     Ui::F_Tarvenna* ui;
     Contesto& c_;
@@ -132,4 +148,6 @@ class F_Tarvenna : public QWidget {
     // takes clicks, and a second save or delete started then would be done twice.
     bool cambioInCorso_ = false;
     bool ingressoGriglia_ = false;  // the grid is given a current row that the user did not pick
+    // The days ahead that count as due soon, read at the load.
+    int giorniPreavviso_ = GiorniPreavvisoPredefiniti;
 };
