@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 #include "core/ErroreDB.h"
@@ -96,3 +97,17 @@ ImpostazioniBackup CaricaImpostazioniBackup(Contesto& c, const QString& nome);
 // Stores the backup folder and the automatic-save flag into the configuration row of the archive
 // at PercorsoArchivio (the row is added when the archive has none). Gives the failure.
 ErroreDB MemorizzaPercorsoBackup(Contesto& c, const QString& cartella, bool automatico);
+
+// Runs `lavoro` with the hourglass shown through `clessidra` (when there is one) for its whole
+// length, and gives back what it gives.
+template <typename Lavoro>
+auto SottoClessidra(const std::function<void(bool)>& clessidra, Lavoro&& lavoro) {
+    if (clessidra) {
+        clessidra(true);
+    }
+    auto esito = lavoro();
+    if (clessidra) {
+        clessidra(false);
+    }
+    return esito;
+}
