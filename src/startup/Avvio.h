@@ -11,7 +11,8 @@ struct Contesto;
 
 // What the startup window does without a window: settling the run's folders, the two files beside
 // the program that remember the archive last chosen, the archive list, the move of an archive left
-// by an older installation, and the backup settings shown for the chosen archive.
+// by an older installation, the backup settings shown for the chosen archive, and the hourglass
+// around the window's long operations.
 //
 //   "Percorso.txt"   in CartellaImpostazioni (the program's folder when the program may write
 //                    there): one line, the full path of the archive last opened (an empty line:
