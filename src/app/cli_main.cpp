@@ -22,6 +22,7 @@ const Comando comandi[] = {
     {"cancella", cli::ComandoCancella, cli::UsoCancella},
     {"cancella-selezione", cli::ComandoCancellaSelezione, cli::UsoCancellaSelezione},
     {"cambia-stato", cli::ComandoCambiaStato, cli::UsoCambiaStato},
+    {"importa", cli::ComandoImporta, cli::UsoImporta},
 };
 
 void Aiuto(QTextStream& out) {

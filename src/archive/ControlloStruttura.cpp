@@ -29,9 +29,8 @@ void Passo(Archivio& a, const QString& sql) {
     }
 }
 
-// One table procedure, in one transaction: the table with its first field when it is missing,
-// then every missing field after the existing ones, then every missing index. An existing field
-// is never changed, whatever its type or size; a table without the indexed field gets no index.
+}  // namespace
+
 ErroreDB ControllaTabella(const QString& percorso, const DefinizioneTabella& t) {
     try {
         Archivio a(percorso);
@@ -62,6 +61,7 @@ ErroreDB ControllaTabella(const QString& percorso, const DefinizioneTabella& t) 
     }
 }
 
+namespace {
 // A file that is there but is no archive stops the whole check at once: nothing may be written
 // over it.
 bool Fatale(const ErroreDB& e) {

@@ -25,6 +25,12 @@ struct EsitoControllo {
 EsitoControllo CreaDB(Contesto& c, const std::function<void(const QString&)>& riga,
                       bool ripiegaSuPredefinito);
 
+struct DefinizioneTabella;
+// One table procedure, in one transaction: the table with its first field when it is missing,
+// then every missing field after the existing ones, then every missing index. An existing field
+// is never changed, whatever its type or size; a table without the indexed field gets no index.
+ErroreDB ControllaTabella(const QString& percorso, const DefinizioneTabella& tabella);
+
 // The two repairs that close the check, also usable on their own.
 ErroreDB ValorizzaCampiNulli(Contesto& c);
 ErroreDB ImportaAnagrafiche(Contesto& c);

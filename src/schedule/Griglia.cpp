@@ -125,21 +125,6 @@ class Condivisi {
     bool importiAttivi_ = true;
 };
 
-// A sum of many amounts kept exact to far below the cent, whatever their order (Neumaier).
-class Somma {
-  public:
-    void Aggiungi(double x) {
-        const double t = s_ + x;
-        c_ += std::fabs(s_) >= std::fabs(x) ? (s_ - t) + x : (x - t) + s_;
-        s_ = t;
-    }
-    double Valore() const { return s_ + c_; }
-
-  private:
-    double s_ = 0;
-    double c_ = 0;
-};
-
 // The two sums walked over the selection in the grid's own order with the same compensated
 // sum as the refresh, so the totals alone are exactly those the refresh shows: the engine's own
 // sum() adds naively and can lose cents beside a very large amount.
