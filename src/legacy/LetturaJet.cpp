@@ -338,7 +338,16 @@ EsitoLetturaJet LeggiFileJet(const QString& percorso) {
         esito.errore = QStringLiteral("La conversione dei testi del file non è disponibile.");
         return esito;
     }
-    if (!mdb_read_catalog(mdb.get(), MDB_TABLE)) {
+    // The catalogue is the table MSysObjects, whose definition (always on page 2) counts its
+    // rows: a catalogue cut short by a page that cannot be read would otherwise hide tables.
+    MdbCatalogEntry oggetti{};
+    oggetti.mdb = mdb.get();
+    std::strcpy(oggetti.object_name, "MSysObjects");
+    oggetti.object_type = MDB_TABLE;
+    oggetti.table_pg = 2;
+    std::unique_ptr<MdbTableDef, LiberaTabella> catalogo(mdb_read_table(&oggetti));
+    if (!catalogo || !mdb_read_catalog(mdb.get(), MDB_ANY) ||
+        mdb->num_catalog != catalogo->num_rows) {
         esito.errore = Danneggiato(QStringLiteral("l'elenco delle tabelle non si legge"));
         return esito;
     }
