@@ -9,6 +9,7 @@ PACCHETTI=(
     qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-translations-l10n qt6-svg-dev libqt6svg6
     libsqlite3-dev sqlite3 mdbtools-dev mdbtools libsodium-dev libzip-dev libpugixml-dev libcups2-dev
     fonts-liberation xvfb xauth x11-utils imagemagick
+    desktop-file-utils appstream
 )
 mancanti=()
 for p in "${PACCHETTI[@]}"; do

@@ -14,6 +14,7 @@
 #include <QThread>
 #include <QUrl>
 
+#include "archive/Schema.h"
 #include "core/Contesto.h"
 
 namespace {
@@ -244,8 +245,8 @@ ErroreDB RiprovaSeOccupato(Contesto& c, const std::function<ErroreDB()>& passo,
 bool ArchivioVuoto(Contesto& c, const QString& percorso) {
     bool vuoto = true;
     const ErroreDB e = Opera(c, percorso, Modo::Lettura, [&](Archivio& a) {
-        vuoto = !a.Valore(QStringLiteral(
-                              "SELECT EXISTS (SELECT 1 FROM TabellaMovimenti WHERE Indice > 0)"))
+        vuoto = !a.Valore(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 WHERE Indice > 0)")
+                              .arg(Schema::Nome(Schema::TabellaMovimenti)))
                      .toBool();
     });
     return e.ok() ? vuoto : true;

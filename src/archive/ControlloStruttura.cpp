@@ -127,25 +127,27 @@ EsitoControllo CreaDB(Contesto& c, const std::function<void(const QString&)>& ri
 
 ErroreDB ValorizzaCampiNulli(Contesto& c) {
     return Opera(c, Modo::Scrittura, [](Archivio& a) {
-        a.Esegui(QStringLiteral(
-            "UPDATE TabellaMovimenti SET Chiuso = 0 WHERE Indice > 0 AND Chiuso IS NULL"));
+        a.Esegui(QStringLiteral("UPDATE %1 SET Chiuso = 0 WHERE Indice > 0 AND Chiuso IS NULL")
+                     .arg(Schema::Nome(Schema::TabellaMovimenti)));
     });
 }
 
 ErroreDB ImportaAnagrafiche(Contesto& c) {
     // One card per name that movements use and no card bears; names compare without regard to
-    // case, so Rossi and ROSSI share a card. A Null name cannot be looked up and gets none.
-    QString campi = QStringLiteral("RagioneSociale");
-    QString valori = QStringLiteral("m.CliFor");
-    for (const char* campo : Schema::CampiSchedaOltreNome()) {
-        campi += QStringLiteral(", ") + QLatin1String(campo);
-        valori += QStringLiteral(", ''");
-    }
-    const QString sql = QStringLiteral(
-                            "INSERT INTO TabellaCliFor (%1) SELECT %2 FROM TabellaMovimenti m "
-                            "WHERE m.Indice > 0 AND m.CliFor IS NOT NULL AND NOT EXISTS (SELECT 1 "
-                            "FROM TabellaCliFor c WHERE c.RagioneSociale = m.CliFor) "
-                            "GROUP BY m.CliFor ORDER BY m.CliFor")
-                            .arg(campi, valori);
+    // case, so Rossi and ROSSI share a card. A Null name cannot be looked up and gets none. The
+    // distinct names are gathered first, so the cards are searched once per name and not once
+    // per movement.
+    const QString movimenti = Schema::Nome(Schema::TabellaMovimenti);
+    const QString schede = Schema::Nome(Schema::TabellaCliFor);
+    const QString sql =
+        QStringLiteral(
+            "WITH nomi AS MATERIALIZED (SELECT CliFor FROM %1 WHERE Indice > 0 AND "
+            "CliFor IS NOT NULL GROUP BY CliFor) ")
+            .arg(movimenti) +
+        Schema::InserisciSchedaVuotaSql(QStringLiteral("n.CliFor")) +
+        QStringLiteral(
+            " FROM nomi n WHERE NOT EXISTS (SELECT 1 FROM %1 c WHERE c.RagioneSociale "
+            "= n.CliFor) ORDER BY n.CliFor")
+            .arg(schede);
     return Opera(c, Modo::Scrittura, [&](Archivio& a) { a.Esegui(sql); });
 }

@@ -131,11 +131,6 @@ constexpr std::array campiStampa2{
 constexpr std::array indiciStampa2{DefinizioneIndice{"Primario", "Indice", false, true},
                                    DefinizioneIndice{"Secondrio", "IndiceRif", false, false}};
 
-constexpr std::array<const char*, 21> campiSchedaOltreNome{
-    "Cognome",       "Nome",      "Indirizzo", "Cap", "Citta", "Provincia", "PIva",
-    "CodiceFiscale", "Cellulare", "Telefono",  "Fax", "Email", "Web",       "Banca",
-    "Iban",          "Cab",       "Abi",       "Cin", "CC",    "Agenzia",   "Note"};
-
 QString Virgolette(const QString& nome) {
     return QLatin1Char('"') + nome + QLatin1Char('"');
 }
@@ -215,7 +210,18 @@ QString CreaIndiceSql(const DefinizioneTabella& tabella, const DefinizioneIndice
              Virgolette(QLatin1String(indice.campo)));
 }
 
-std::span<const char* const> CampiSchedaOltreNome() {
-    return campiSchedaOltreNome;
+QString Nome(const DefinizioneTabella& tabella) {
+    return QLatin1String(tabella.nome);
+}
+
+QString InserisciSchedaVuotaSql(const QString& nome) {
+    // The counter and the name come first; every other field is a text or memo.
+    QString campi = Virgolette(QLatin1String(TabellaCliFor.campi[1].nome));
+    QString valori = nome;
+    for (const DefinizioneCampo& campo : TabellaCliFor.campi.subspan(2)) {
+        campi += QStringLiteral(", ") + Virgolette(QLatin1String(campo.nome));
+        valori += QStringLiteral(", ''");
+    }
+    return QStringLiteral("INSERT INTO %1 (%2) SELECT %3").arg(Nome(TabellaCliFor), campi, valori);
 }
 }  // namespace Schema

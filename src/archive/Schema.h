@@ -3,8 +3,8 @@
 #include <QString>
 #include <span>
 
-// The archive's tables, declared once. The structure check builds them from these constants and
-// every other routine names tables and fields by them.
+// The archive's tables, declared once. The structure check builds them from these constants, and
+// routines name tables through them (Schema::Nome), never with a name of their own.
 enum class TipoCampo { Contatore, Lungo, Doppio, Data, Testo, Memo, Binario };
 
 struct DefinizioneCampo {
@@ -50,6 +50,11 @@ QString CreaTabellaSql(const DefinizioneTabella& tabella);
 QString AggiungiCampoSql(const DefinizioneTabella& tabella, const DefinizioneCampo& campo);
 QString CreaIndiceSql(const DefinizioneTabella& tabella, const DefinizioneIndice& indice);
 
-// The 21 text fields of a registry card besides its name, in the card's order.
-std::span<const char* const> CampiSchedaOltreNome();
+// The table's name as SQL names it, so that no routine spells a table name of its own.
+QString Nome(const DefinizioneTabella& tabella);
+
+// The start of the statement that adds registry cards: the name from the SQL expression `nome`,
+// every other field the empty text (never null) until the user fills it in. The caller appends
+// the FROM and WHERE of the SELECT, if any.
+QString InserisciSchedaVuotaSql(const QString& nome);
 }  // namespace Schema

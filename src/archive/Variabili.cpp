@@ -1,16 +1,19 @@
 #include "archive/Variabili.h"
 
 #include "archive/Archivio.h"
+#include "archive/Schema.h"
 #include "core/Contesto.h"
 
 namespace {
 ErroreDB Scrivi(Contesto& c, const QString& nome, const QString& valore) {
     return Opera(c, Modo::Scrittura, [&](Archivio& a) {
         const QSqlQuery aggiornata = a.Esegui(
-            QStringLiteral("UPDATE Variabili SET NomeVar = ?, ValoreStringa = ? WHERE NomeVar = ?"),
+            QStringLiteral("UPDATE %1 SET NomeVar = ?, ValoreStringa = ? WHERE NomeVar = ?")
+                .arg(Schema::Nome(Schema::Variabili)),
             {nome, valore, nome});
         if (aggiornata.numRowsAffected() == 0) {
-            a.Esegui(QStringLiteral("INSERT INTO Variabili (NomeVar, ValoreStringa) VALUES (?, ?)"),
+            a.Esegui(QStringLiteral("INSERT INTO %1 (NomeVar, ValoreStringa) VALUES (?, ?)")
+                         .arg(Schema::Nome(Schema::Variabili)),
                      {nome, valore});
         }
     });
@@ -19,9 +22,9 @@ ErroreDB Scrivi(Contesto& c, const QString& nome, const QString& valore) {
 QVariant Leggi(Contesto& c, const QString& nome) {
     QVariant valore;
     const ErroreDB e = Opera(c, Modo::Lettura, [&](Archivio& a) {
-        valore = a.Valore(
-            QStringLiteral("SELECT ValoreStringa FROM Variabili WHERE NomeVar = ? LIMIT 1"),
-            {nome});
+        valore = a.Valore(QStringLiteral("SELECT ValoreStringa FROM %1 WHERE NomeVar = ? LIMIT 1")
+                              .arg(Schema::Nome(Schema::Variabili)),
+                          {nome});
     });
     return e.ok() ? valore : QVariant();
 }

@@ -1,6 +1,7 @@
 #include "archive/Versione.h"
 
 #include "archive/Archivio.h"
+#include "archive/Schema.h"
 #include "core/Contesto.h"
 #include "core/DateImporti.h"
 #include "core/Dialoghi.h"
@@ -31,11 +32,11 @@ EsitoVersione ControllaVersione(Contesto& c, const QString& versione,
     QString versioneArchivio;
     const ErroreDB letto = Opera(c, Modo::Lettura, [&](Archivio& a) {
         // An archive older than the table has no stamp: the structure check below makes it.
-        if (!a.EsisteTabella(QStringLiteral("TabellaVersione"))) {
+        if (!a.EsisteTabella(Schema::Nome(Schema::TabellaVersione))) {
             return;
         }
-        QSqlQuery q = a.Esegui(
-            QStringLiteral("SELECT Versione FROM TabellaVersione ORDER BY Indice LIMIT 1"));
+        QSqlQuery q = a.Esegui(QStringLiteral("SELECT Versione FROM %1 ORDER BY Indice LIMIT 1")
+                                   .arg(Schema::Nome(Schema::TabellaVersione)));
         if (q.next()) {
             timbrato = true;
             versioneArchivio = q.value(0).toString();
@@ -71,12 +72,15 @@ EsitoVersione ControllaVersione(Contesto& c, const QString& versione,
     }
     const ErroreDB scritto = Opera(c, Modo::Scrittura, [&](Archivio& a) {
         const QVariant primo =
-            a.Valore(QStringLiteral("SELECT Indice FROM TabellaVersione ORDER BY Indice LIMIT 1"));
+            a.Valore(QStringLiteral("SELECT Indice FROM %1 ORDER BY Indice LIMIT 1")
+                         .arg(Schema::Nome(Schema::TabellaVersione)));
         if (primo.isValid()) {
-            a.Esegui(QStringLiteral("UPDATE TabellaVersione SET Versione = ? WHERE Indice = ?"),
+            a.Esegui(QStringLiteral("UPDATE %1 SET Versione = ? WHERE Indice = ?")
+                         .arg(Schema::Nome(Schema::TabellaVersione)),
                      {versione, primo});
         } else {
-            a.Esegui(QStringLiteral("INSERT INTO TabellaVersione (Versione) VALUES (?)"),
+            a.Esegui(QStringLiteral("INSERT INTO %1 (Versione) VALUES (?)")
+                         .arg(Schema::Nome(Schema::TabellaVersione)),
                      {versione});
         }
     });

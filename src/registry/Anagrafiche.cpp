@@ -9,38 +9,35 @@
 namespace {
 using S = SchedaAnagrafica;
 
-constexpr std::array<CampoScheda, 22> campi{{
-    {"RagioneSociale", &S::RagioneSociale},
-    {"Cognome", &S::Cognome},
-    {"Nome", &S::Nome},
-    {"Indirizzo", &S::Indirizzo},
-    {"Cap", &S::Cap},
-    {"Citta", &S::Citta},
-    {"Provincia", &S::Provincia},
-    {"PIva", &S::PIva},
-    {"CodiceFiscale", &S::CodiceFiscale},
-    {"Cellulare", &S::Cellulare},
-    {"Telefono", &S::Telefono},
-    {"Fax", &S::Fax},
-    {"Email", &S::Email},
-    {"Web", &S::Web},
-    {"Banca", &S::Banca},
-    {"Iban", &S::Iban},
-    {"Cab", &S::Cab},
-    {"Abi", &S::Abi},
-    {"Cin", &S::Cin},
-    {"CC", &S::CC},
-    {"Agenzia", &S::Agenzia},
-    {"Note", &S::Note},
-}};
+// The members in the order of the table's fields after its counter; their names come from the
+// schema, which lists the card once.
+constexpr std::array<QString SchedaAnagrafica::*, 22> membri{
+    &S::RagioneSociale, &S::Cognome,   &S::Nome,  &S::Indirizzo,     &S::Cap,
+    &S::Citta,          &S::Provincia, &S::PIva,  &S::CodiceFiscale, &S::Cellulare,
+    &S::Telefono,       &S::Fax,       &S::Email, &S::Web,           &S::Banca,
+    &S::Iban,           &S::Cab,       &S::Abi,   &S::Cin,           &S::CC,
+    &S::Agenzia,        &S::Note};
+
+const std::array<CampoScheda, 22>& Campi() {
+    static const std::array<CampoScheda, 22> campi = [] {
+        const auto definiti = Schema::TabellaCliFor.campi.subspan(1);
+        Q_ASSERT(definiti.size() == membri.size());
+        std::array<CampoScheda, 22> a{};
+        for (size_t i = 0; i < membri.size(); ++i) {
+            a[i] = CampoScheda{definiti[i].nome, membri[i]};
+        }
+        return a;
+    }();
+    return campi;
+}
 
 QString Tabella() {
-    return QLatin1String(Schema::TabellaCliFor.nome);
+    return Schema::Nome(Schema::TabellaCliFor);
 }
 
 QString ElencoCampi() {
     QStringList nomi;
-    for (const CampoScheda& campo : campi) {
+    for (const CampoScheda& campo : Campi()) {
         nomi << QLatin1String(campo.nome);
     }
     return nomi.join(QStringLiteral(", "));
@@ -62,7 +59,7 @@ std::optional<qint64> PrimaScheda(Archivio& a, const QString& nome) {
 
 QVariantList Valori(const SchedaAnagrafica& s) {
     QVariantList valori;
-    for (const CampoScheda& campo : campi) {
+    for (const CampoScheda& campo : Campi()) {
         valori << s.*campo.membro;
     }
     return valori;
@@ -70,7 +67,33 @@ QVariantList Valori(const SchedaAnagrafica& s) {
 }  // namespace
 
 std::span<const CampoScheda> CampiScheda() {
-    return campi;
+    return Campi();
+}
+
+void AssicuraScheda(Archivio& a, const QString& nome) {
+    if (a.Valore(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 WHERE RagioneSociale = ?)")
+                     .arg(Tabella()),
+                 {nome})
+            .toBool()) {
+        return;
+    }
+    a.Esegui(Schema::InserisciSchedaVuotaSql(QStringLiteral("?")), {nome});
+}
+
+ErroreDB CreaAnagrafica(Contesto& c, const QString& nome) {
+    return Opera(c, Modo::Scrittura, [&](Archivio& a) { AssicuraScheda(a, nome); });
+}
+
+ErroreDB EsistenzaMovimentiAssociati(Contesto& c, const QString& nome, bool& esistono) {
+    bool trovati = false;
+    const ErroreDB e = Opera(c, Modo::Lettura, [&](Archivio& a) {
+        trovati = a.Valore(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 WHERE CliFor = ?)")
+                               .arg(Schema::Nome(Schema::TabellaMovimenti)),
+                           {nome})
+                      .toBool();
+    });
+    esistono = e.ok() && trovati;
+    return e;
 }
 
 ErroreDB CercaScheda(Contesto& c, const QString& nome, std::optional<SchedaAnagrafica>& trovata) {
@@ -85,9 +108,10 @@ ErroreDB CercaScheda(Contesto& c, const QString& nome, std::optional<SchedaAnagr
             return;
         }
         SchedaAnagrafica s;
-        for (int i = 0; i < static_cast<int>(campi.size()); ++i) {
+        int i = 0;
+        for (const CampoScheda& campo : Campi()) {
             // A null reads as the empty text.
-            s.*campi[static_cast<size_t>(i)].membro = q.value(i).toString();
+            s.*campo.membro = q.value(i++).toString();
         }
         trovata = s;
     });
@@ -109,7 +133,7 @@ ErroreDB SalvaScheda(Contesto& c, const SchedaAnagrafica& s, bool* aggiunta) {
                      valori);
         } else {
             QStringList assegnazioni;
-            for (const CampoScheda& campo : campi) {
+            for (const CampoScheda& campo : Campi()) {
                 assegnazioni << QLatin1String(campo.nome) + QStringLiteral(" = ?");
             }
             valori << *indice;

@@ -8,6 +8,7 @@
 #include "core/ErroreDB.h"
 
 struct Contesto;
+class Archivio;
 
 // A customer's or supplier's registry card as plain values. A card is known by its name alone:
 // movements name it by RagioneSociale, and the table's numeric key is never used to find it.
@@ -70,3 +71,13 @@ ErroreDB CaricaRagioneSociale(Contesto& c, QStringList& nomi);
 // The name of a card typed without one: surname, one blank, first name; or whichever of the two
 // is not empty.
 QString ComponiRagioneSociale(const QString& cognome, const QString& nome);
+
+// Links with the movements, which name a card by its text alone.
+// Inside the caller's write transaction (a movement's save stays one transaction with its card):
+// a card with that name exists afterwards, matched without regard to case.
+void AssicuraScheda(Archivio& a, const QString& nome);
+// The same in a transaction of its own.
+ErroreDB CreaAnagrafica(Contesto& c, const QString& nome);
+// Whether movements name the card; on a failure `esistono` is false and the failure is the
+// answer, so that a card is never deleted on an unknown one.
+ErroreDB EsistenzaMovimentiAssociati(Contesto& c, const QString& nome, bool& esistono);

@@ -10,6 +10,7 @@
 #include "archive/Lettura.h"
 #include "core/Contesto.h"
 #include "core/DateImporti.h"
+#include "core/SommaCompensata.h"
 
 namespace {
 void ImpostaImporti(Totali& t, double incassi, double pagamenti) {
@@ -129,8 +130,8 @@ class Condivisi {
 // sum as the refresh, so the totals alone are exactly those the refresh shows: the engine's own
 // sum() adds naively and can lose cents beside a very large amount.
 void LeggiSomme(Archivio& a, const Filtro& filtro, const Condizioni& cond, Totali& t) {
-    Somma incassi;
-    Somma pagamenti;
+    SommaCompensata incassi;
+    SommaCompensata pagamenti;
     Lettura q(a,
               QStringLiteral("SELECT Pagamento, Incasso FROM TabellaMovimenti WHERE Indice > 0") +
                   cond.sql + OrdineGriglia(filtro),
@@ -159,8 +160,8 @@ ErroreDB CaricaSelezione(Contesto& c, const Filtro& filtro, std::vector<RigaMovi
     const ErroreDB e = Opera(c, Modo::Lettura, [&](Archivio& a) {
         lette.clear();
         Condivisi condivisi;
-        Somma incassi;
-        Somma pagamenti;
+        SommaCompensata incassi;
+        SommaCompensata pagamenti;
         Lettura q(a, BaseGriglia + cond.sql + OrdineGriglia(filtro), cond.parametri);
         while (q.Avanti()) {
             RigaMovimento& r = lette.emplace_back();

@@ -6,24 +6,11 @@
 #include "archive/Archivio.h"
 #include "archive/Schema.h"
 #include "core/Contesto.h"
+#include "registry/Anagrafiche.h"
 
 namespace {
-void AssicuraScheda(Archivio& a, const QString& nome) {
-    if (a.Valore(
-             QStringLiteral("SELECT EXISTS (SELECT 1 FROM TabellaCliFor WHERE RagioneSociale = ?)"),
-             {nome})
-            .toBool()) {
-        return;
-    }
-    // Every field of a new card holds the empty text, never null, until the user fills it in.
-    QString campi = QStringLiteral("RagioneSociale");
-    QString valori = QStringLiteral("?");
-    for (const char* campo : Schema::CampiSchedaOltreNome()) {
-        campi += QStringLiteral(", \"%1\"").arg(QLatin1String(campo));
-        valori += QStringLiteral(", ''");
-    }
-    a.Esegui(QStringLiteral("INSERT INTO TabellaCliFor (%1) VALUES (%2)").arg(campi, valori),
-             {nome});
+QString Movimenti() {
+    return Schema::Nome(Schema::TabellaMovimenti);
 }
 
 // The distinct values of one column, read in descending order and put each at the top, so the
@@ -60,19 +47,13 @@ QStringList ListaValori(Contesto& c, const QString& sql, QStringList lista,
 ErroreDB EsisteMovimento(Contesto& c, qint64 indice, bool& esiste) {
     bool trovato = false;
     const ErroreDB e = Opera(c, Modo::Lettura, [&](Archivio& a) {
-        trovato =
-            a.Valore(
-                 QStringLiteral("SELECT EXISTS (SELECT 1 FROM TabellaMovimenti WHERE Indice = ?)"),
-                 {indice})
-                .toBool();
+        trovato = a.Valore(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 WHERE Indice = ?)")
+                               .arg(Movimenti()),
+                           {indice})
+                      .toBool();
     });
     esiste = e.ok() && trovato;
     return e;
-}
-
-bool EsisteMovimento(Contesto& c, qint64 indice) {
-    bool esiste = false;
-    return EsisteMovimento(c, indice, esiste).ok() && esiste;
 }
 
 namespace {
@@ -91,9 +72,10 @@ qint64 ScriviMovimento(Archivio& a, const Movimento& m) {
     qint64 chiave = 0;
     if (m.Indice && *m.Indice > 0) {
         QSqlQuery q = a.Esegui(
-            QStringLiteral("UPDATE TabellaMovimenti SET DataScadenza = ?, Descrizione = ?, "
+            QStringLiteral("UPDATE %1 SET DataScadenza = ?, Descrizione = ?, "
                            "CliFor = ?, Riferimento = ?, ModalitaPagamento = ?, Pagamento = ?, "
-                           "Incasso = ?, Stato = ?, Chiuso = ? WHERE Indice = ?"),
+                           "Incasso = ?, Stato = ?, Chiuso = ? WHERE Indice = ?")
+                .arg(Movimenti()),
             QVariantList(valori) << *m.Indice);
         if (q.numRowsAffected() > 0) {
             chiave = *m.Indice;
@@ -102,11 +84,12 @@ qint64 ScriviMovimento(Archivio& a, const Movimento& m) {
     // No key, or the movement was deleted meanwhile by another user: it comes back as a
     // new one rather than being lost.
     if (chiave == 0) {
-        QSqlQuery q = a.Esegui(
-            QStringLiteral("INSERT INTO TabellaMovimenti (DataScadenza, Descrizione, CliFor, "
-                           "Riferimento, ModalitaPagamento, Pagamento, Incasso, Stato, "
-                           "Chiuso) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            valori);
+        QSqlQuery q =
+            a.Esegui(QStringLiteral("INSERT INTO %1 (DataScadenza, Descrizione, CliFor, "
+                                    "Riferimento, ModalitaPagamento, Pagamento, Incasso, Stato, "
+                                    "Chiuso) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                         .arg(Movimenti()),
+                     valori);
         chiave = q.lastInsertId().toLongLong();
     }
     AssicuraScheda(a, m.CliFor);
@@ -116,7 +99,8 @@ qint64 ScriviMovimento(Archivio& a, const Movimento& m) {
 std::optional<Movimento> LeggiMovimento(Archivio& a, qint64 indice) {
     QSqlQuery q = a.Esegui(QStringLiteral("SELECT DataScadenza, Descrizione, CliFor, Riferimento, "
                                           "ModalitaPagamento, Pagamento, Incasso, Stato, Chiuso "
-                                          "FROM TabellaMovimenti WHERE Indice = ?"),
+                                          "FROM %1 WHERE Indice = ?")
+                               .arg(Movimenti()),
                            {indice});
     if (!q.next()) {
         return std::nullopt;
@@ -153,6 +137,25 @@ ErroreDB SalvaMovimento(Contesto& c, const Movimento& m, qint64* nuovoIndice) {
     return e;
 }
 
+ErroreDB SalvaMovimenti(Contesto& c, const QList<Movimento>& movimenti, QList<qint64>* chiavi) {
+    for (const Movimento& m : movimenti) {
+        if (!m.DataScadenza.isValid()) {
+            return DataNonValida();
+        }
+    }
+    QList<qint64> scritte;
+    const ErroreDB e = Opera(c, Modo::Scrittura, [&](Archivio& a) {
+        scritte.clear();
+        for (const Movimento& m : movimenti) {
+            scritte << ScriviMovimento(a, m);
+        }
+    });
+    if (e.ok() && chiavi != nullptr) {
+        *chiavi = scritte;
+    }
+    return e;
+}
+
 ErroreDB ModificaMovimento(Contesto& c, qint64 indice,
                            const std::function<void(Movimento&)>& cambia, bool* trovato) {
     bool esiste = false;
@@ -178,8 +181,9 @@ ErroreDB ModificaMovimento(Contesto& c, qint64 indice,
 ErroreDB CancellaMovimento(Contesto& c, qint64 indice, bool* cancellato) {
     bool fatto = false;
     const ErroreDB e = Opera(c, Modo::Scrittura, [&](Archivio& a) {
-        fatto = a.Esegui(QStringLiteral("DELETE FROM TabellaMovimenti WHERE Indice = ?"), {indice})
-                    .numRowsAffected() > 0;
+        fatto =
+            a.Esegui(QStringLiteral("DELETE FROM %1 WHERE Indice = ?").arg(Movimenti()), {indice})
+                .numRowsAffected() > 0;
     });
     if (cancellato != nullptr) {
         *cancellato = e.ok() && fatto;
@@ -213,9 +217,9 @@ ErroreDB Cancella(Contesto& c, const Filtro& filtro, const QList<qint64>* mostra
     qint64 n = 0;
     const ErroreDB e = Opera(c, Modo::Scrittura, [&](Archivio& a) {
         const QString solo = mostrati != nullptr ? SoloMostrati(a, *mostrati) : QString();
-        n = a.Esegui(
-                 QStringLiteral("DELETE FROM TabellaMovimenti WHERE Indice > 0") + cond.sql + solo,
-                 cond.parametri)
+        n = a.Esegui(QStringLiteral("DELETE FROM %1 WHERE Indice > 0").arg(Movimenti()) + cond.sql +
+                         solo,
+                     cond.parametri)
                 .numRowsAffected();
     });
     if (numero != nullptr) {
@@ -230,7 +234,7 @@ ErroreDB CambiaStato(Contesto& c, const Filtro& filtro, const QString& stato,
     qint64 n = 0;
     const ErroreDB e = Opera(c, Modo::Scrittura, [&](Archivio& a) {
         const QString solo = mostrati != nullptr ? SoloMostrati(a, *mostrati) : QString();
-        n = a.Esegui(QStringLiteral("UPDATE TabellaMovimenti SET Stato = ? WHERE Indice > 0") +
+        n = a.Esegui(QStringLiteral("UPDATE %1 SET Stato = ? WHERE Indice > 0").arg(Movimenti()) +
                          cond.sql + solo,
                      QVariantList{stato} + cond.parametri)
                 .numRowsAffected();
@@ -261,45 +265,25 @@ ErroreDB CambiaStatoSelezione(Contesto& c, const Filtro& filtro, const QString& 
     return CambiaStato(c, filtro, stato, &mostrati, numero);
 }
 
-ErroreDB CreaAnagrafica(Contesto& c, const QString& nome) {
-    return Opera(c, Modo::Scrittura, [&](Archivio& a) { AssicuraScheda(a, nome); });
-}
-
-ErroreDB EsistenzaMovimentiAssociati(Contesto& c, const QString& nome, bool& esistono) {
-    bool trovati = false;
-    const ErroreDB e = Opera(c, Modo::Lettura, [&](Archivio& a) {
-        trovati =
-            a.Valore(
-                 QStringLiteral("SELECT EXISTS (SELECT 1 FROM TabellaMovimenti WHERE CliFor = ?)"),
-                 {nome})
-                .toBool();
-    });
-    esistono = e.ok() && trovati;
-    return e;
-}
-
-bool EsistenzaMovimentiAssociati(Contesto& c, const QString& nome) {
-    bool esistono = false;
-    // When the archive cannot say, the card is treated as still in use: it is kept.
-    return !EsistenzaMovimentiAssociati(c, nome, esistono).ok() || esistono;
-}
-
 QStringList CaricaStato(Contesto& c) {
     return ListaValori(
-        c, QStringLiteral("SELECT Stato FROM TabellaMovimenti GROUP BY Stato ORDER BY Stato DESC"),
+        c,
+        QStringLiteral("SELECT Stato FROM %1 GROUP BY Stato ORDER BY Stato DESC").arg(Movimenti()),
         {QStringLiteral("Insoluto"), QStringLiteral("Saldato")}, true);
 }
 
 QStringList CaricaModalitaPagamento(Contesto& c) {
     return ListaValori(c,
-                       QStringLiteral("SELECT ModalitaPagamento FROM TabellaMovimenti GROUP BY "
-                                      "ModalitaPagamento ORDER BY ModalitaPagamento DESC"),
+                       QStringLiteral("SELECT ModalitaPagamento FROM %1 GROUP BY "
+                                      "ModalitaPagamento ORDER BY ModalitaPagamento DESC")
+                           .arg(Movimenti()),
                        {}, false);
 }
 
 QStringList CaricaCliFor(Contesto& c) {
     return ListaValori(c,
-                       QStringLiteral("SELECT RagioneSociale FROM TabellaCliFor GROUP BY "
-                                      "RagioneSociale ORDER BY RagioneSociale DESC"),
+                       QStringLiteral("SELECT RagioneSociale FROM %1 GROUP BY "
+                                      "RagioneSociale ORDER BY RagioneSociale DESC")
+                           .arg(Schema::Nome(Schema::TabellaCliFor)),
                        {}, false);
 }

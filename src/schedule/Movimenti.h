@@ -26,9 +26,8 @@ struct Movimento {
     bool Chiuso = false;
 };
 
-// Whether a movement with that key is in the archive (false also when it cannot be read).
-bool EsisteMovimento(Contesto& c, qint64 indice);
-// The same, telling a failure apart (then `esiste` is false): a busy archive is not an answer.
+// Whether a movement with that key is in the archive; on a failure `esiste` is false and the
+// failure is the answer (a busy archive says nothing about the movement).
 ErroreDB EsisteMovimento(Contesto& c, qint64 indice, bool& esiste);
 
 // Saves the movement (a due date that is not valid is refused with ValoreNonValido): overwrites the
@@ -37,6 +36,11 @@ ErroreDB EsisteMovimento(Contesto& c, qint64 indice, bool& esiste);
 // in the same transaction: a refused save stores nothing at all. `nuovoIndice` receives the key the
 // movement has now.
 ErroreDB SalvaMovimento(Contesto& c, const Movimento& m, qint64* nuovoIndice = nullptr);
+
+// Saves several movements as SalvaMovimento does, all in one transaction: either every one of
+// them (with their registry cards) is stored, or none. `chiavi` receives their keys in order.
+ErroreDB SalvaMovimenti(Contesto& c, const QList<Movimento>& movimenti,
+                        QList<qint64>* chiavi = nullptr);
 
 // Changes the stored movement with that key in one transaction: `cambia` gets it as it stands in
 // the archive and changes only what it means to, so whatever another user has just written to
@@ -59,14 +63,6 @@ ErroreDB CancellaMovimentiSelezione(Contesto& c, const Filtro& filtro,
                                     const QList<qint64>& mostrati, qint64* numero = nullptr);
 ErroreDB CambiaStatoSelezione(Contesto& c, const Filtro& filtro, const QString& stato,
                               const QList<qint64>& mostrati, qint64* numero = nullptr);
-
-// Registry links: a card with that name exists afterwards (matched without regard to case);
-// and whether movements name it.
-ErroreDB CreaAnagrafica(Contesto& c, const QString& nome);
-// True also when the archive cannot be read: a card is never deleted on an unknown answer.
-bool EsistenzaMovimentiAssociati(Contesto& c, const QString& nome);
-// The same, telling a failure apart (then `esistono` is false).
-ErroreDB EsistenzaMovimentiAssociati(Contesto& c, const QString& nome, bool& esistono);
 
 // The value lists, from the top, as the combo boxes show them.
 // States: the other states in ascending order, "Insoluto", "Saldato", blanks up to seven.

@@ -65,7 +65,9 @@ bool CopiaSostituendo(const QString& sorgente, const QString& destinazione) {
 }  // namespace
 
 QString FilePercorso(const Contesto& c) {
-    return UnisciPercorso(c.CartellaProgramma, NomeFilePercorso);
+    // Beside the program where the program may write there, as it always was; an installation
+    // the user cannot write (/opt/tarvenna) keeps it with the settings file instead.
+    return UnisciPercorso(c.CartellaImpostazioni, NomeFilePercorso);
 }
 
 QString FileImpostazioni(const Contesto& c) {

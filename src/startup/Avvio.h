@@ -10,8 +10,9 @@ struct Contesto;
 // the program that remember the archive last chosen, the archive list, the move of an archive left
 // by an older installation, and the backup settings shown for the chosen archive.
 //
-//   "Percorso.txt"   in the program's folder: one line, the full path of the archive last opened
-//                    (an empty line: none chosen).
+//   "Percorso.txt"   in CartellaImpostazioni (the program's folder when the program may write
+//                    there): one line, the full path of the archive last opened (an empty line:
+//                    none chosen).
 //   "Tarvenna.inf"   in CartellaImpostazioni: section [Database], keys Percorso (the archives
 //                    folder) and Nome (the archive's file name).
 //   "test.inf"       in the program's folder: written at every start to learn whether the program

@@ -35,8 +35,8 @@ class TestAnagrafiche : public QObject {
   private Q_SLOTS:
     void campiNellOrdineDellaTabella() {
         QStringList attesi{QStringLiteral("RagioneSociale")};
-        for (const char* nome : Schema::CampiSchedaOltreNome()) {
-            attesi << QLatin1String(nome);
+        for (const DefinizioneCampo& campo : Schema::TabellaCliFor.campi.subspan(2)) {
+            attesi << QLatin1String(campo.nome);
         }
         QStringList campi;
         for (const CampoScheda& campo : CampiScheda()) {

@@ -2,6 +2,7 @@
 
 #include "archive/Archivio.h"
 #include "archive/Schema.h"
+#include "registry/Anagrafiche.h"
 #include "schedule/Griglia.h"
 #include "schedule/Movimenti.h"
 #include "support/ArchivioTemporaneo.h"
@@ -9,6 +10,11 @@
 Q_DECLARE_METATYPE(Filtro)
 
 namespace {
+bool Esiste(Contesto& c, qint64 indice) {
+    bool esiste = false;
+    return EsisteMovimento(c, indice, esiste).ok() && esiste;
+}
+
 Movimento Nuovo(const QString& descrizione, const QString& clifor = QStringLiteral("Rossi Srl")) {
     Movimento m;
     m.DataScadenza = QDate(2024, 3, 5);
@@ -72,7 +78,7 @@ class TestMovimenti : public QObject {
         qint64 k = 0;
         QVERIFY(SalvaMovimento(arch.c, Nuovo("Fattura"), &k).ok());
         QVERIFY(k > 0);
-        QVERIFY(EsisteMovimento(arch.c, k));
+        QVERIFY(Esiste(arch.c, k));
         const auto r = arch.Righe(
             "SELECT DataScadenza, Descrizione, CliFor, Riferimento, "
             "ModalitaPagamento, Pagamento, Incasso, Stato, Chiuso FROM "
@@ -130,7 +136,7 @@ class TestMovimenti : public QObject {
         bool cancellato = false;
         QVERIFY(CancellaMovimento(arch.c, k, &cancellato).ok());
         QVERIFY(cancellato);
-        QVERIFY(!EsisteMovimento(arch.c, k));
+        QVERIFY(!Esiste(arch.c, k));
 
         Movimento m = Nuovo("Uno, corretto");
         m.Indice = k;
@@ -368,10 +374,10 @@ class TestMovimenti : public QObject {
         QCOMPARE(r.size(), 1);
         QCOMPARE(arch.Valore("SELECT RagioneSociale FROM TabellaCliFor").toString(), nome);
         QVERIFY(!arch.Valore("SELECT RagioneSociale FROM TabellaCliFor").isNull());
-        for (const char* campo : Schema::CampiSchedaOltreNome()) {
+        for (const DefinizioneCampo& campo : Schema::TabellaCliFor.campi.subspan(2)) {
             const QVariant v = arch.Valore(
-                QStringLiteral("SELECT \"%1\" FROM TabellaCliFor").arg(QLatin1String(campo)));
-            QVERIFY2(!v.isNull() && v.toString().isEmpty(), campo);
+                QStringLiteral("SELECT \"%1\" FROM TabellaCliFor").arg(QLatin1String(campo.nome)));
+            QVERIFY2(!v.isNull() && v.toString().isEmpty(), campo.nome);
         }
         QCOMPARE(Conta(arch, "SELECT count(*) FROM TabellaMovimenti"), 1);
     }
@@ -399,7 +405,6 @@ class TestMovimenti : public QObject {
         QFETCH(bool, esistono);
         ArchivioTemporaneo arch;
         Riempi(arch);
-        QCOMPARE(EsistenzaMovimentiAssociati(arch.c, nome), esistono);
         bool trovati = !esistono;
         QVERIFY(EsistenzaMovimentiAssociati(arch.c, nome, trovati).ok());
         QCOMPARE(trovati, esistono);
@@ -408,8 +413,7 @@ class TestMovimenti : public QObject {
     void movimentiAssociatiSenzaArchivio() {
         ArchivioTemporaneo arch;
         arch.c.PercorsoArchivio += QStringLiteral(".manca");
-        // Unknown answer: the card must not be deleted.
-        QVERIFY(EsistenzaMovimentiAssociati(arch.c, "Verdi"));
+        // Unknown answer: a failure, never "no movements" (the card must not be deleted).
         bool trovati = true;
         QCOMPARE(EsistenzaMovimentiAssociati(arch.c, "Verdi", trovati).codice,
                  CodiciErrore::FileNonTrovato);

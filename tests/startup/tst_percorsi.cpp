@@ -168,6 +168,11 @@ void TestPercorsi::cartellaProgrammaNonScrivibile() {
     QCOMPARE(LeggiFileIni(a.condivisa + QStringLiteral("/Tarvenna.inf"), QStringLiteral("Database"),
                           QStringLiteral("Nome")),
              QStringLiteral("Archivio.mdb"));
+    // The archive path file follows the settings file: an installed program cannot write beside
+    // itself, and the choice must still be remembered.
+    QVERIFY(AggiornaDBPath_e_Variabili(a.c, a.Archivi(), QStringLiteral("Archivio.mdb")));
+    QCOMPARE(AmbienteAvvio::LeggiFile(a.condivisa + QStringLiteral("/Percorso.txt")),
+             (a.Archivi() + QStringLiteral("/Archivio.mdb\r\n")).toUtf8());
 }
 
 void TestPercorsi::cartellaProgrammaSolaLetturaConTestVecchio() {

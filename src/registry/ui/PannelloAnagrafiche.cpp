@@ -5,7 +5,6 @@
 
 #include "core/Contesto.h"
 #include "core/Dialoghi.h"
-#include "schedule/Movimenti.h"
 #include "ui_PannelloAnagrafiche.h"
 
 PannelloAnagrafiche::PannelloAnagrafiche(Contesto& contesto, QWidget* parent)

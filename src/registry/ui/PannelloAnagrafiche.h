@@ -15,14 +15,9 @@ struct Contesto;
 
 // The registry card panel FrameAnagrafiche: a part of the main window, not a window of its own.
 // It shows one customer's or supplier's card, read from the archive at every operation; nothing
-// of the card is kept outside its controls.
-//
-// The main window owns the button Command5 and uses only the interface below: Command5 calls
-// Apri() or Chiudi() as Aperto() says, and toggles its own caption and colour ("Apri Scheda
-// Anagrafica" on light green &H00C0FFC0&, "Chiudi Scheda Anagrafica" on light red &H00C0C0FF&);
-// the main window places the panel at left 130, top 2420 twips, over the movement grid;
-// on Chiuso() it reloads its customer/supplier list (CaricaCliFor); the click of its CliFor
-// entry calls CaricaDaCliFor().
+// of the card is kept outside its controls. Its owner opens and closes it through Apri() and
+// Chiudi(), hears of the closing through Chiuso(), and has it load a card picked elsewhere
+// through CaricaDaCliFor().
 class PannelloAnagrafiche : public QFrame {
     Q_OBJECT
   public:

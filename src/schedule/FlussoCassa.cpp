@@ -1,0 +1,82 @@
+#include "schedule/FlussoCassa.h"
+
+#include <map>
+
+#include "archive/Archivio.h"
+#include "archive/Lettura.h"
+#include "archive/Schema.h"
+#include "core/Contesto.h"
+#include "core/SommaCompensata.h"
+
+namespace {
+struct Somme {
+    SommaCompensata incassi;
+    SommaCompensata pagamenti;
+};
+
+// 'YYYY-MM-DD' read as year * 12 + month - 1, or -1 when it is no date.
+int MeseDi(QByteArrayView iso) {
+    if (iso.size() != 10 || iso[4] != '-' || iso[7] != '-') {
+        return -1;
+    }
+    int anno = 0;
+    for (int i = 0; i < 4; ++i) {
+        if (iso[i] < '0' || iso[i] > '9') {
+            return -1;
+        }
+        anno = anno * 10 + (iso[i] - '0');
+    }
+    const int mese = (iso[5] - '0') * 10 + (iso[6] - '0');
+    if (mese < 1 || mese > 12) {
+        return -1;
+    }
+    return anno * 12 + mese - 1;
+}
+}  // namespace
+
+ErroreDB CalcolaFlussoCassa(Contesto& c, const Filtro& filtro, FlussoCassa& flusso) {
+    const Condizioni cond = QuerySelezione(filtro);
+    FlussoCassa letto;
+    const ErroreDB e = Opera(c, Modo::Lettura, [&](Archivio& a) {
+        letto = {};
+        std::map<int, Somme> perMese;
+        Lettura q(a,
+                  QStringLiteral("SELECT DataScadenza, Pagamento, Incasso FROM %1 WHERE Indice > 0")
+                          .arg(Schema::Nome(Schema::TabellaMovimenti)) +
+                      cond.sql,
+                  cond.parametri);
+        while (q.Avanti()) {
+            const int mese = q.Nullo(0) ? -1 : MeseDi(q.Byte(0));
+            if (mese < 0) {
+                ++letto.senzaData;
+                continue;
+            }
+            Somme& s = perMese[mese];
+            s.pagamenti.Aggiungi(q.Reale(1));
+            s.incassi.Aggiungi(q.Reale(2));
+        }
+        if (perMese.empty()) {
+            return;
+        }
+        SommaCompensata saldo;
+        auto it = perMese.begin();
+        for (int mese = perMese.begin()->first; mese <= perMese.rbegin()->first; ++mese) {
+            MeseFlusso m;
+            m.anno = mese / 12;
+            m.mese = mese % 12 + 1;
+            if (it != perMese.end() && it->first == mese) {
+                m.incassi = it->second.incassi.Valore();
+                m.pagamenti = it->second.pagamenti.Valore();
+                ++it;
+            }
+            saldo.Aggiungi(m.incassi);
+            saldo.Aggiungi(-m.pagamenti);
+            m.saldoProgressivo = saldo.Valore();
+            letto.mesi << m;
+        }
+    });
+    if (e.ok()) {
+        flusso = letto;
+    }
+    return e;
+}
