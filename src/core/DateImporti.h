@@ -2,7 +2,6 @@
 
 #include <QDate>
 #include <QString>
-#include <cmath>
 
 class Dialoghi;
 
@@ -33,18 +32,3 @@ QString FormattaTotale(double importo);
 
 // 1 for "gennaio" ... 12 for "dicembre", in any letter case; 0 for anything else.
 int NumeroMese(const QString& nome);
-
-// A sum of many amounts kept exact to far below the cent, whatever their order (Neumaier).
-class Somma {
-  public:
-    void Aggiungi(double x) {
-        const double t = s_ + x;
-        c_ += std::fabs(s_) >= std::fabs(x) ? (s_ - t) + x : (x - t) + s_;
-        s_ = t;
-    }
-    double Valore() const { return s_ + c_; }
-
-  private:
-    double s_ = 0;
-    double c_ = 0;
-};

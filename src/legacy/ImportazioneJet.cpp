@@ -12,6 +12,7 @@
 #include "archive/ControlloStruttura.h"
 #include "archive/ErroriDB.h"
 #include "core/DateImporti.h"
+#include "core/SommaCompensata.h"
 
 namespace {
 
@@ -269,7 +270,7 @@ QString VerificaImportazione(const QList<TabellaJet>& tabelle, const QString& ar
             }
             for (const char* campo : {"Pagamento", "Incasso"}) {
                 const int colonna = CercaColonna(*c.jet, Nome(campo));
-                Somma jet;
+                SommaCompensata jet;
                 if (colonna >= 0) {
                     for (const QVariantList& riga : c.jet->righe) {
                         double d = 0;
@@ -279,7 +280,7 @@ QString VerificaImportazione(const QList<TabellaJet>& tabelle, const QString& ar
                         }
                     }
                 }
-                Somma nuovo;
+                SommaCompensata nuovo;
                 QSqlQuery q = a.Esegui(QStringLiteral("SELECT %1 FROM TabellaMovimenti WHERE %1 "
                                                       "IS NOT NULL")
                                            .arg(Virgolette(campo)));
