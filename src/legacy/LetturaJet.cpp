@@ -2,7 +2,9 @@
 
 #include <mdbtools.h>
 
+#include <QDataStream>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTimeZone>
@@ -11,6 +13,15 @@
 #include <cstring>
 #include <memory>
 #include <vector>
+
+#ifdef Q_OS_UNIX
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#endif
 
 namespace {
 
@@ -303,7 +314,8 @@ bool FileJet(const QString& percorso) {
             inizio.mid(4, 16) == QByteArray("Standard ACE DB\0", 16));
 }
 
-EsitoLetturaJet LeggiFileJet(const QString& percorso) {
+namespace {
+EsitoLetturaJet LeggiQui(const QString& percorso) {
     EsitoLetturaJet esito;
     const QFileInfo info(percorso);
     if (!info.exists() || !info.isFile()) {
@@ -366,3 +378,136 @@ EsitoLetturaJet LeggiFileJet(const QString& percorso) {
     }
     return esito;
 }
+}  // namespace
+
+QDataStream& operator<<(QDataStream& s, const EsitoLetturaJet& e) {
+    s << e.errore << static_cast<qint64>(e.tabelle.size());
+    for (const TabellaJet& t : e.tabelle) {
+        s << t.nome << static_cast<qint64>(t.colonne.size());
+        for (const ColonnaJet& c : t.colonne) {
+            s << c.nome << static_cast<qint32>(c.tipo);
+        }
+        s << t.righe;
+    }
+    return s;
+}
+
+QDataStream& operator>>(QDataStream& s, EsitoLetturaJet& e) {
+    qint64 tabelle = 0;
+    s >> e.errore >> tabelle;
+    for (qint64 i = 0; i < tabelle && s.status() == QDataStream::Ok; ++i) {
+        TabellaJet t;
+        qint64 colonne = 0;
+        s >> t.nome >> colonne;
+        for (qint64 k = 0; k < colonne && s.status() == QDataStream::Ok; ++k) {
+            ColonnaJet c;
+            qint32 tipo = 0;
+            s >> c.nome >> tipo;
+            c.tipo = static_cast<TipoJet>(tipo);
+            t.colonne.append(c);
+        }
+        s >> t.righe;
+        e.tabelle.append(std::move(t));
+    }
+    return s;
+}
+
+#ifdef Q_OS_UNIX
+// libmdb may crash, or loop without end, on some damaged files: it reads in a process of its
+// own, which is ended when it takes longer than any sound file could, so that the program always
+// gets an answer it can tell the user.
+EsitoLetturaJet LeggiFileJet(const QString& percorso, int limiteMillisecondi) {
+    const auto fallita = [&](const QString& motivo) {
+        EsitoLetturaJet e;
+        e.errore = Danneggiato(motivo);
+        return e;
+    };
+    if (limiteMillisecondi <= 0) {
+        // 30 s, and 2 s more for every megabyte.
+        limiteMillisecondi = 30000 + static_cast<int>(QFileInfo(percorso).size() / 512);
+    }
+    int tubo[2];
+    if (pipe(tubo) != 0) {
+        return LeggiQui(percorso);
+    }
+    const pid_t figlio = fork();
+    if (figlio < 0) {
+        close(tubo[0]);
+        close(tubo[1]);
+        return LeggiQui(percorso);
+    }
+    if (figlio == 0) {
+        close(tubo[0]);
+        QByteArray dati;
+        {
+            QDataStream s(&dati, QIODevice::WriteOnly);
+            s << LeggiQui(percorso);
+        }
+        const char* p = dati.constData();
+        qsizetype resto = dati.size();
+        while (resto > 0) {
+            const ssize_t n = write(tubo[1], p, static_cast<size_t>(resto));
+            if (n <= 0 && errno != EINTR) {
+                _exit(1);
+            }
+            if (n > 0) {
+                p += n;
+                resto -= n;
+            }
+        }
+        _exit(0);
+    }
+    close(tubo[1]);
+    QByteArray dati;
+    QElapsedTimer tempo;
+    tempo.start();
+    bool scaduto = false;
+    char blocco[65536];
+    for (;;) {
+        if (tempo.elapsed() > limiteMillisecondi) {
+            scaduto = true;
+            break;
+        }
+        pollfd attesa{tubo[0], POLLIN, 0};
+        const int pronti = poll(&attesa, 1, 100);
+        if (pronti < 0 && errno != EINTR) {
+            break;
+        }
+        if (pronti <= 0) {
+            continue;
+        }
+        const ssize_t n = read(tubo[0], blocco, sizeof blocco);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            break;
+        }
+        dati.append(blocco, n);
+    }
+    close(tubo[0]);
+    if (scaduto) {
+        kill(figlio, SIGKILL);
+    }
+    int stato = 0;
+    while (waitpid(figlio, &stato, 0) < 0 && errno == EINTR) {
+    }
+    if (scaduto) {
+        return fallita(QStringLiteral("la lettura non termina"));
+    }
+    if (!WIFEXITED(stato) || WEXITSTATUS(stato) != 0) {
+        return fallita(QStringLiteral("la lettura si è interrotta"));
+    }
+    EsitoLetturaJet esito;
+    QDataStream s(dati);
+    s >> esito;
+    if (s.status() != QDataStream::Ok) {
+        return fallita(QStringLiteral("la lettura si è interrotta"));
+    }
+    return esito;
+}
+#else
+EsitoLetturaJet LeggiFileJet(const QString& percorso, int) {
+    return LeggiQui(percorso);
+}
+#endif

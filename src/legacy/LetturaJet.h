@@ -44,8 +44,10 @@ bool FileJet(const QString& percorso);
 
 // Reads every user table of the file whole. A file that cannot be read whole (truncated,
 // damaged, not a Jet file) gives an Italian explanation and no tables: half a table is never
-// handed on as if it were all of it. The file is only ever read.
-EsitoLetturaJet LeggiFileJet(const QString& percorso);
+// handed on as if it were all of it. The file is only ever read. A reading that takes longer
+// than `limiteMillisecondi` (0: 30 s and 2 s per megabyte, far beyond what a sound file needs)
+// is given up as damage: libmdb can loop without end on some damaged files.
+EsitoLetturaJet LeggiFileJet(const QString& percorso, int limiteMillisecondi = 0);
 
 // A Jet Date/Time value (days from 30/12/1899; before that date the whole days count backwards
 // while the fraction still counts the hours forwards) as date and time, to the second. Invalid

@@ -26,6 +26,7 @@ class TestLetturaJet : public QObject {
     void dataOra();
     void fileIllegibile_data();
     void fileIllegibile();
+    void letturaCheNonTermina();
 
   private:
     static QString Fixture(const QString& nome) {
@@ -333,6 +334,18 @@ void TestLetturaJet::fileIllegibile() {
     QVERIFY(!esito.ok());
     QVERIFY2(esito.errore.contains(messaggio), qPrintable(esito.errore));
     QVERIFY(esito.tabelle.isEmpty());
+}
+
+// A reading past its time limit (here 1 ms, where a damaged file can make libmdb loop without
+// end) is ended and told as damage.
+void TestLetturaJet::letturaCheNonTermina() {
+    const EsitoLetturaJet esito = LeggiFileJet(Fixture(QStringLiteral("nwind.mdb")), 1);
+    QVERIFY(!esito.ok());
+    QVERIFY2(esito.errore.contains(QStringLiteral("la lettura non termina")),
+             qPrintable(esito.errore));
+    QVERIFY(esito.tabelle.isEmpty());
+    // The same file with the limit of its size reads whole.
+    QVERIFY(LeggiFileJet(Fixture(QStringLiteral("nwind.mdb"))).ok());
 }
 
 QTEST_GUILESS_MAIN(TestLetturaJet)
