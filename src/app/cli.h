@@ -72,10 +72,17 @@ inline constexpr const char* UsoElenca =
 inline constexpr const char* UsoInserisci =
     "inserisci ARCHIVIO --scadenza GG/MM/AAAA [--descrizione T] [--clifor T] [--riferimento T]\n"
     "          [--modalita T] [--pagamento IMPORTO] [--incasso IMPORTO] [--stato T] [--chiuso]\n"
-    "      registra un nuovo movimento e ne stampa la chiave";
+    "          [--rate N --ogni GIORNI [--fine-mese]]\n"
+    "      registra un nuovo movimento e ne stampa la chiave; con --rate lo divide in N rate,\n"
+    "      una ogni GIORNI giorni dalla scadenza (con --fine-mese alla fine di quel mese),\n"
+    "      gli importi divisi al centesimo, e stampa la chiave di ogni rata";
 inline constexpr const char* UsoModifica =
     "modifica ARCHIVIO CHIAVE [opzioni di inserisci] [--aperto]\n"
     "      sovrascrive il movimento con quella chiave; i valori non indicati restano com'erano";
+inline constexpr const char* UsoScadenze =
+    "scadenze ARCHIVIO [--giorni N]\n"
+    "      elenca come elenca i movimenti aperti scaduti e quelli in scadenza nei prossimi N\n"
+    "      giorni (predefinito: la variabile GiorniPreavviso, o 7), poi i loro numeri e totali";
 inline constexpr const char* UsoCancella =
     "cancella ARCHIVIO CHIAVE\n      cancella il movimento con quella chiave";
 inline constexpr const char* UsoCancellaSelezione =
@@ -85,9 +92,20 @@ inline constexpr const char* UsoCambiaStato =
     "cambia-stato ARCHIVIO STATO [filtri di elenca]\n"
     "      porta allo STATO tutti i movimenti selezionati e ne stampa il numero";
 
+inline constexpr const char* UsoEsporta =
+    "esporta ARCHIVIO CARTELLA [filtri] [--ordina data|inserimento]\n"
+    "      scrive i movimenti selezionati (gli stessi di elenca) nella cartella di lavoro del\n"
+    "      giorno CARTELLA/GG.MM.AAAA.xlsx (dal modello repxls accanto al programma; una del\n"
+    "      giorno stesso viene sostituita) e ne stampa il percorso\n"
+    "      filtri: [--dal GG/MM/AAAA] [--al GG/MM/AAAA] [--anno AAAA] [--mese 1-12]\n"
+    "              [--trimestre 1-4] [--clifor TESTO] [--modalita TESTO] [--stato TESTO]\n"
+    "              [--solo-incassi] [--solo-pagamenti] [--chiusi]";
+
 int ComandoElenca(Ambiente& a, const QStringList& args);
+int ComandoEsporta(Ambiente& a, const QStringList& args);
 int ComandoInserisci(Ambiente& a, const QStringList& args);
 int ComandoModifica(Ambiente& a, const QStringList& args);
+int ComandoScadenze(Ambiente& a, const QStringList& args);
 int ComandoCancella(Ambiente& a, const QStringList& args);
 int ComandoCancellaSelezione(Ambiente& a, const QStringList& args);
 int ComandoCambiaStato(Ambiente& a, const QStringList& args);

@@ -1,14 +1,20 @@
 // The schedule from the command line: the same selection, rows and totals as the main window,
 // and the entry row's save, delete and the two operations on all movements shown.
 
+#include <QDir>
+#include <QFileInfo>
 #include <optional>
 
 #include "app/cli.h"
 #include "archive/ErroriDB.h"
 #include "core/DateImporti.h"
+#include "output/EsportazioneExcel.h"
 #include "schedule/Griglia.h"
 #include "schedule/Movimenti.h"
+#include "schedule/Rate.h"
+#include "schedule/Scadenze.h"
 #include "schedule/Selezione.h"
+#include "startup/Percorsi.h"
 
 namespace cli {
 
@@ -272,6 +278,22 @@ QString Campo(const QString& testo) {
 
 // Reads the arguments common to the commands over a selection: ARCHIVIO, `posizionali` more
 // positional arguments, the filter. Gives Successo or the exit code of a usage error.
+// The rows and totals as elenca prints them: nine tab-separated fields a movement, then the
+// count and the three totals.
+void StampaSelezione(Ambiente& a, const std::vector<RigaMovimento>& righe, const Totali& totali) {
+    const QChar tab = QLatin1Char('\t');
+    for (const RigaMovimento& r : righe) {
+        a.out << r.Indice << tab << r.DataScadenza << tab << Campo(r.Descrizione) << tab
+              << Campo(r.CliFor) << tab << Campo(r.Riferimento) << tab << Campo(r.ModalitaPagamento)
+              << tab << r.Pagamento << tab << r.Incasso << tab << Campo(r.Stato) << '\n';
+    }
+    a.out << "N° Movim.: " << totali.TotaleMovimenti << '\n'
+          << "INCASSI: " << totali.TotaleIncassi << '\n'
+          << "PAGAMENTI: " << totali.TotalePagamenti << '\n'
+          << "SALDO: " << totali.Saldo << '\n';
+    a.out.flush();
+}
+
 int PreparaSelezione(Ambiente& a, const QStringList& args, int posizionali,
                      const QStringList& altreOpzioni, const char* uso, Argomenti& arg, Filtro& f) {
     arg = LeggiArgomenti(args, opzioniFiltro + altreOpzioni, flagFiltro);
@@ -303,22 +325,38 @@ int ComandoElenca(Ambiente& a, const QStringList& args) {
     if (const ErroreDB e = CaricaSelezione(a.c, f, righe, totali); !e.ok()) {
         return ErroreArchivio(a, e);
     }
-    const QChar tab = QLatin1Char('\t');
-    for (const RigaMovimento& r : righe) {
-        a.out << r.Indice << tab << r.DataScadenza << tab << Campo(r.Descrizione) << tab
-              << Campo(r.CliFor) << tab << Campo(r.Riferimento) << tab << Campo(r.ModalitaPagamento)
-              << tab << r.Pagamento << tab << r.Incasso << tab << Campo(r.Stato) << '\n';
+    StampaSelezione(a, righe, totali);
+    return Successo;
+}
+
+int ComandoEsporta(Ambiente& a, const QStringList& args) {
+    Argomenti arg;
+    Filtro f;
+    if (const int esito = PreparaSelezione(a, args, 1, {}, UsoEsporta, arg, f); esito != Successo) {
+        return esito;
     }
-    a.out << "N° Movim.: " << totali.TotaleMovimenti << '\n'
-          << "INCASSI: " << totali.TotaleIncassi << '\n'
-          << "PAGAMENTI: " << totali.TotalePagamenti << '\n'
-          << "SALDO: " << totali.Saldo << '\n';
-    a.out.flush();
+    if (const int esito = ApriArchivio(a, arg.posizionali.front()); esito != Successo) {
+        return esito;
+    }
+    std::vector<RigaMovimento> righe;
+    if (const ErroreDB e = CaricaMovimenti(a.c, f, righe); !e.ok()) {
+        return ErroreArchivio(a, e);
+    }
+    const EsitoEsportazione esito =
+        EsportaMovimenti(PercorsoModelloXls(CartellaDelProgramma()), arg.posizionali.at(1),
+                         QDate::currentDate(), righe);
+    if (!esito.ok()) {
+        a.err << esito.errore << Qt::endl;
+        return Fallimento;
+    }
+    a.out << QDir::toNativeSeparators(QFileInfo(esito.percorso).absoluteFilePath()) << Qt::endl;
     return Successo;
 }
 
 int ComandoInserisci(Ambiente& a, const QStringList& args) {
-    const Argomenti arg = LeggiArgomenti(args, opzioniMovimento, flagMovimento);
+    const Argomenti arg = LeggiArgomenti(
+        args, opzioniMovimento + QStringList{QStringLiteral("rate"), QStringLiteral("ogni")},
+        flagMovimento + QStringList{QStringLiteral("fine-mese")});
     if (!arg.errore.isEmpty()) {
         return ErroreUso(a, arg.errore, UsoInserisci);
     }
@@ -333,6 +371,26 @@ int ComandoInserisci(Ambiente& a, const QStringList& args) {
     if (const QString errore = LeggiModifiche(a, arg, modifiche, dataValida); !errore.isEmpty()) {
         return ErroreUso(a, errore, UsoInserisci);
     }
+    std::optional<PianoRate> piano;
+    if (arg.opzioni.contains(QStringLiteral("rate"))) {
+        const std::optional<int> numero =
+            Intero(arg.opzioni.value(QStringLiteral("rate")), 1, MassimoRate);
+        const std::optional<int> giorni =
+            Intero(arg.opzioni.value(QStringLiteral("ogni"), QStringLiteral("30")), 1, 366);
+        if (!numero || !giorni) {
+            return ErroreUso(
+                a, QStringLiteral("--rate da 1 a %1, --ogni da 1 a 366 giorni").arg(MassimoRate),
+                UsoInserisci);
+        }
+        piano =
+            PianoRate{*numero,
+                      arg.opzioni.contains(QStringLiteral("fine-mese")) ? RegolaRate::FineMese
+                                                                        : RegolaRate::OgniGiorni,
+                      *giorni, 1};
+    } else if (arg.opzioni.contains(QStringLiteral("ogni")) ||
+               arg.opzioni.contains(QStringLiteral("fine-mese"))) {
+        return ErroreUso(a, QStringLiteral("--ogni e --fine-mese vanno con --rate"), UsoInserisci);
+    }
     if (!dataValida) {
         return Fallimento;
     }
@@ -341,7 +399,56 @@ int ComandoInserisci(Ambiente& a, const QStringList& args) {
     }
     Movimento m;
     Applica(modifiche, m);
-    return Salva(a, m);
+    if (!piano) {
+        return Salva(a, m);
+    }
+    QList<qint64> chiavi;
+    if (const ErroreDB e = SalvaMovimenti(a.c, CalcolaRate(m, *piano), &chiavi); !e.ok()) {
+        return ErroreArchivio(a, e);
+    }
+    for (const qint64 k : chiavi) {
+        a.out << k << '\n';
+    }
+    a.out.flush();
+    return Successo;
+}
+
+int ComandoScadenze(Ambiente& a, const QStringList& args) {
+    const Argomenti arg = LeggiArgomenti(args, {QStringLiteral("giorni")}, {});
+    if (!arg.errore.isEmpty()) {
+        return ErroreUso(a, arg.errore, UsoScadenze);
+    }
+    if (arg.posizionali.size() != 1) {
+        return ErroreUso(a, {}, UsoScadenze);
+    }
+    std::optional<int> giorni;
+    if (arg.opzioni.contains(QStringLiteral("giorni"))) {
+        giorni = Intero(arg.opzioni.value(QStringLiteral("giorni")), 0, 366);
+        if (!giorni) {
+            return ErroreUso(a, QStringLiteral("--giorni da 0 a 366"), UsoScadenze);
+        }
+    }
+    if (const int esito = ApriArchivio(a, arg.posizionali.front()); esito != Successo) {
+        return esito;
+    }
+    const int n = giorni ? *giorni : GiorniPreavviso(a.c);
+    const QDate oggi = QDate::currentDate();
+    std::vector<RigaMovimento> righe;
+    Totali totali;
+    RiepilogoScadenze r;
+    if (const ErroreDB e = CaricaSelezione(a.c, FiltroScadenze(oggi, n), righe, totali); !e.ok()) {
+        return ErroreArchivio(a, e);
+    }
+    if (const ErroreDB e = CaricaRiepilogoScadenze(a.c, oggi, n, r); !e.ok()) {
+        return ErroreArchivio(a, e);
+    }
+    StampaSelezione(a, righe, totali);
+    a.out << "SCADUTI: " << r.scaduti << " (incassi " << FormattaTotale(r.incassiScaduti)
+          << ", pagamenti " << FormattaTotale(r.pagamentiScaduti) << ")\n"
+          << "IN SCADENZA ENTRO " << n << " GIORNI: " << r.inScadenza << " (incassi "
+          << FormattaTotale(r.incassiInScadenza) << ", pagamenti "
+          << FormattaTotale(r.pagamentiInScadenza) << ")" << Qt::endl;
+    return Successo;
 }
 
 int ComandoModifica(Ambiente& a, const QStringList& args) {

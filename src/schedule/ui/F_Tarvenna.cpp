@@ -3,12 +3,15 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDate>
+#include <QDir>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QScopedValueRollback>
 #include <QStyle>
 #include <QTimer>
+#include <climits>
 
 #include "archive/Archivio.h"
 #include "archive/Schema.h"
@@ -19,6 +22,7 @@
 #include "core/DateImporti.h"
 #include "core/Dialoghi.h"
 #include "core/ui/Finestre.h"
+#include "output/EsportazioneExcel.h"
 #include "registry/ui/PannelloAnagrafiche.h"
 #include "ui_F_Tarvenna.h"
 
@@ -250,6 +254,8 @@ void F_Tarvenna::Collega() {
     connect(ui->Command17, &QToolButton::clicked, this, [this] { Command17_Click(); });
     connect(ui->Command4, &QPushButton::clicked, this, [this] { Command4_Click(); });
 
+    connect(ui->EsportaExcel, &QToolButton::clicked, this, [this] { EsportaExcel_Click(); });
+
     // Registry card.
     connect(ui->Command5, &QToolButton::clicked, this, [this] { Command5_Click(); });
     connect(pannello_, &PannelloAnagrafiche::Chiuso, this, [this] { PannelloChiuso(); });
@@ -393,7 +399,7 @@ F_Tarvenna::EsitoCaricamento F_Tarvenna::Form_Load() {
     }
 
     RipristinaOpzioni();
-    ui->ProgressBar1->setValue(0);
+    ui->ProgressBar->setValue(0);
     Aggiorna();
     DimensionaGriglia();
     CaricaCombo();
@@ -744,6 +750,49 @@ void F_Tarvenna::Command17_Click() {
     } else {
         AvvisaErrore(e);
     }
+}
+
+QString F_Tarvenna::BrowseForFolder() {
+    return c_.dialoghi->ScegliCartella(QStringLiteral("Seleziona una cartella:"), QString());
+}
+
+void F_Tarvenna::EsportaExcel_Click() {
+    if (cambioInCorso_) {
+        return;
+    }
+    c_.CartellaEsportazione.clear();
+    const QString cartella = BrowseForFolder();
+    if (cartella.isEmpty()) {
+        return;
+    }
+    c_.CartellaEsportazione =
+        QDir::toNativeSeparators(QDir::cleanPath(cartella) + QLatin1Char('/'));
+
+    // The window takes no input while the rows are written (it is queued until the end) and does
+    // not close under the export, but it is repainted: the folder dialog goes away at once and
+    // the bar moves.
+    const QScopedValueRollback<bool> inCorso(cambioInCorso_, true);
+    const auto ridisegna = [] {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+    const std::vector<RigaMovimento>& righe = modello_.Righe();
+    QProgressBar* barra = ui->ProgressBar;
+    barra->setMaximum(static_cast<int>(std::min<size_t>(righe.size() + 1, INT_MAX)));
+    barra->setValue(0);
+    barra->show();
+    ridisegna();
+    const EsitoEsportazione esito = EsportaMovimenti(
+        PercorsoModelloXls(c_.CartellaProgramma), cartella, QDate::currentDate(), righe,
+        [barra, &ridisegna](qsizetype fatte) {
+            barra->setValue(static_cast<int>(std::min<qsizetype>(fatte + 1, barra->maximum())));
+            ridisegna();
+        });
+    if (esito.ok()) {
+        c_.dialoghi->Messaggio(QStringLiteral("PROCEDURA TERMINATA"), Icona::Informazione);
+    } else {
+        c_.dialoghi->Messaggio(esito.errore, Icona::Errore);
+    }
+    barra->hide();
 }
 
 void F_Tarvenna::Command4_Click() {

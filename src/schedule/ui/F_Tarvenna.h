@@ -60,6 +60,10 @@ class F_Tarvenna : public QWidget {
     void Command17_Click();
     void Command4_Click();
     void RigheArt_Click();
+    // Writes the movements shown into the day's workbook in a folder the user picks.
+    void EsportaExcel_Click();
+    // The folder dialog of the export, with no folder preselected; empty when cancelled.
+    QString BrowseForFolder();
     // Opens or closes the registry card panel over the grid.
     void Command5_Click();
 

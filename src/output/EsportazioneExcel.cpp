@@ -1,0 +1,788 @@
+#include "output/EsportazioneExcel.h"
+
+#include <zip.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <ctime>
+#include <pugixml.hpp>
+#include <string>
+#include <string_view>
+
+#include "core/DateImporti.h"
+
+namespace {
+
+constexpr const char* NomeFoglio = "Foglio1";
+// Columns A to H take the grid's columns; cells beyond H in a template row are kept.
+constexpr int ColonneScritte = 8;
+// The rows are the bulk of the file and are written once: fast compression is the better trade.
+constexpr zip_uint32_t LivelloCompressione = 1;
+// How often the caller hears how far the rows have got.
+constexpr qsizetype PassoAvanzamento = 2048;
+
+// --- Reading the template -----------------------------------------------------------------------
+
+bool LeggiParte(zip_t* z, const std::string& nome, std::string& contenuto) {
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat(z, nome.c_str(), 0, &st) != 0 || (st.valid & ZIP_STAT_SIZE) == 0 ||
+        st.size > (zip_uint64_t{1} << 30)) {
+        return false;
+    }
+    zip_file_t* f = zip_fopen(z, nome.c_str(), 0);
+    if (f == nullptr) {
+        return false;
+    }
+    contenuto.resize(st.size);
+    const zip_int64_t letti = st.size == 0 ? 0 : zip_fread(f, contenuto.data(), st.size);
+    zip_fclose(f);
+    return letti == static_cast<zip_int64_t>(st.size);
+}
+
+// The name of an element or attribute without its namespace prefix.
+std::string_view NomeLocale(const char* nome) {
+    const std::string_view n(nome);
+    const size_t due = n.rfind(':');
+    return due == std::string_view::npos ? n : n.substr(due + 1);
+}
+
+pugi::xml_node Figlio(pugi::xml_node nodo, std::string_view nome) {
+    for (pugi::xml_node f : nodo.children()) {
+        if (f.type() == pugi::node_element && NomeLocale(f.name()) == nome) {
+            return f;
+        }
+    }
+    return {};
+}
+
+// A relationship's target, from the folder of the part that names it, as a name in the zip.
+std::string Risolvi(const std::string& cartella, const std::string& destinazione) {
+    const std::string intero = !destinazione.empty() && destinazione.front() == '/'
+                                   ? destinazione.substr(1)
+                                   : cartella + destinazione;
+    std::vector<std::string> pezzi;
+    size_t inizio = 0;
+    while (inizio <= intero.size()) {
+        size_t fine = intero.find('/', inizio);
+        if (fine == std::string::npos) {
+            fine = intero.size();
+        }
+        const std::string pezzo = intero.substr(inizio, fine - inizio);
+        if (pezzo == "..") {
+            if (!pezzi.empty()) {
+                pezzi.pop_back();
+            }
+        } else if (!pezzo.empty() && pezzo != ".") {
+            pezzi.push_back(pezzo);
+        }
+        inizio = fine + 1;
+    }
+    std::string r;
+    for (const std::string& p : pezzi) {
+        r += r.empty() ? p : "/" + p;
+    }
+    return r;
+}
+
+std::string CartellaDi(const std::string& parte) {
+    const size_t barra = parte.rfind('/');
+    return barra == std::string::npos ? std::string() : parte.substr(0, barra + 1);
+}
+
+// The target of the relationship of `parte` that `scegli` picks; empty when there is none.
+template <typename Scegli>
+std::string Relazione(zip_t* z, const std::string& parte, Scegli scegli) {
+    const std::string cartella = CartellaDi(parte);
+    const std::string rels = cartella + "_rels/" + parte.substr(cartella.size()) + ".rels";
+    std::string testo;
+    pugi::xml_document doc;
+    if (!LeggiParte(z, rels, testo) || !doc.load_buffer(testo.data(), testo.size())) {
+        return {};
+    }
+    for (pugi::xml_node r : doc.document_element().children()) {
+        if (NomeLocale(r.name()) == "Relationship" && scegli(r)) {
+            return Risolvi(cartella, r.attribute("Target").value());
+        }
+    }
+    return {};
+}
+
+// The zip name of the sheet called `nome`, found through the package's relationships.
+std::string TrovaFoglio(zip_t* z, const char* nome) {
+    std::string cartellaDiLavoro = Relazione(z, std::string(), [](pugi::xml_node r) {
+        return std::string_view(r.attribute("Type").value()).ends_with("/officeDocument");
+    });
+    if (cartellaDiLavoro.empty()) {
+        cartellaDiLavoro = "xl/workbook.xml";
+    }
+    std::string testo;
+    pugi::xml_document doc;
+    if (!LeggiParte(z, cartellaDiLavoro, testo) || !doc.load_buffer(testo.data(), testo.size())) {
+        return {};
+    }
+    std::string id;
+    for (pugi::xml_node f : Figlio(doc.document_element(), "sheets").children()) {
+        if (NomeLocale(f.name()) == "sheet" &&
+            std::string_view(f.attribute("name").value()) == nome) {
+            for (pugi::xml_attribute a : f.attributes()) {
+                if (std::string_view(a.name()).ends_with(":id")) {
+                    id = a.value();
+                }
+            }
+        }
+    }
+    if (id.empty()) {
+        return {};
+    }
+    return Relazione(z, cartellaDiLavoro, [&](pugi::xml_node r) {
+        return std::string_view(r.attribute("Id").value()) == id;
+    });
+}
+
+struct ScrittoreStringa : pugi::xml_writer {
+    std::string& s;
+    explicit ScrittoreStringa(std::string& destinazione) : s(destinazione) {}
+    void write(const void* dati, size_t n) override { s.append(static_cast<const char*>(dati), n); }
+};
+
+std::string Stampa(pugi::xml_node nodo) {
+    std::string s;
+    ScrittoreStringa w(s);
+    nodo.print(w, "", pugi::format_raw, pugi::encoding_utf8);
+    return s;
+}
+
+// "B12" -> 2 (column) and 12; zero for what is missing.
+void LeggiRiferimento(std::string_view ref, int& colonna, int& riga) {
+    colonna = 0;
+    riga = 0;
+    size_t i = 0;
+    for (; i < ref.size() && ref[i] >= 'A' && ref[i] <= 'Z'; ++i) {
+        colonna = colonna * 26 + (ref[i] - 'A' + 1);
+    }
+    for (; i < ref.size() && ref[i] >= '0' && ref[i] <= '9'; ++i) {
+        riga = riga * 10 + (ref[i] - '0');
+    }
+}
+
+void ColonnaInLettere(int colonna, std::string& out) {
+    char lettere[8];
+    int n = 0;
+    while (colonna > 0 && n < 8) {
+        lettere[n++] = static_cast<char>('A' + (colonna - 1) % 26);
+        colonna = (colonna - 1) / 26;
+    }
+    while (n > 0) {
+        out += lettere[--n];
+    }
+}
+
+void AggiungiIntero(std::string& out, qint64 n) {
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, n);
+    out.append(buf, r.ptr);
+}
+
+bool ContieneQualcosa(pugi::xml_node cella) {
+    if (Figlio(cella, "f")) {
+        return true;
+    }
+    if (pugi::xml_node v = Figlio(cella, "v"); v && *v.child_value() != '\0') {
+        return true;
+    }
+    if (pugi::xml_node is = Figlio(cella, "is")) {
+        for (pugi::xml_node parte : is.children()) {
+            const pugi::xml_node t = NomeLocale(parte.name()) == "t" ? parte : Figlio(parte, "t");
+            if (t && *t.child_value() != '\0') {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// One row of the template's sheet as it will be written again.
+struct RigaModello {
+    int numero = 0;
+    bool occupataA = false;  // column A holds something: the row stays, the grid row is dropped
+    std::string intera;      // the row as the template has it
+    std::string apertura;    // its <row ...> tag, for a row the grid fills
+    std::string oltre;       // its cells beyond H, kept after the grid's
+    int stile[ColonneScritte + 1] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};  // its cells' styles
+};
+
+// --- Writing the rows ---------------------------------------------------------------------------
+
+bool SpazioXml(char16_t u) {
+    return u == u' ' || u == u'\t' || u == u'\n';
+}
+
+// "_x" and four hex digits and "_": how the format escapes a character; a text that holds such a
+// sequence has its "_" escaped, so that it reads back as typed.
+bool SequenzaFuga(const char16_t* p, qsizetype resto) {
+    if (resto < 7 || p[1] != u'x' || p[6] != u'_') {
+        return false;
+    }
+    for (int k = 2; k < 6; ++k) {
+        const char16_t h = p[k];
+        if (!((h >= u'0' && h <= u'9') || (h >= u'a' && h <= u'f') || (h >= u'A' && h <= u'F'))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void Fuga(std::string& out, unsigned codice) {
+    static const char cifre[] = "0123456789ABCDEF";
+    out += "_x";
+    for (int k = 3; k >= 0; --k) {
+        out += cifre[(codice >> (k * 4)) & 0xF];
+    }
+    out += '_';
+}
+
+// The text as cell text in UTF-8: markup characters as entities; characters XML cannot carry
+// (control characters, a carriage return that a reader would turn into a line feed, lone
+// surrogates) as the format's _xHHHH_ escapes, so every text comes back as it was.
+void AggiungiTesto(std::string& out, const QString& testo) {
+    const char16_t* p = reinterpret_cast<const char16_t*>(testo.utf16());
+    const qsizetype n = testo.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = p[i];
+        if (u < 0x80) {
+            switch (u) {
+                case u'<':
+                    out += "&lt;";
+                    break;
+                case u'>':
+                    out += "&gt;";
+                    break;
+                case u'&':
+                    out += "&amp;";
+                    break;
+                case u'_':
+                    if (SequenzaFuga(p + i, n - i)) {
+                        Fuga(out, u);
+                    } else {
+                        out += '_';
+                    }
+                    break;
+                default:
+                    if (u < 0x20 && u != u'\t' && u != u'\n') {
+                        Fuga(out, u);
+                    } else {
+                        out += static_cast<char>(u);
+                    }
+            }
+        } else if (u < 0x800) {
+            out += static_cast<char>(0xC0 | (u >> 6));
+            out += static_cast<char>(0x80 | (u & 0x3F));
+        } else if (u >= 0xD800 && u <= 0xDBFF && i + 1 < n && p[i + 1] >= 0xDC00 &&
+                   p[i + 1] <= 0xDFFF) {
+            const char32_t cp = 0x10000 + ((char32_t(u) - 0xD800) << 10) + (p[i + 1] - 0xDC00);
+            ++i;
+            out += static_cast<char>(0xF0 | (cp >> 18));
+            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else if ((u >= 0xD800 && u <= 0xDFFF) || u == 0xFFFE || u == 0xFFFF) {
+            Fuga(out, u);
+        } else {
+            out += static_cast<char>(0xE0 | (u >> 12));
+            out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (u & 0x3F));
+        }
+    }
+}
+
+// The day of a grid date: the grid always shows dd/MM/yyyy, read here without the general
+// reader's allocations; anything else goes to the reader.
+QDate DataGriglia(const QString& testo) {
+    if (testo.size() == 10 && testo.at(2) == QLatin1Char('/') && testo.at(5) == QLatin1Char('/')) {
+        const auto cifre = [&](int da, int quante) {
+            int v = 0;
+            for (int k = da; k < da + quante; ++k) {
+                const char16_t c = testo.at(k).unicode();
+                if (c < u'0' || c > u'9') {
+                    return -1;
+                }
+                v = v * 10 + (c - u'0');
+            }
+            return v;
+        };
+        const int g = cifre(0, 2);
+        const int m = cifre(3, 2);
+        const int a = cifre(6, 4);
+        if (g >= 0 && m >= 0 && a >= 0) {
+            return QDate(a, m, g);
+        }
+    }
+    return LeggiData(testo);
+}
+
+class RigheFoglio {
+  public:
+    RigheFoglio(const std::vector<RigaMovimento>& righe, std::string prima, std::string dopo,
+                std::vector<RigaModello> modello, const int (&stili)[ColonneScritte + 1],
+                const std::function<void(qsizetype)>& avanzamento)
+        : righe_(righe),
+          prima_(std::move(prima)),
+          dopo_(std::move(dopo)),
+          modello_(std::move(modello)),
+          avanzamento_(avanzamento) {
+        std::copy(std::begin(stili), std::end(stili), std::begin(stiliColonna_));
+    }
+
+    void Riparti() {
+        fase_ = Fase::Inizio;
+        g_ = 0;
+        r_ = 2;
+        t_ = 0;
+        buffer_.clear();
+        letto_ = 0;
+    }
+
+    // Up to `n` bytes of the sheet into `dati`; 0 at its end.
+    size_t Leggi(char* dati, size_t n) {
+        while (buffer_.size() - letto_ < n && fase_ != Fase::Fine) {
+            if (letto_ > 0) {
+                buffer_.erase(0, letto_);
+                letto_ = 0;
+            }
+            Prosegui();
+        }
+        const size_t dati_n = std::min(n, buffer_.size() - letto_);
+        std::memcpy(dati, buffer_.data() + letto_, dati_n);
+        letto_ += dati_n;
+        return dati_n;
+    }
+
+    zip_error_t errore{};
+
+  private:
+    enum class Fase { Inizio, Righe, Fine };
+
+    // Adds a slice of the sheet to the buffer.
+    void Prosegui() {
+        switch (fase_) {
+            case Fase::Inizio:
+                buffer_ += prima_;
+                // The template's rows above the first written one (its titles).
+                while (t_ < modello_.size() && modello_[t_].numero < r_) {
+                    buffer_ += modello_[t_++].intera;
+                }
+                fase_ = Fase::Righe;
+                return;
+            case Fase::Righe:
+                for (int k = 0; k < 256; ++k) {
+                    if (!UnaRiga()) {
+                        buffer_ += dopo_;
+                        fase_ = Fase::Fine;
+                        return;
+                    }
+                }
+                return;
+            case Fase::Fine:
+                return;
+        }
+    }
+
+    // Writes the next sheet row; false when nothing is left.
+    bool UnaRiga() {
+        const qsizetype fatte = static_cast<qsizetype>(g_);
+        if (t_ < modello_.size() && modello_[t_].numero <= r_) {
+            const RigaModello& riga = modello_[t_++];
+            if (riga.numero < r_) {
+                // Out of order in the template: kept, not filled.
+                buffer_ += riga.intera;
+                return true;
+            }
+            if (riga.occupataA) {
+                buffer_ += riga.intera;
+                if (g_ < righe_.size()) {
+                    ++g_;
+                }
+            } else if (g_ < righe_.size()) {
+                ScriviRiga(righe_[g_++], &riga);
+            } else {
+                buffer_ += riga.intera;
+            }
+            ++r_;
+        } else if (g_ < righe_.size()) {
+            ScriviRiga(righe_[g_++], nullptr);
+            ++r_;
+        } else if (t_ < modello_.size()) {
+            r_ = modello_[t_].numero;
+        } else {
+            return false;
+        }
+        if (avanzamento_ &&
+            g_ / PassoAvanzamento != static_cast<size_t>(fatte) / PassoAvanzamento) {
+            avanzamento_(static_cast<qsizetype>(g_));
+        }
+        return true;
+    }
+
+    void Apri(int colonna, const RigaModello* modello) {
+        buffer_ += "<c r=\"";
+        ColonnaInLettere(colonna, buffer_);
+        buffer_ += riferimentoRiga_;
+        const int stile = modello && modello->stile[colonna] >= 0 ? modello->stile[colonna]
+                                                                  : stiliColonna_[colonna];
+        if (stile > 0) {
+            buffer_ += "\" s=\"";
+            AggiungiIntero(buffer_, stile);
+        }
+        buffer_ += '"';
+    }
+
+    void Testo(int colonna, const QString& testo, const RigaModello* modello) {
+        if (testo.isEmpty()) {
+            return;
+        }
+        Apri(colonna, modello);
+        const char16_t primo = testo.front().unicode();
+        const char16_t ultimo = testo.back().unicode();
+        buffer_ += SpazioXml(primo) || SpazioXml(ultimo)
+                       ? " t=\"inlineStr\"><is><t xml:space=\"preserve\">"
+                       : " t=\"inlineStr\"><is><t>";
+        AggiungiTesto(buffer_, testo);
+        buffer_ += "</t></is></c>";
+    }
+
+    void Numero(int colonna, double valore, const RigaModello* modello) {
+        Apri(colonna, modello);
+        buffer_ += "><v>";
+        char buf[32];
+        const auto r = std::to_chars(buf, buf + sizeof buf, valore);
+        buffer_.append(buf, r.ptr);
+        buffer_ += "</v></c>";
+    }
+
+    void Importo(int colonna, const QString& testo, const RigaModello* modello) {
+        const double valore = LeggiImporto(testo);
+        if (valore != 0) {
+            Numero(colonna, valore, modello);
+        }
+    }
+
+    void ScriviRiga(const RigaMovimento& m, const RigaModello* modello) {
+        riferimentoRiga_.clear();
+        AggiungiIntero(riferimentoRiga_, r_);
+        if (modello) {
+            buffer_ += modello->apertura;
+        } else {
+            buffer_ += "<row r=\"";
+            buffer_ += riferimentoRiga_;
+            buffer_ += "\">";
+        }
+        // A date the spreadsheet cannot hold as a date (before 1900) stays as its text.
+        const qint64 seriale = SerialeData(DataGriglia(m.DataScadenza));
+        if (seriale > 0) {
+            Numero(1, static_cast<double>(seriale), modello);
+        } else {
+            Testo(1, m.DataScadenza, modello);
+        }
+        Testo(2, m.Descrizione, modello);
+        Testo(3, m.CliFor, modello);
+        Testo(4, m.Riferimento, modello);
+        Testo(5, m.ModalitaPagamento, modello);
+        Importo(6, m.Pagamento, modello);
+        Importo(7, m.Incasso, modello);
+        Testo(8, m.Stato, modello);
+        if (modello) {
+            buffer_ += modello->oltre;
+        }
+        buffer_ += "</row>";
+    }
+
+    const std::vector<RigaMovimento>& righe_;
+    const std::string prima_;
+    const std::string dopo_;
+    const std::vector<RigaModello> modello_;
+    int stiliColonna_[ColonneScritte + 1] = {};
+    const std::function<void(qsizetype)>& avanzamento_;
+
+    Fase fase_ = Fase::Inizio;
+    size_t g_ = 0;  // next grid row
+    int r_ = 2;     // next sheet row
+    size_t t_ = 0;  // next template row
+    std::string riferimentoRiga_;
+    std::string buffer_;
+    size_t letto_ = 0;
+};
+
+zip_int64_t SorgenteFoglio(void* stato, void* dati, zip_uint64_t n, zip_source_cmd_t comando) {
+    auto* righe = static_cast<RigheFoglio*>(stato);
+    switch (comando) {
+        case ZIP_SOURCE_OPEN:
+            righe->Riparti();
+            return 0;
+        case ZIP_SOURCE_READ:
+            return static_cast<zip_int64_t>(righe->Leggi(static_cast<char*>(dati), n));
+        case ZIP_SOURCE_CLOSE:
+        case ZIP_SOURCE_FREE:
+            return 0;
+        case ZIP_SOURCE_STAT: {
+            auto* st = static_cast<zip_stat_t*>(dati);
+            zip_stat_init(st);
+            st->mtime = std::time(nullptr);
+            st->valid |= ZIP_STAT_MTIME;
+            return sizeof(zip_stat_t);
+        }
+        case ZIP_SOURCE_ERROR:
+            return zip_error_to_data(&righe->errore, dati, n);
+        case ZIP_SOURCE_SUPPORTS:
+            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ,
+                                                  ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                                  ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+        default:
+            zip_error_set(&righe->errore, ZIP_ER_OPNOTSUPP, 0);
+            return -1;
+    }
+}
+
+// Why a file could not be written, in the user's words.
+QString Motivo(zip_error_t* errore) {
+    if (zip_error_system_type(errore) == ZIP_ET_SYS) {
+        switch (zip_error_code_system(errore)) {
+            case ENOSPC:
+            case EDQUOT:
+                return QStringLiteral("il disco è pieno");
+            case EACCES:
+            case EPERM:
+            case EROFS:
+                return QStringLiteral("la cartella non è scrivibile");
+            case EISDIR:
+                return QStringLiteral("c'è una cartella con lo stesso nome");
+            case ENOENT:
+                return QStringLiteral("la cartella non esiste più");
+            case EIO:
+                return QStringLiteral("errore del disco");
+            default:
+                break;
+        }
+    }
+    if (zip_error_code_zip(errore) == ZIP_ER_MEMORY) {
+        return QStringLiteral("memoria insufficiente");
+    }
+    return QStringLiteral("errore di scrittura %1/%2")
+        .arg(zip_error_code_zip(errore))
+        .arg(zip_error_code_system(errore));
+}
+
+struct Zip {
+    zip_t* z = nullptr;
+    ~Zip() {
+        if (z != nullptr) {
+            zip_discard(z);
+        }
+    }
+};
+
+}  // namespace
+
+qint64 SerialeData(const QDate& data) {
+    if (!data.isValid() || data.year() < 1900 || data.year() > 9999) {
+        return 0;
+    }
+    // The spreadsheet programs count a 29 February 1900 that never was: from March 1900 on the
+    // serial is the days since 30/12/1899, before it the days since 31/12/1899.
+    const QDate base = data < QDate(1900, 3, 1) ? QDate(1899, 12, 31) : QDate(1899, 12, 30);
+    return base.daysTo(data);
+}
+
+QString PercorsoModelloXls(const QString& cartellaProgramma) {
+    return QDir(cartellaProgramma).filePath(QLatin1String(NomeModelloXls));
+}
+
+QString NomeFileEsportazione(const QDate& giorno) {
+    return giorno.toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(".xlsx");
+}
+
+EsitoEsportazione EsportaMovimenti(const QString& modello, const QString& cartella,
+                                   const QDate& giorno, const std::vector<RigaMovimento>& righe,
+                                   const std::function<void(qsizetype)>& avanzamento) {
+    EsitoEsportazione esito;
+    esito.percorso = QDir(cartella).filePath(NomeFileEsportazione(giorno));
+    const auto fallita = [&](const QString& motivo) {
+        esito.errore = QStringLiteral("ESPORTAZIONE NON RIUSCITA: %1").arg(motivo);
+        return esito;
+    };
+
+    if (!QFileInfo(modello).isFile()) {
+        return fallita(QStringLiteral("il modello \"%1\" non si trova in %2.")
+                           .arg(QLatin1String(NomeModelloXls),
+                                QDir::toNativeSeparators(QFileInfo(modello).path())));
+    }
+    int codice = 0;
+    Zip sorgente;
+    sorgente.z = zip_open(QFile::encodeName(modello).constData(), ZIP_RDONLY, &codice);
+    const std::string foglio = sorgente.z ? TrovaFoglio(sorgente.z, NomeFoglio) : std::string();
+    std::string xmlFoglio;
+    pugi::xml_document doc;
+    if (foglio.empty() || !LeggiParte(sorgente.z, foglio, xmlFoglio) ||
+        !doc.load_buffer(
+            xmlFoglio.data(), xmlFoglio.size(),
+            pugi::parse_default | pugi::parse_declaration | pugi::parse_ws_pcdata_single)) {
+        return fallita(QStringLiteral("il modello %1 non è una cartella di lavoro con il foglio "
+                                      "\"%2\".")
+                           .arg(QDir::toNativeSeparators(modello), QLatin1String(NomeFoglio)));
+    }
+
+    if (!QFileInfo(cartella).isDir()) {
+        return fallita(
+            QStringLiteral("la cartella %1 non esiste.").arg(QDir::toNativeSeparators(cartella)));
+    }
+    if (QFileInfo(esito.percorso).isDir()) {
+        return fallita(QStringLiteral("in %1 c'è una cartella che si chiama %2.")
+                           .arg(QDir::toNativeSeparators(cartella), NomeFileEsportazione(giorno)));
+    }
+    {
+        // Found now rather than after all the rows have been written.
+        QTemporaryFile prova(QDir(cartella).filePath(QStringLiteral(".tarvenna-prova-XXXXXX")));
+        if (!prova.open()) {
+            return fallita(QStringLiteral("la cartella %1 non è scrivibile.")
+                               .arg(QDir::toNativeSeparators(cartella)));
+        }
+    }
+
+    // The sheet's rows come out of the document; what surrounds them is written once, the rows
+    // in between are streamed.
+    pugi::xml_node foglioXml = doc.document_element();
+    pugi::xml_node dati = Figlio(foglioXml, "sheetData");
+    if (!dati) {
+        dati = foglioXml.append_child("sheetData");
+    }
+    int stili[ColonneScritte + 1] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
+    for (pugi::xml_node col : Figlio(foglioXml, "cols").children()) {
+        const int da = col.attribute("min").as_int();
+        const int a = col.attribute("max").as_int();
+        for (int k = std::max(da, 1); k <= std::min(a, ColonneScritte); ++k) {
+            stili[k] = col.attribute("style").as_int();
+        }
+    }
+    std::vector<RigaModello> righeModello;
+    int ultimaRiga = 0;
+    int ultimaColonna = ColonneScritte;
+    for (pugi::xml_node r = dati.first_child(); r;) {
+        const pugi::xml_node prossima = r.next_sibling();
+        if (NomeLocale(r.name()) == "row") {
+            RigaModello m;
+            m.numero = r.attribute("r").as_int(ultimaRiga + 1);
+            ultimaRiga = std::max(ultimaRiga, m.numero);
+            m.intera = Stampa(r);
+            int colonna = 0;
+            std::string oltre;
+            for (pugi::xml_node c : r.children()) {
+                if (NomeLocale(c.name()) != "c") {
+                    continue;
+                }
+                int rigaCella = 0;
+                int col = 0;
+                LeggiRiferimento(c.attribute("r").value(), col, rigaCella);
+                colonna = col > 0 ? col : colonna + 1;
+                ultimaColonna = std::max(ultimaColonna, colonna);
+                if (colonna == 1) {
+                    m.occupataA = ContieneQualcosa(c);
+                }
+                if (colonna <= ColonneScritte) {
+                    if (pugi::xml_attribute s = c.attribute("s")) {
+                        m.stile[colonna] = s.as_int();
+                    }
+                } else {
+                    oltre += Stampa(c);
+                }
+            }
+            m.oltre = std::move(oltre);
+            // The row's own tag, attributes and all: printed around a marker and cut there.
+            pugi::xml_document copia;
+            pugi::xml_node vuota = copia.append_child(r.name());
+            for (pugi::xml_attribute a : r.attributes()) {
+                vuota.append_attribute(a.name()) = a.value();
+            }
+            vuota.append_child(pugi::node_pi).set_name("tarvenna");
+            const std::string tag = Stampa(vuota);
+            m.apertura = tag.substr(0, tag.find("<?tarvenna"));
+            righeModello.push_back(std::move(m));
+            dati.remove_child(r);
+        }
+        r = prossima;
+    }
+    std::stable_sort(
+        righeModello.begin(), righeModello.end(),
+        [](const RigaModello& x, const RigaModello& y) { return x.numero < y.numero; });
+    // Each grid row takes one sheet row from row 2 on, also when it is dropped for a template row.
+    const int ultimaScritta =
+        std::max(ultimaRiga, righe.empty() ? 1 : static_cast<int>(righe.size()) + 1);
+    if (pugi::xml_node dimensione = Figlio(foglioXml, "dimension")) {
+        std::string ref = "A1:";
+        ColonnaInLettere(ultimaColonna, ref);
+        AggiungiIntero(ref, ultimaScritta);
+        dimensione.attribute("ref").set_value(ref.c_str());
+    }
+    dati.append_child(pugi::node_pi).set_name("tarvenna-righe");
+    std::string intero;
+    {
+        ScrittoreStringa w(intero);
+        doc.save(w, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+    }
+    const size_t segno = intero.find("<?tarvenna-righe?>");
+    RigheFoglio generatore(righe, intero.substr(0, segno),
+                           intero.substr(segno + std::strlen("<?tarvenna-righe?>")),
+                           std::move(righeModello), stili, avanzamento);
+    zip_error_init(&generatore.errore);
+
+    // libzip writes the new workbook to a temporary file beside the day's file and renames it
+    // over that one only when it is complete; on a failure it removes the temporary file and
+    // the earlier file stays as it was.
+    Zip uscita;
+    uscita.z =
+        zip_open(QFile::encodeName(esito.percorso).constData(), ZIP_CREATE | ZIP_TRUNCATE, &codice);
+    if (uscita.z == nullptr) {
+        zip_error_t e;
+        zip_error_init_with_code(&e, codice);
+        const QString motivo = Motivo(&e);
+        zip_error_fini(&e);
+        zip_error_fini(&generatore.errore);
+        return fallita(QStringLiteral("impossibile scrivere %1 (%2).")
+                           .arg(QDir::toNativeSeparators(esito.percorso), motivo));
+    }
+    const zip_int64_t voci = zip_get_num_entries(sorgente.z, 0);
+    bool aggiunte = true;
+    for (zip_int64_t i = 0; i < voci && aggiunte; ++i) {
+        const char* nome = zip_get_name(sorgente.z, static_cast<zip_uint64_t>(i), 0);
+        const bool eFoglio = nome != nullptr && foglio == nome && !righe.empty();
+        zip_source_t* s =
+            eFoglio ? zip_source_function(uscita.z, SorgenteFoglio, &generatore)
+                    : zip_source_zip(uscita.z, sorgente.z, static_cast<zip_uint64_t>(i), 0, 0, -1);
+        const zip_int64_t indice =
+            s ? zip_file_add(uscita.z, nome, s, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) : -1;
+        if (indice < 0) {
+            zip_source_free(s);
+            aggiunte = false;
+        } else if (eFoglio) {
+            zip_set_file_compression(uscita.z, static_cast<zip_uint64_t>(indice), ZIP_CM_DEFLATE,
+                                     LivelloCompressione);
+        }
+    }
+    if (!aggiunte || zip_close(uscita.z) != 0) {
+        const QString motivo = Motivo(zip_get_error(uscita.z));
+        zip_error_fini(&generatore.errore);
+        return fallita(QStringLiteral("impossibile scrivere %1 (%2).")
+                           .arg(QDir::toNativeSeparators(esito.percorso), motivo));
+    }
+    uscita.z = nullptr;
+    zip_error_fini(&generatore.errore);
+    if (avanzamento) {
+        avanzamento(static_cast<qsizetype>(righe.size()));
+    }
+    return esito;
+}

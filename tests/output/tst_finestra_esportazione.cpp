@@ -1,0 +1,146 @@
+#include <QComboBox>
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <QProgressBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <functional>
+#include <memory>
+
+#include "core/DateImporti.h"
+#include "output/EsportazioneExcel.h"
+#include "schedule/ui/F_Tarvenna.h"
+#include "support/ArchivioTemporaneo.h"
+#include "support/CartellaDiLavoro.h"
+#include "support/Strumenti.h"
+
+namespace {
+// Scripted dialogs that also look at the window when a message comes up.
+class DialoghiOsservati : public DialoghiScriptati {
+  public:
+    std::function<void()> alMessaggio;
+    Risposta Messaggio(const QString& testo, Icona icona, Pulsanti pulsanti,
+                       const QString& titolo) override {
+        if (alMessaggio) {
+            alMessaggio();
+        }
+        return DialoghiScriptati::Messaggio(testo, icona, pulsanti, titolo);
+    }
+};
+}  // namespace
+
+// "Esporta" of the main window on a temporary archive, clicked as a user clicks it.
+class TestFinestraEsportazione : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ArchivioTemporaneo> arch;
+    std::unique_ptr<F_Tarvenna> f;
+    DialoghiOsservati dialoghi;
+    QTemporaryDir uscita;
+    QString file;
+
+    QProgressBar* Barra() { return Controllo<QProgressBar>(f.get(), "ProgressBar"); }
+    void Esporta() {
+        QToolButton* b = Controllo<QToolButton>(f.get(), "EsportaExcel");
+        QVERIFY(b->isEnabled());
+        QCOMPARE(b->toolTip(), QStringLiteral("ESPORTA IN EXCEL"));
+        QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+    }
+    QString Anno(int delta = 0) const {
+        return QString::number(QDate::currentDate().year() + delta);
+    }
+
+  private Q_SLOTS:
+    void init() {
+        arch = std::make_unique<ArchivioTemporaneo>();
+        arch->c.CartellaProgramma = QFileInfo(QStringLiteral(TARVENNA_MODELLO_XLS)).path();
+        dialoghi.Azzera();
+        dialoghi.alMessaggio = {};
+        arch->c.dialoghi = &dialoghi;
+        arch->AggiungiMovimento(Anno() + "-03-05", "prima", "Rossi Srl", 0, 150, "Saldato");
+        arch->AggiungiMovimento(Anno() + "-01-10", "seconda", "Bianchi Snc", 1234.5, 0);
+        arch->AggiungiMovimento(Anno() + "-07-20", "terza", "Rossi Srl", 10, 20, "Insoluto");
+        arch->AggiungiMovimento(Anno(-1) + "-02-01", "chiusa", "Rossi Srl", 5, 0, {}, 1);
+        f = std::make_unique<F_Tarvenna>(arch->c);
+        QCOMPARE(f->Form_Load(), F_Tarvenna::EsitoCaricamento::Aperta);
+        f->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.get()));
+        file = QDir(uscita.path()).filePath(NomeFileEsportazione(QDate::currentDate()));
+        QFile::remove(file);
+        dialoghi.Azzera();
+    }
+    void cleanup() {
+        f.reset();
+        arch.reset();
+    }
+
+    void annullareNonScriveNulla() {
+        arch->c.CartellaEsportazione = QStringLiteral("/tmp/precedente/");
+        Esporta();
+        QCOMPARE(dialoghi.chiesti.size(), 1);
+        QCOMPARE(dialoghi.chiesti.front().tipo, QStringLiteral("cartella"));
+        QCOMPARE(dialoghi.chiesti.front().testo, QStringLiteral("Seleziona una cartella:"));
+        QCOMPARE(dialoghi.chiesti.front().titolo, QString());  // nothing preselected
+        QVERIFY(arch->c.CartellaEsportazione.isEmpty());
+        QVERIFY(QDir(uscita.path()).isEmpty());
+        QCOMPARE(Barra()->value(), 0);
+    }
+
+    // The rows of the grid as it stands, filter and order included, with the bar while they are
+    // written and the message at the end.
+    void esportaLeRigheMostrate() {
+        Controllo<QComboBox>(f.get(), "CliForRic")->setEditText(QStringLiteral("rossi srl"));
+        QToolButton* cerca = Controllo<QToolButton>(f.get(), "Cerca");
+        QTest::mouseClick(cerca, Qt::LeftButton, {}, cerca->rect().center());
+        const std::vector<RigaMovimento> griglia = f->Modello().Righe();
+        QCOMPARE(griglia.size(), size_t(2));
+
+        bool barraVista = false;
+        bool chiusa = true;
+        dialoghi.alMessaggio = [&] {
+            barraVista = Barra()->isVisible() && Barra()->maximum() == 3 && Barra()->value() == 3;
+            // The window does not go away under its export.
+            chiusa = f->close();
+        };
+        dialoghi.testi.enqueue(uscita.path());
+        Esporta();
+        QCOMPARE(dialoghi.Ultimo(), QStringLiteral("PROCEDURA TERMINATA"));
+        QCOMPARE(dialoghi.chiesti.back().icona, Icona::Informazione);
+        QVERIFY(barraVista);
+        QVERIFY(!chiusa);
+        QVERIFY(f->isVisible());
+        QVERIFY(!Barra()->isVisible());
+        QCOMPARE(arch->c.CartellaEsportazione, QDir::toNativeSeparators(uscita.path() + "/"));
+
+        const FoglioLetto foglio = LeggiFoglio(file);
+        QVERIFY2(foglio.errore.isEmpty(), qPrintable(foglio.errore));
+        QCOMPARE(foglio.ultimaRiga, 3);
+        for (int i = 0; i < 2; ++i) {
+            const QString n = QString::number(i + 2);
+            QCOMPARE(foglio.Testo("B" + n), griglia.at(i).Descrizione);
+            QCOMPARE(foglio.Testo("C" + n), QStringLiteral("Rossi Srl"));
+            QCOMPARE(foglio.celle.value("A" + n).numero,
+                     double(SerialeData(LeggiData(griglia.at(i).DataScadenza))));
+            QCOMPARE(foglio.celle.value("G" + n).numero, LeggiImporto(griglia.at(i).Incasso));
+        }
+        QVERIFY(!foglio.Ha("F" + QString::number(griglia.at(0).Descrizione == "prima" ? 2 : 3)));
+    }
+
+    void modelloMancanteLoDice() {
+        QTemporaryDir vuota;
+        arch->c.CartellaProgramma = vuota.path();
+        dialoghi.testi.enqueue(uscita.path());
+        Esporta();
+        QCOMPARE(dialoghi.chiesti.back().icona, Icona::Errore);
+        QVERIFY2(dialoghi.Ultimo().contains(QStringLiteral("repxls")),
+                 qPrintable(dialoghi.Ultimo()));
+        QVERIFY(!dialoghi.Testi().contains(QStringLiteral("PROCEDURA TERMINATA")));
+        QVERIFY(QDir(uscita.path()).isEmpty());
+        QVERIFY(!Barra()->isVisible());
+    }
+};
+
+QTEST_MAIN(TestFinestraEsportazione)
+#include "tst_finestra_esportazione.moc"
