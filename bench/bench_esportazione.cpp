@@ -46,7 +46,7 @@ double Mediana(std::vector<double> v) {
 }
 
 // The grid's texts, one row a line, tab-separated, for the comparison program.
-void ScriviTesti(const std::vector<RigaMovimento>& righe, const QString& percorso) {
+void ScriviTesti(const RigheMovimenti& righe, const QString& percorso) {
     QFile f(percorso);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         out << "impossibile scrivere " << percorso << Qt::endl;
@@ -91,7 +91,7 @@ void Misura(Contesto& c, const QString& cartella, int numero) {
         std::exit(2);
     }
     c.PercorsoArchivio = archivio;
-    std::vector<RigaMovimento> righe;
+    RigheMovimenti righe;
     Totali totali;
     if (!CaricaSelezione(c, Filtro{}, righe, totali).ok()) {
         out << "lettura fallita" << Qt::endl;

@@ -1,14 +1,26 @@
-// Speed of the schedule on large archives: the whole refresh of the main window (rows into the
-// grid's model, count, totals), `tarvenna-cli elenca`, a save, and the delete of all movements
-// shown for a month, on archives of 10 000, 100 000 and 1 000 000 movements. The same queries run
-// by the sqlite3 shell on the same file give the yardstick; the memory the rows take is set against
-// their text.
+// Speed and memory of the schedule on large archives, each against an honest floor: the same
+// work done the plainest fast way in the same conditions.
 //
-//   bench_scadenzario CARTELLA [MOVIMENTI ...]
+//   refresh       the whole refresh of the main window (rows into the grid's model, count,
+//                 totals) against the same grid query walked through SQLite's statement
+//                 interface in this process, reading every column of every row
+//   memory        the process's resident growth while the model holds the rows of the default
+//                 view, against the UTF-8 text those rows show
+//   value lists   the three lists reloaded after every change of movements
+//   elenca        `tarvenna-cli elenca > /dev/null` against this program printing every column
+//                 of the same query through the statement interface (`--stampa`), both as
+//                 processes
+//   save, delete  a save, the delete of all movements shown for one month (on a copy)
+//   upgrade       the structure check of an older archive (no Chiuso, no cards, no stamp)
+//                 against a plain ALTER TABLE ADD COLUMN + UPDATE of Chiuso on the same file
+//
+//   bench_scadenzario CARTELLA [MOVIMENTI ...]        default 10000 100000 1000000
+//   bench_scadenzario --stampa ARCHIVIO                the printing floor
 //
 // The archives are generated in CARTELLA once and reused by later runs.
 
 #include <malloc.h>
+#include <sqlite3.h>
 
 #include <QCoreApplication>
 #include <QDate>
@@ -166,36 +178,110 @@ double Mediana(int volte, Lavoro lavoro) {
         volte, [] {}, lavoro);
 }
 
-// The conditions with their values written in, for the sqlite3 shell.
-QString ConValori(const Condizioni& cond) {
-    QString sql;
-    qsizetype n = 0;
-    for (const QChar ch : cond.sql) {
-        if (ch == QLatin1Char('?')) {
-            const QVariant& v = cond.parametri.at(n++);
-            sql += v.typeId() == QMetaType::QString
-                       ? QLatin1Char('\'') + RaddoppiaApici(v.toString()) + QLatin1Char('\'')
-                       : v.toString();
-        } else {
-            sql += ch;
+// The floor: one statement of SQLite's own interface in this process, the values bound.
+class Istruzione {
+  public:
+    Istruzione(sqlite3* db, const QString& sql, const QVariantList& parametri) : db_(db) {
+        const QByteArray testo = sql.toUtf8();
+        if (sqlite3_prepare_v2(db, testo.constData(), -1, &st_, nullptr) != SQLITE_OK) {
+            out << "preparazione non riuscita: " << sqlite3_errmsg(db) << Qt::endl;
+            std::exit(1);
+        }
+        for (int k = 0; k < parametri.size(); ++k) {
+            const QVariant& v = parametri.at(k);
+            if (v.typeId() == QMetaType::QString) {
+                const QByteArray t = v.toString().toUtf8();
+                sqlite3_bind_text(st_, k + 1, t.constData(), static_cast<int>(t.size()),
+                                  SQLITE_TRANSIENT);
+            } else {
+                sqlite3_bind_int64(st_, k + 1, v.toLongLong());
+            }
         }
     }
-    return sql;
-}
+    ~Istruzione() { sqlite3_finalize(st_); }
+    sqlite3_stmt* st() { return st_; }
 
-// What the refresh asks of the archive, as plain SQL: the grid's rows, the count, the two
-// totals.
-QString QueryAggiornamento(const Filtro& f) {
-    const QString cond = ConValori(QuerySelezione(f));
+  private:
+    sqlite3* db_;
+    sqlite3_stmt* st_ = nullptr;
+};
+
+QString SqlGriglia(const Filtro& f) {
     return QStringLiteral(
                "SELECT Indice, DataScadenza, Descrizione, CliFor, Riferimento, "
                "ModalitaPagamento, Pagamento, Incasso, Stato, Chiuso FROM TabellaMovimenti "
-               "WHERE Indice > 0%1%2;\n"
-               "SELECT count(*) FROM TabellaMovimenti WHERE Indice > 0%1;\n"
-               "SELECT sum(Incasso) FROM TabellaMovimenti WHERE Incasso <> 0 AND Indice > 0%1;\n"
-               "SELECT sum(Pagamento) FROM TabellaMovimenti WHERE Pagamento <> 0 AND "
-               "Indice > 0%1;\n")
-        .arg(cond, OrdineGriglia(f));
+               "WHERE Indice > 0") +
+           QuerySelezione(f).sql + OrdineGriglia(f);
+}
+
+sqlite3* Apri(const QString& percorso) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(percorso.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) !=
+        SQLITE_OK) {
+        out << "apertura non riuscita: " << percorso << Qt::endl;
+        std::exit(1);
+    }
+    return db;
+}
+
+// Where the floor's reads go, so that the compiler keeps them.
+volatile std::size_t pozzo = 0;
+
+// The grid's query walked with every column read, in one transaction, as a program that does
+// nothing else would: the floor of the refresh.
+void Pavimento(const QString& percorso, const Filtro& f) {
+    sqlite3* db = Apri(percorso);
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    std::size_t letto = 0;
+    {
+        Istruzione q(db, SqlGriglia(f), QuerySelezione(f).parametri);
+        sqlite3_stmt* st = q.st();
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            letto += static_cast<std::size_t>(sqlite3_column_int64(st, 0));
+            for (const int col : {1, 2, 3, 4, 5, 8}) {
+                if (sqlite3_column_text(st, col) != nullptr) {
+                    letto += static_cast<std::size_t>(sqlite3_column_bytes(st, col));
+                }
+            }
+            letto += static_cast<std::size_t>(sqlite3_column_double(st, 6) +
+                                              sqlite3_column_double(st, 7));
+            letto += static_cast<std::size_t>(sqlite3_column_int64(st, 9));
+        }
+    }
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    pozzo = pozzo + letto;
+}
+
+// The printing floor: every column of the default view's rows to standard output with printf,
+// then the count. Run as `bench_scadenzario --stampa ARCHIVIO > /dev/null`.
+int Stampa(const QString& percorso) {
+    sqlite3* db = Apri(percorso);
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    qint64 righe = 0;
+    double incassi = 0;
+    double pagamenti = 0;
+    {
+        const Filtro f;
+        Istruzione q(db, SqlGriglia(f), QuerySelezione(f).parametri);
+        sqlite3_stmt* st = q.st();
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            std::printf("%lld\t%s\t%s\t%s\t%s\t%s\t%.2f\t%.2f\t%s\n",
+                        static_cast<long long>(sqlite3_column_int64(st, 0)),
+                        sqlite3_column_text(st, 1), sqlite3_column_text(st, 2),
+                        sqlite3_column_text(st, 3), sqlite3_column_text(st, 4),
+                        sqlite3_column_text(st, 5), sqlite3_column_double(st, 6),
+                        sqlite3_column_double(st, 7), sqlite3_column_text(st, 8));
+            pagamenti += sqlite3_column_double(st, 6);
+            incassi += sqlite3_column_double(st, 7);
+            ++righe;
+        }
+    }
+    std::printf("%lld\n%.2f\n%.2f\n%.2f\n", static_cast<long long>(righe), incassi, pagamenti,
+                incassi - pagamenti);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    return 0;
 }
 
 // A program run with its output thrown away, as `program args > /dev/null`.
@@ -213,7 +299,7 @@ double TempoProcesso(const QString& programma, const QStringList& argomenti) {
     return ms;
 }
 
-// Peak and current resident size of this process, in kB.
+// Current resident size of this process, in kB.
 qint64 VoceStatus(const char* voce) {
     QFile f(QStringLiteral("/proc/self/status"));
     if (!f.open(QIODevice::ReadOnly)) {
@@ -231,10 +317,6 @@ qint64 VoceStatus(const char* voce) {
     return -1;
 }
 
-qint64 HeapInUso() {
-    return static_cast<qint64>(mallinfo2().uordblks);
-}
-
 struct Aggiornamento {
     qint64 righe = 0;
     qint64 numero = 0;
@@ -242,24 +324,46 @@ struct Aggiornamento {
 
 // The refresh chain of the main window, all of it.
 Aggiornamento Aggiorna(Contesto& c, const Filtro& f, ModelloMovimenti& modello) {
-    std::vector<RigaMovimento> righe;
+    RigheMovimenti righe;
     Totali totali;
     if (!CaricaSelezione(c, f, righe, totali).ok()) {
         out << "aggiornamento non riuscito" << Qt::endl;
         std::exit(1);
     }
     modello.Imposta(std::move(righe));
-    return {static_cast<qint64>(modello.Righe().size()), totali.numero};
+    return {modello.Righe().size(), totali.numero};
 }
 
-void Riga(const QString& cosa, double programma, double sqlite) {
-    out << QStringLiteral("  %1 %2 ms").arg(cosa, -38).arg(programma, 9, 'f', 1);
-    if (sqlite > 0) {
-        out << QStringLiteral("   sqlite3 %1 ms   rapporto %2")
-                   .arg(sqlite, 9, 'f', 1)
-                   .arg(programma / sqlite, 0, 'f', 2);
+void Riga(const QString& cosa, double programma, double pavimento, const char* nome) {
+    out << QStringLiteral("  %1 %2 ms").arg(cosa, -44).arg(programma, 9, 'f', 1);
+    if (pavimento > 0) {
+        out << QStringLiteral("   %1 %2 ms   rapporto %3")
+                   .arg(QLatin1String(nome), -10)
+                   .arg(pavimento, 9, 'f', 1)
+                   .arg(programma / pavimento, 0, 'f', 2);
     }
     out << Qt::endl;
+}
+
+// An archive as an older version of the program left it: no Chiuso, no registry cards, no
+// version stamp and none of the indexes added since.
+void FaiVecchio(const QString& percorso) {
+    sqlite3* db = Apri(percorso);
+    const char* passi[] = {"DROP INDEX IF EXISTS TabellaMovimenti_Stato",
+                           "DROP INDEX IF EXISTS TabellaMovimenti_ModalitaPagamento",
+                           "DROP INDEX IF EXISTS TabellaMovimenti_CliFor",
+                           "ALTER TABLE TabellaMovimenti DROP COLUMN Chiuso",
+                           "DELETE FROM TabellaCliFor",
+                           "DROP TABLE TabellaVersione",
+                           "VACUUM"};
+    for (const char* passo : passi) {
+        if (sqlite3_exec(db, passo, nullptr, nullptr, nullptr) != SQLITE_OK) {
+            out << "preparazione dell'archivio vecchio non riuscita: " << sqlite3_errmsg(db)
+                << Qt::endl;
+            std::exit(1);
+        }
+    }
+    sqlite3_close(db);
 }
 
 void Misura(Contesto& c, const QString& cartella, int numero) {
@@ -272,45 +376,41 @@ void Misura(Contesto& c, const QString& cartella, int numero) {
         out << "  generato in " << Millisecondi(t) / 1000 << " s" << Qt::endl;
     }
     c.PercorsoArchivio = percorso;
+    // The archive as this version keeps it (the value lists' indexes included).
+    CreaDB(c, {}, false);
     const int volte = numero >= 1000000 ? 3 : 5;
     const int anno = AnnoCorrente() - 2;
     out << "\n"
         << numero << " movimenti (" << QFileInfo(percorso).size() / 1024 << " kB), "
         << "mediana di " << volte << " prove" << Qt::endl;
 
-    // Memory first, in a fresh heap: what the rows of the default view take.
+    // Memory first: what holding the rows of the default view costs the process.
     {
         malloc_trim(0);
-        const qint64 heapPrima = HeapInUso();
         const qint64 rssPrima = VoceStatus("VmRSS:");
         ModelloMovimenti modello;
         Aggiorna(c, Filtro{}, modello);
-        const qint64 heapDopo = HeapInUso();
         const qint64 rssDopo = VoceStatus("VmRSS:");
         qint64 utf8 = 0;
-        qint64 utf16 = 0;
         for (const RigaMovimento& r : modello.Righe()) {
             const QString campi[] = {
                 QString::number(r.Indice), r.DataScadenza, r.Descrizione, r.CliFor, r.Riferimento,
                 r.ModalitaPagamento,       r.Pagamento,    r.Incasso,     r.Stato};
             for (const QString& campo : campi) {
                 utf8 += campo.toUtf8().size() + 1;  // and its tab or line end
-                utf16 += campo.size() * 2;
             }
         }
-        const qint64 righe = static_cast<qint64>(modello.Righe().size());
+        const qint64 righe = modello.Righe().size();
+        const qint64 crescita = (rssDopo - rssPrima) * 1024;
         out << QStringLiteral(
-                   "  memoria delle %1 righe: %2 kB (RSS +%3 kB, picco %4 kB); testo "
-                   "%5 kB in UTF-8, %6 kB in UTF-16; %7 byte per riga; rapporto "
-                   "%8 sul testo UTF-8")
+                   "  memoria delle %1 righe: residente +%2 kB (%3 byte per riga; struttura "
+                   "%4 kB); testo %5 kB in UTF-8; rapporto %6 sul testo")
                    .arg(righe)
-                   .arg((heapDopo - heapPrima) / 1024)
                    .arg(rssDopo - rssPrima)
-                   .arg(VoceStatus("VmHWM:"))
+                   .arg(righe > 0 ? crescita / righe : 0)
+                   .arg(modello.Righe().MemoriaUsata() / 1024)
                    .arg(utf8 / 1024)
-                   .arg(utf16 / 1024)
-                   .arg(righe > 0 ? (heapDopo - heapPrima) / righe : 0)
-                   .arg(utf8 > 0 ? static_cast<double>(heapDopo - heapPrima) / utf8 : 0, 0, 'f', 2)
+                   .arg(utf8 > 0 ? static_cast<double>(crescita) / utf8 : 0, 0, 'f', 2)
             << Qt::endl;
     }
 
@@ -322,22 +422,46 @@ void Misura(Contesto& c, const QString& cartella, int numero) {
           std::pair{QStringLiteral("aggiornamento anno %1").arg(anno), unAnno}}) {
         ModelloMovimenti modello;
         Aggiornamento esito;
-        const double ms = Mediana(volte, [&] { esito = Aggiorna(c, f, modello); });
-        const double sq = Mediana(volte, [&] {
-            TempoProcesso(QStringLiteral("sqlite3"), {percorso, QueryAggiornamento(f)});
-        });
-        Riga(QStringLiteral("%1 (%2 righe)").arg(nome).arg(esito.righe), ms, sq);
+        // Alternated, so both meet the same state of the machine and of its caches.
+        std::vector<double> programma, pavimento;
+        for (int i = 0; i < volte; ++i) {
+            programma.push_back(Mediana(1, [&] { esito = Aggiorna(c, f, modello); }));
+            modello.Imposta({});
+            pavimento.push_back(Mediana(1, [&] { Pavimento(percorso, f); }));
+        }
+        std::sort(programma.begin(), programma.end());
+        std::sort(pavimento.begin(), pavimento.end());
+        Riga(QStringLiteral("%1 (%2 righe)").arg(nome).arg(esito.righe),
+             programma[programma.size() / 2], pavimento[pavimento.size() / 2], "pavimento");
     }
 
-    // The command-line listing of the default view, end to end, against the shell's.
     {
-        const double cli = Mediana(volte, [&] {
-            TempoProcesso(QStringLiteral(TARVENNA_CLI), {QStringLiteral("elenca"), percorso});
+        QStringList stati, modalita, clifor;
+        const double liste = Mediana(volte, [&] {
+            stati = CaricaStato(c);
+            modalita = CaricaModalitaPagamento(c);
+            clifor = CaricaCliFor(c);
         });
-        const double sq = Mediana(volte, [&] {
-            TempoProcesso(QStringLiteral("sqlite3"), {percorso, QueryAggiornamento(Filtro{})});
-        });
-        Riga(QStringLiteral("tarvenna-cli elenca > /dev/null"), cli, sq);
+        Riga(QStringLiteral("liste di valori (%1 stati, %2 modalità, %3 nomi)")
+                 .arg(stati.size())
+                 .arg(modalita.size())
+                 .arg(clifor.size()),
+             liste, 0, "");
+    }
+
+    // The command-line listing of the default view, end to end, against the printing floor.
+    {
+        std::vector<double> cli, pavimento;
+        for (int i = 0; i < volte; ++i) {
+            cli.push_back(
+                TempoProcesso(QStringLiteral(TARVENNA_CLI), {QStringLiteral("elenca"), percorso}));
+            pavimento.push_back(TempoProcesso(QCoreApplication::applicationFilePath(),
+                                              {QStringLiteral("--stampa"), percorso}));
+        }
+        std::sort(cli.begin(), cli.end());
+        std::sort(pavimento.begin(), pavimento.end());
+        Riga(QStringLiteral("tarvenna-cli elenca > /dev/null"), cli[cli.size() / 2],
+             pavimento[pavimento.size() / 2], "printf");
     }
 
     // Writes go to a copy, so the archive stays as generated.
@@ -360,7 +484,7 @@ void Misura(Contesto& c, const QString& cartella, int numero) {
             out << "salvataggio non riuscito" << Qt::endl;
         }
     });
-    Riga(QStringLiteral("salvataggio di un movimento"), salva, 0);
+    Riga(QStringLiteral("salvataggio di un movimento"), salva, 0, "");
 
     Filtro mese;
     mese.AnnoRif = QString::number(anno);
@@ -373,13 +497,48 @@ void Misura(Contesto& c, const QString& cartella, int numero) {
             out << "cancellazione non riuscita" << Qt::endl;
         }
     });
-    const double cancellaSq = Mediana(volte, copiaFresca, [&] {
-        TempoProcesso(QStringLiteral("sqlite3"),
-                      {copia, QStringLiteral("DELETE FROM TabellaMovimenti WHERE Indice > 0") +
-                                  ConValori(QuerySelezione(mese))});
+    const double cancellaPavimento = Mediana(volte, copiaFresca, [&] {
+        sqlite3* db = Apri(copia);
+        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        {
+            const Condizioni cond = QuerySelezione(mese);
+            Istruzione q(db,
+                         QStringLiteral("DELETE FROM TabellaMovimenti WHERE Indice > 0") + cond.sql,
+                         cond.parametri);
+            sqlite3_step(q.st());
+        }
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
     });
     Riga(QStringLiteral("cancellazione di giugno %1 (%2)").arg(anno).arg(cancellati), cancella,
-         cancellaSq);
+         cancellaPavimento, "pavimento");
+
+    // The first open of an older archive: the structure check against the plain UPDATE that
+    // adds the column it must add.
+    {
+        copiaFresca();
+        FaiVecchio(copia);
+        const QString vecchia = copia + QStringLiteral(".vecchia");
+        QFile::remove(vecchia);
+        QFile::copy(copia, vecchia);
+        c.PercorsoArchivio = copia;
+        QElapsedTimer t;
+        t.start();
+        CreaDB(c, {}, false);
+        const double controllo = Millisecondi(t);
+        sqlite3* db = Apri(vecchia);
+        t.restart();
+        sqlite3_exec(db,
+                     "BEGIN IMMEDIATE; ALTER TABLE TabellaMovimenti ADD COLUMN Chiuso INTEGER; "
+                     "UPDATE TabellaMovimenti SET Chiuso = 0 WHERE Indice > 0 AND Chiuso IS "
+                     "NULL; COMMIT",
+                     nullptr, nullptr, nullptr);
+        const double update = Millisecondi(t);
+        sqlite3_close(db);
+        QFile::remove(vecchia);
+        Riga(QStringLiteral("controllo struttura di un archivio vecchio"), controllo, update,
+             "UPDATE");
+    }
     QFile::remove(copia);
     c.PercorsoArchivio = percorso;
 }
@@ -389,6 +548,9 @@ void Misura(Contesto& c, const QString& cartella, int numero) {
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
+    if (args.size() == 2 && args.front() == QLatin1String("--stampa")) {
+        return Stampa(args.at(1));
+    }
     if (args.isEmpty()) {
         out << "uso: bench_scadenzario CARTELLA [MOVIMENTI ...]" << Qt::endl;
         return 2;

@@ -9,7 +9,10 @@ set(TARVENNA_CARTELLA_INSTALLAZIONE "/opt/tarvenna")
 set(TARVENNA_LINUX ${CMAKE_SOURCE_DIR}/resources/linux)
 
 # Programs and the files beside them.
-install(TARGETS tarvenna tarvenna-cli RUNTIME DESTINATION ${TARVENNA_CARTELLA_INSTALLAZIONE})
+# The updater goes beside the program, where "Aggiornamento on line" looks for it; in this
+# folder, which its user cannot write, it tells that the package manager owns the updates.
+install(TARGETS tarvenna tarvenna-cli tarvenna-aggiorna
+    RUNTIME DESTINATION ${TARVENNA_CARTELLA_INSTALLAZIONE})
 foreach(programma tarvenna tarvenna-cli)
     install(CODE "
         file(MAKE_DIRECTORY \"\$ENV{DESTDIR}/usr/bin\")

@@ -43,6 +43,16 @@ Argomenti LeggiArgomenti(const QStringList& args, const QStringList& conValore,
     return r;
 }
 
+QString TestoStampabile(const QString& testo) {
+    QString pulito = testo;
+    for (QChar& ch : pulito) {
+        if (ch.category() == QChar::Other_Control) {
+            ch = QLatin1Char(' ');
+        }
+    }
+    return pulito;
+}
+
 namespace {
 // What opening an archive does: create it when missing, complete an older one (structure check,
 // then the version stamp), refuse a newer one. `stampaRighe` prints the progress lines.
@@ -61,6 +71,13 @@ int Prepara(Ambiente& a, const QString& percorso, bool stampaRighe) {
                    false);
     };
     const bool nuovo = !QFileInfo::exists(a.c.PercorsoArchivio);
+    // Nothing is done on an archive with a password, not even bringing its structure up to date,
+    // before the password was given.
+    if (!nuovo) {
+        if (const int esito = ControllaPassword(a); esito != Successo) {
+            return esito;
+        }
+    }
     if (nuovo) {
         controlla();
         if (!controllo.errore.ok()) {
@@ -119,7 +136,7 @@ int ComandoVariabile(Ambiente& a, const QStringList& args) {
     }
     const QString& nome = arg.posizionali.at(1);
     if (arg.posizionali.size() == 2) {
-        a.out << LeggiVariabile(a.c, nome) << Qt::endl;
+        a.out << TestoStampabile(LeggiVariabile(a.c, nome)) << Qt::endl;
         return Successo;
     }
     const ErroreDB e = ScriviVariabile(a.c, nome, arg.posizionali.at(2));

@@ -34,6 +34,10 @@ class DialoghiConsole : public Dialoghi {
     QTextStream& err_;
 };
 
+// A stored text as one field of a printed row: tabs, line ends and every other control character
+// (a NUL that another tool wrote) print as blanks, so a row never splits or hides a character.
+QString TestoStampabile(const QString& testo);
+
 // Options of the form --name value or --flag, read wherever they stand among the positional
 // arguments.
 struct Argomenti {
@@ -51,6 +55,13 @@ Argomenti LeggiArgomenti(const QStringList& args, const QStringList& conValore,
 int ApriArchivio(Ambiente& a, const QString& percorso);
 
 int ComandoCrea(Ambiente& a, const QStringList& args);
+int ComandoConfigurazione(Ambiente& a, const QStringList& args);
+int ComandoPassword(Ambiente& a, const QStringList& args);
+
+// The password gate of the archive at PercorsoArchivio: Successo when it has no password or the
+// right one was given (the variable TARVENNA_PASSWORD, else one line of standard input, read
+// without echo on a terminal); otherwise Fallimento after saying why.
+int ControllaPassword(Ambiente& a);
 int ComandoVariabile(Ambiente& a, const QStringList& args);
 
 // The schedule: the selection, rows and totals as the main window shows them, and the entry

@@ -16,6 +16,20 @@ const Comando comandi[] = {
      "crea ARCHIVIO\n      crea l'archivio se manca, aggiorna la struttura di uno più vecchio"},
     {"variabile", cli::ComandoVariabile,
      "variabile ARCHIVIO NOME [VALORE]\n      legge o scrive una variabile del programma"},
+    {"configurazione", cli::ComandoConfigurazione,
+     "configurazione ARCHIVIO [--CAMPO VALORE ...]\n"
+     "      stampa la configurazione dell'archivio (mai la password); le opzioni ne cambiano i "
+     "campi:\n"
+     "      --RagSociale --Indirizzo --Cap --Comune --Provincia --Piva --CodiceFiscale --Tel "
+     "--Fax\n"
+     "      --PercorsoBackup --prnDocs --prnDocsPDF (testi), --VisualizzaIntestazione "
+     "--VisualizzaLogo\n"
+     "      --SalvataggioAutomatico (0 o 1)"},
+    {"password", cli::ComandoPassword,
+     "password ARCHIVIO [--rimuovi]\n"
+     "      imposta la password dell'archivio, letta dal terminale senza eco o dallo standard "
+     "input;\n"
+     "      --rimuovi la toglie"},
     {"elenca", cli::ComandoElenca, cli::UsoElenca},
     {"esporta", cli::ComandoEsporta, cli::UsoEsporta},
     {"inserisci", cli::ComandoInserisci, cli::UsoInserisci},
@@ -33,6 +47,8 @@ void Aiuto(QTextStream& out) {
     for (const Comando& c : comandi) {
         out << "  " << c.uso << "\n";
     }
+    out << "\nSu un archivio protetto da password ogni comando la chiede (o la legge dalla "
+           "variabile\nTARVENNA_PASSWORD) e senza quella giusta non lavora.\n";
     out << "\nEsce con 0 se riesce, 1 se l'operazione non riesce, 2 se gli argomenti sono "
            "errati.\n";
     out.flush();

@@ -3,7 +3,10 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <charconv>
+#include <cstdio>
 #include <optional>
+#include <string>
 
 #include "app/cli.h"
 #include "archive/ErroriDB.h"
@@ -159,12 +162,14 @@ std::optional<qint64> Chiave(const QString& testo) {
 }
 
 // An amount typed as in the entry row, where a typed "." becomes ","; an amount written as the
-// program shows it (1.234,50) keeps its dots as thousands. Letters are refused: the window would
-// read them as 0, a script means something else.
+// program shows it (1.234,50) keeps its dots as thousands. Letters, digits of other scripts and
+// amounts that cannot be shown to the cent are refused: the window would read them as 0, a script
+// means something else.
 std::optional<double> Importo(const QString& testo) {
     for (const QChar ch : testo) {
-        if (!ch.isDigit() && ch != QLatin1Char('.') && ch != QLatin1Char(',') &&
-            ch != QLatin1Char('-') && ch != QChar(0x20AC) && !ch.isSpace()) {
+        const bool cifra = ch >= QLatin1Char('0') && ch <= QLatin1Char('9');
+        if (!cifra && ch != QLatin1Char('.') && ch != QLatin1Char(',') && ch != QLatin1Char('-') &&
+            ch != QChar(0x20AC) && !ch.isSpace()) {
             return std::nullopt;
         }
     }
@@ -172,7 +177,7 @@ std::optional<double> Importo(const QString& testo) {
     if (!digitato.contains(QLatin1Char(','))) {
         digitato.replace(QLatin1Char('.'), QLatin1Char(','));
     }
-    return LeggiImporto(digitato);
+    return LeggiImportoControllato(digitato);
 }
 
 // The options of one movement, checked and read into values before the archive is touched.
@@ -197,8 +202,8 @@ QString LeggiModifiche(Ambiente& a, const Argomenti& arg, Modifiche& m, bool& da
         if (arg.opzioni.contains(chiave)) {
             const std::optional<double> valore = Importo(arg.opzioni.value(chiave));
             if (!valore) {
-                return QStringLiteral("importo non valido per --%1: %2")
-                    .arg(chiave, arg.opzioni.value(chiave));
+                return QStringLiteral("importo non valido per --%1: %2 (cifre 0-9, al massimo %3)")
+                    .arg(chiave, arg.opzioni.value(chiave), FormattaImporto(ImportoMassimo));
             }
             (chiave == QLatin1String("pagamento") ? m.pagamento : m.incasso) = valore;
         }
@@ -255,45 +260,114 @@ int Salva(Ambiente& a, const Movimento& m) {
     return Successo;
 }
 
-// Tabs and line ends inside a stored text would break the row apart: shown as blanks.
-QString Campo(const QString& testo) {
-    qsizetype i = 0;
-    for (; i < testo.size(); ++i) {
-        const QChar ch = testo.at(i);
-        if (ch == QLatin1Char('\t') || ch == QLatin1Char('\n') || ch == QLatin1Char('\r')) {
-            break;
+// elenca's rows go straight from the archive's bytes to standard output, without building the
+// rows first: nine tab-separated fields a movement, then the count and the three totals. A
+// control character inside a stored text (a tab or a line end would break the row apart, others
+// upset a terminal) is written as a blank.
+class ScrittoreRighe {
+  public:
+    explicit ScrittoreRighe(Ambiente& a) : a_(a) {
+        a_.out.flush();
+        buffer_.reserve(Capacita + 4096);
+    }
+    ~ScrittoreRighe() { Svuota(); }
+
+    void Riga(const CelleMovimento& m) {
+        char numero[24];
+        const auto [fine, errore] = std::to_chars(numero, numero + sizeof numero, m.Indice);
+        buffer_.append(numero, errore == std::errc() ? static_cast<std::size_t>(fine - numero) : 0);
+        buffer_ += '\t';
+        const QByteArrayView d = m.DataScadenza;
+        if (d.size() == 10) {
+            const char data[10] = {d[8], d[9], '/', d[5], d[6], '/', d[0], d[1], d[2], d[3]};
+            buffer_.append(data, 10);
+        } else {
+            Testo(d);
+        }
+        for (const QByteArrayView testo :
+             {m.Descrizione, m.CliFor, m.Riferimento, m.ModalitaPagamento}) {
+            buffer_ += '\t';
+            Testo(testo);
+        }
+        for (const double importo : {m.Pagamento, m.Incasso}) {
+            buffer_ += '\t';
+            Importo(importo);
+        }
+        buffer_ += '\t';
+        Testo(m.Stato);
+        buffer_ += '\n';
+        if (buffer_.size() >= Capacita) {
+            Svuota();
         }
     }
-    if (i == testo.size()) {
-        return testo;
+
+    void Totali_(const Totali& t) {
+        const QString righe =
+            QStringLiteral("N° Movim.: %1\nINCASSI: %2\nPAGAMENTI: %3\nSALDO: %4\n")
+                .arg(t.TotaleMovimenti, t.TotaleIncassi, t.TotalePagamenti, t.Saldo);
+        buffer_ += righe.toStdString();
+        Svuota();
     }
-    QString pulito = testo;
-    for (QChar& ch : pulito) {
-        if (ch == QLatin1Char('\t') || ch == QLatin1Char('\n') || ch == QLatin1Char('\r')) {
-            ch = QLatin1Char(' ');
+
+  private:
+    static constexpr std::size_t Capacita = 1 << 16;
+
+    // As TestoStampabile does for a QString: every control character (U+0000-U+001F,
+    // U+007F-U+009F) one blank, on the UTF-8 bytes.
+    void Testo(QByteArrayView testo) {
+        const auto* b = reinterpret_cast<const unsigned char*>(testo.data());
+        const qsizetype n = testo.size();
+        for (qsizetype i = 0; i < n; ++i) {
+            const unsigned char c = b[i];
+            if (c < 0x20 || c == 0x7f) {
+                buffer_ += ' ';
+            } else if (c == 0xc2 && i + 1 < n && b[i + 1] >= 0x80 && b[i + 1] <= 0x9f) {
+                buffer_ += ' ';
+                ++i;
+            } else {
+                buffer_ += static_cast<char>(c);
+            }
         }
     }
-    return pulito;
+    // Empty when the amount shows as 0,00, as in the grid.
+    void Importo(double importo) {
+        if (importo == 0) {
+            return;
+        }
+        char testo[LunghezzaMassimaImporto];
+        const int n = FormattaImporto(importo, testo);
+        if (std::string_view(testo, static_cast<std::size_t>(n)) != "0,00") {
+            buffer_.append(testo, static_cast<std::size_t>(n));
+        }
+    }
+    void Svuota() {
+        if (!buffer_.empty()) {
+            std::fwrite(buffer_.data(), 1, buffer_.size(), stdout);
+            buffer_.clear();
+        }
+        std::fflush(stdout);
+    }
+
+    Ambiente& a_;
+    std::string buffer_;
+};
+
+// Streams the selection as elenca prints it. The rows are written while they are read: a busy
+// archive is met before the first row (the read lock is taken at the first step and held to the
+// last), so a retry never repeats a row already written.
+ErroreDB StampaSelezione(Ambiente& a, const Filtro& f) {
+    ScrittoreRighe scrittore(a);
+    Totali totali;
+    const ErroreDB e = PercorriSelezione(
+        a.c, f, {}, [&](const CelleMovimento& m) { scrittore.Riga(m); }, totali);
+    if (e.ok()) {
+        scrittore.Totali_(totali);
+    }
+    return e;
 }
 
 // Reads the arguments common to the commands over a selection: ARCHIVIO, `posizionali` more
 // positional arguments, the filter. Gives Successo or the exit code of a usage error.
-// The rows and totals as elenca prints them: nine tab-separated fields a movement, then the
-// count and the three totals.
-void StampaSelezione(Ambiente& a, const std::vector<RigaMovimento>& righe, const Totali& totali) {
-    const QChar tab = QLatin1Char('\t');
-    for (const RigaMovimento& r : righe) {
-        a.out << r.Indice << tab << r.DataScadenza << tab << Campo(r.Descrizione) << tab
-              << Campo(r.CliFor) << tab << Campo(r.Riferimento) << tab << Campo(r.ModalitaPagamento)
-              << tab << r.Pagamento << tab << r.Incasso << tab << Campo(r.Stato) << '\n';
-    }
-    a.out << "N° Movim.: " << totali.TotaleMovimenti << '\n'
-          << "INCASSI: " << totali.TotaleIncassi << '\n'
-          << "PAGAMENTI: " << totali.TotalePagamenti << '\n'
-          << "SALDO: " << totali.Saldo << '\n';
-    a.out.flush();
-}
-
 int PreparaSelezione(Ambiente& a, const QStringList& args, int posizionali,
                      const QStringList& altreOpzioni, const char* uso, Argomenti& arg, Filtro& f) {
     arg = LeggiArgomenti(args, opzioniFiltro + altreOpzioni, flagFiltro);
@@ -320,12 +394,9 @@ int ComandoElenca(Ambiente& a, const QStringList& args) {
     if (const int esito = ApriArchivio(a, arg.posizionali.front()); esito != Successo) {
         return esito;
     }
-    std::vector<RigaMovimento> righe;
-    Totali totali;
-    if (const ErroreDB e = CaricaSelezione(a.c, f, righe, totali); !e.ok()) {
+    if (const ErroreDB e = StampaSelezione(a, f); !e.ok()) {
         return ErroreArchivio(a, e);
     }
-    StampaSelezione(a, righe, totali);
     return Successo;
 }
 
@@ -338,7 +409,7 @@ int ComandoEsporta(Ambiente& a, const QStringList& args) {
     if (const int esito = ApriArchivio(a, arg.posizionali.front()); esito != Successo) {
         return esito;
     }
-    std::vector<RigaMovimento> righe;
+    RigheMovimenti righe;
     if (const ErroreDB e = CaricaMovimenti(a.c, f, righe); !e.ok()) {
         return ErroreArchivio(a, e);
     }
@@ -433,16 +504,13 @@ int ComandoScadenze(Ambiente& a, const QStringList& args) {
     }
     const int n = giorni ? *giorni : GiorniPreavviso(a.c);
     const QDate oggi = QDate::currentDate();
-    std::vector<RigaMovimento> righe;
-    Totali totali;
     RiepilogoScadenze r;
-    if (const ErroreDB e = CaricaSelezione(a.c, FiltroScadenze(oggi, n), righe, totali); !e.ok()) {
+    if (const ErroreDB e = StampaSelezione(a, FiltroScadenze(oggi, n)); !e.ok()) {
         return ErroreArchivio(a, e);
     }
     if (const ErroreDB e = CaricaRiepilogoScadenze(a.c, oggi, n, r); !e.ok()) {
         return ErroreArchivio(a, e);
     }
-    StampaSelezione(a, righe, totali);
     a.out << "SCADUTI: " << r.scaduti << " (incassi " << FormattaTotale(r.incassiScaduti)
           << ", pagamenti " << FormattaTotale(r.pagamentiScaduti) << ")\n"
           << "IN SCADENZA ENTRO " << n << " GIORNI: " << r.inScadenza << " (incassi "

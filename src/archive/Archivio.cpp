@@ -33,7 +33,15 @@ Archivio::Archivio(const QString& percorso, Apertura apertura)
         throw EccezioneDB(
             Errore(CodiciErrore::FileNonTrovato, QStringLiteral("Nessun archivio indicato")));
     }
+    if (const ErroreDB lunghezza = ControllaLunghezzaPercorso(percorso); !lunghezza.ok()) {
+        throw EccezioneDB(lunghezza);
+    }
     const bool esiste = file.exists();
+    // A link that loops or leads nowhere is no missing file: nothing is created through it.
+    if (!esiste && file.isSymLink()) {
+        throw EccezioneDB(Errore(CodiciErrore::CartellaNonAccessibile,
+                                 QStringLiteral("Collegamento non valido: ") + percorso));
+    }
     if (!esiste && apertura == Apertura::Esistente) {
         throw EccezioneDB(
             Errore(CodiciErrore::FileNonTrovato, QStringLiteral("File non trovato: ") + percorso));
@@ -49,11 +57,18 @@ Archivio::Archivio(const QString& percorso, Apertura apertura)
     // SQLite takes a file too short for its header as an empty database and would write into
     // it: a file that does not begin as an archive is never opened as one. (An empty file holds
     // nothing to lose and becomes an archive.)
-    if (esiste && file.size() > 0) {
+    bool wal = false;
+    const bool pieno = esiste && file.size() > 0;
+    if (pieno) {
         QFile f(percorso);
-        if (f.open(QIODevice::ReadOnly) && f.read(16) != QByteArray("SQLite format 3", 16)) {
-            throw EccezioneDB(Errore(CodiciErrore::NonUnArchivio,
-                                     QStringLiteral("Non è un archivio: ") + percorso));
+        if (f.open(QIODevice::ReadOnly)) {
+            const QByteArray testa = f.read(100);
+            if (!testa.startsWith(QByteArray("SQLite format 3", 16))) {
+                throw EccezioneDB(Errore(CodiciErrore::NonUnArchivio,
+                                         QStringLiteral("Non è un archivio: ") + percorso));
+            }
+            // The write and read versions of the header: 2 for a file in WAL mode.
+            wal = testa.size() > 19 && (testa.at(18) == 2 || testa.at(19) == 2);
         }
     }
 
@@ -66,10 +81,59 @@ Archivio::Archivio(const QString& percorso, Apertura apertura)
     if (!db_.open()) {
         Fallisci(db_.lastError());
     }
+    // Another program's SQLite file is left exactly as it is, its journal mode included: only
+    // a file that already holds a table of the archive is taken for one (and completed).
+    if (pieno && !TabelleDellArchivio(wal)) {
+        throw EccezioneDB(Errore(CodiciErrore::NonUnArchivio,
+                                 QStringLiteral("Nessuna tabella dell'archivio: ") + percorso));
+    }
     // The rollback journal works on network shares, where WAL's shared memory does not; reading
     // the mode also tells at once whether the file is an archive at all.
     Esegui(QStringLiteral("PRAGMA journal_mode=DELETE"));
     Esegui(QStringLiteral("PRAGMA synchronous=FULL"));
+}
+
+bool Archivio::TabelleDellArchivio(bool wal) {
+    QStringList nomi;
+    for (const DefinizioneTabella* t : Schema::Tabelle()) {
+        nomi << QLatin1String(t->nome);
+    }
+    const QString sql = QStringLiteral(
+                            "SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name "
+                            "COLLATE NOCASE IN ('%1')")
+                            .arg(nomi.join(QStringLiteral("', '")));
+    if (!wal) {
+        // A plain read: it takes the shared lock only, and a busy archive is waited for as usual.
+        return Valore(sql).toInt() > 0;
+    }
+    // A file in WAL mode is read as it lies, without its -wal and -shm files being made or
+    // checkpointed: the program's own archives never stay in WAL mode, so one that does is looked
+    // at without touching it.
+    QUrl url = QUrl::fromLocalFile(QFileInfo(percorso_).absoluteFilePath());
+    url.setQuery(QStringLiteral("mode=ro&immutable=1"));
+    sqlite3* sonda = nullptr;
+    const QByteArray uri = url.toString(QUrl::FullyEncoded).toUtf8();
+    int esito =
+        sqlite3_open_v2(uri.constData(), &sonda, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    sqlite3_stmt* q = nullptr;
+    int conte = 0;
+    if (esito == SQLITE_OK) {
+        const QByteArray testo = sql.toUtf8();
+        esito = sqlite3_prepare_v2(sonda, testo.constData(), -1, &q, nullptr);
+    }
+    if (esito == SQLITE_OK && sqlite3_step(q) == SQLITE_ROW) {
+        conte = sqlite3_column_int(q, 0);
+    } else {
+        esito = sonda != nullptr ? sqlite3_errcode(sonda) : SQLITE_CANTOPEN;
+    }
+    const QString motore = sonda != nullptr ? QString::fromUtf8(sqlite3_errmsg(sonda)) : QString();
+    sqlite3_finalize(q);
+    sqlite3_close(sonda);
+    if (esito != SQLITE_OK) {
+        throw EccezioneDB(
+            RifinisciAperturaNegata(ErroreDaSqlite(esito, motore, false), percorso_, false));
+    }
+    return conte > 0;
 }
 
 Archivio::~Archivio() {
@@ -86,7 +150,8 @@ sqlite3* Archivio::Handle() const {
 }
 
 void Archivio::Fallisci(const QSqlError& errore) {
-    throw EccezioneDB(ErroreDaSql(errore, scrittura_));
+    throw EccezioneDB(
+        RifinisciAperturaNegata(ErroreDaSql(errore, scrittura_), percorso_, scrittura_));
 }
 
 void Archivio::Inizia(bool scrittura) {
@@ -162,18 +227,27 @@ QStringList Archivio::Campi(const QString& tabella) {
     return campi;
 }
 
+ErroreDB Tenta(const QString& percorso, Modo modo, const std::function<void(Archivio&)>& lavoro,
+               Archivio::Apertura apertura) {
+    try {
+        Archivio a(percorso, apertura);
+        a.Inizia(modo == Modo::Scrittura);
+        lavoro(a);
+        a.Conferma();
+        return {};
+    } catch (const EccezioneDB& e) {
+        return e.errore;
+    }
+}
+
 ErroreDB Opera(Contesto& c, const QString& percorso, Modo modo,
                const std::function<void(Archivio&)>& lavoro) {
+    // Each operation has its full retries, however many earlier ones met a busy archive.
+    c.ContatoreErrori = 0;
     for (;;) {
-        ErroreDB errore;
-        try {
-            Archivio a(percorso);
-            a.Inizia(modo == Modo::Scrittura);
-            lavoro(a);
-            a.Conferma();
+        const ErroreDB errore = Tenta(percorso, modo, lavoro);
+        if (errore.ok()) {
             return {};
-        } catch (const EccezioneDB& e) {
-            errore = e.errore;
         }
         if (!GestioneErroreDB(c, errore.codice, errore.descrizione)) {
             return errore;
@@ -200,14 +274,9 @@ bool GestioneErroreDB(Contesto& c, int codice, const QString& descrizione) {
             return true;
         }
         c.ContatoreErrori = 0;
-        return false;
     }
-    if (c.ContatoreErrori > 10000) {
-        if (c.Termina) {
-            c.Termina(EXIT_FAILURE);
-        }
-        std::exit(EXIT_FAILURE);
-    }
+    // From the hundredth failure of an operation on, nothing is retried; the program goes on
+    // (it never ends by itself because of a count) and the caller reports the failure.
     return false;
 }
 
@@ -225,13 +294,10 @@ void Pausa(Contesto& c, double secondi) {
 }
 
 ErroreDB RiprovaSeOccupato(Contesto& c, const std::function<ErroreDB()>& passo,
-                           double limiteSecondi) {
-    QElapsedTimer inizio;
-    inizio.start();
+                           const QDeadlineTimer& scadenza) {
     for (;;) {
         ErroreDB e = passo();
-        if (!ErroreOccupato(e.codice) ||
-            inizio.elapsed() > static_cast<qint64>(limiteSecondi * 1000.0)) {
+        if (!ErroreOccupato(e.codice) || scadenza.hasExpired()) {
             return e;
         }
         if (c.MostraAttesa) {
@@ -240,6 +306,14 @@ ErroreDB RiprovaSeOccupato(Contesto& c, const std::function<ErroreDB()>& passo,
         // A short breath, so that a lock held by another copy can be released.
         Pausa(c, 0.01);
     }
+}
+
+ErroreDB RiprovaSeOccupato(Contesto& c, const std::function<ErroreDB()>& passo) {
+    return RiprovaSeOccupato(c, passo, ScadenzaAttesa(c));
+}
+
+QDeadlineTimer ScadenzaAttesa(const Contesto& c) {
+    return QDeadlineTimer(static_cast<qint64>(c.AttesaMassimaSecondi * 1000.0));
 }
 
 bool ArchivioVuoto(Contesto& c, const QString& percorso) {

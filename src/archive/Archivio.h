@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -48,6 +49,8 @@ class Archivio {
 
   private:
     [[noreturn]] void Fallisci(const QSqlError& errore);
+    // Whether the open file holds at least one table of the archive.
+    bool TabelleDellArchivio(bool wal);
 
     QString nome_;
     QString percorso_;
@@ -57,6 +60,11 @@ class Archivio {
 };
 
 enum class Modo { Lettura, Scrittura };
+
+// One try of an operation: open, run `lavoro` in one transaction, commit, close; the failure, if
+// any, with nothing of the transaction written.
+ErroreDB Tenta(const QString& percorso, Modo modo, const std::function<void(Archivio&)>& lavoro,
+               Archivio::Apertura apertura = Archivio::Apertura::Esistente);
 
 // The operation pattern: open the archive at `percorso`, run `lavoro` in one transaction,
 // commit, close. A failure is handed to GestioneErroreDB: while it answers true the whole
@@ -68,18 +76,22 @@ ErroreDB Opera(Contesto& c, const QString& percorso, Modo modo,
 ErroreDB Opera(Contesto& c, Modo modo, const std::function<void(Archivio&)>& lavoro);
 
 // Decides, for one failed step, between waiting and trying again (true) and giving up on the
-// step (false), counting failures in ContatoreErrori: at most 99 busy failures in a row are
-// retried, and past 10000 failures the program ends.
+// step (false), counting failures in ContatoreErrori: at most 99 busy failures of one operation
+// are retried. Opera sets the count back to 0 at its start.
 bool GestioneErroreDB(Contesto& c, int codice, const QString& descrizione);
 
 // Waits `secondi` while the interface keeps processing its events.
 void Pausa(Contesto& c, double secondi);
 
-// Tries `passo` again at once while it fails with a busy code, showing the wait notice, for at
-// most `limiteSecondi`; used by the loads that handle a locked archive themselves. Gives back the
-// last failure (busy when the time ran out) or success.
+// Tries `passo` again at once while it fails with a busy code, showing the wait notice, until
+// `scadenza` (by default AttesaMassimaSecondi from now); used by the loads that handle a locked
+// archive themselves. Once the time has run out `passo` is tried once more and not waited for.
+// Gives back the last failure (busy when the time ran out) or success.
 ErroreDB RiprovaSeOccupato(Contesto& c, const std::function<ErroreDB()>& passo,
-                           double limiteSecondi = 30.0);
+                           const QDeadlineTimer& scadenza);
+ErroreDB RiprovaSeOccupato(Contesto& c, const std::function<ErroreDB()>& passo);
+// AttesaMassimaSecondi from now.
+QDeadlineTimer ScadenzaAttesa(const Contesto& c);
 
 // True when the archive at `percorso` holds no movement or cannot be read.
 bool ArchivioVuoto(Contesto& c, const QString& percorso);

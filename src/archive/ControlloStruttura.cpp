@@ -1,5 +1,9 @@
 #include "archive/ControlloStruttura.h"
 
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
+
 #include "archive/Archivio.h"
 #include "archive/Schema.h"
 #include "core/Contesto.h"
@@ -21,20 +25,31 @@ const Procedura procedure[] = {
     {&Schema::Stampa2, "Controllo Tabella Stampa2 Effettuato"},
 };
 
-// Runs one statement of a table procedure; a refusal skips that piece only, the rest goes on.
+// A failure that concerns the whole file, not one piece: nothing more can be done on it now.
+bool Fatale(const ErroreDB& e) {
+    using namespace CodiciErrore;
+    return e.codice == NonUnArchivio || e.codice == ArchivioDanneggiato || e.codice == DiscoPieno ||
+           e.codice == SolaLettura || e.codice == CartellaNonAccessibile ||
+           e.codice == PercorsoTroppoLungo;
+}
+
+// Runs one statement of a table procedure; a refusal of that piece skips it only, the rest goes
+// on. A busy archive or a failure of the whole file ends the procedure's transaction, so that it
+// is tried again whole or reported, never committed with pieces silently missing.
 void Passo(Archivio& a, const QString& sql) {
     try {
         a.Esegui(sql);
-    } catch (const EccezioneDB&) {
+    } catch (const EccezioneDB& e) {
+        if (ErroreOccupato(e.errore.codice) || Fatale(e.errore)) {
+            throw;
+        }
     }
 }
 
 }  // namespace
 
-ErroreDB ControllaTabella(const QString& percorso, const DefinizioneTabella& t) {
-    try {
-        Archivio a(percorso);
-        a.Inizia(true);
+void ControllaTabella(Archivio& a, const DefinizioneTabella& t) {
+    {
         const QString nome = QLatin1String(t.nome);
         if (!a.EsisteTabella(nome)) {
             Passo(a, Schema::CreaTabellaSql(t));
@@ -54,85 +69,16 @@ ErroreDB ControllaTabella(const QString& percorso, const DefinizioneTabella& t) 
                 Passo(a, Schema::CreaIndiceSql(t, indice));
             }
         }
-        a.Conferma();
-        return {};
-    } catch (const EccezioneDB& e) {
-        return e.errore;
     }
 }
 
 namespace {
-// A file that is there but is no archive stops the whole check at once: nothing may be written
-// over it.
-bool Fatale(const ErroreDB& e) {
-    return e.codice == CodiciErrore::NonUnArchivio || e.codice == CodiciErrore::ArchivioDanneggiato;
-}
-}  // namespace
-
-EsitoControllo CreaDB(Contesto& c, const std::function<void(const QString&)>& riga,
-                      bool ripiegaSuPredefinito) {
-    EsitoControllo esito;
-    auto scrivi = [&](const QString& testo) {
-        if (riga) {
-            riga(testo);
-        }
-    };
-
-    // The file itself. A busy archive shows the wait notice and is tried again; a folder that
-    // does not exist sends the run to the default archive, once.
-    for (bool ripiegato = false;;) {
-        const ErroreDB e = RiprovaSeOccupato(c, [&] {
-            try {
-                Archivio a(c.PercorsoArchivio, Archivio::Apertura::CreaSeManca);
-                return ErroreDB{};
-            } catch (const EccezioneDB& ex) {
-                return ex.errore;
-            }
-        });
-        if (e.codice == CodiciErrore::PercorsoNonValido && ripiegaSuPredefinito && !ripiegato &&
-            !c.PercorsoArchivioPredefinito().isEmpty()) {
-            c.PercorsoArchivio = c.PercorsoArchivioPredefinito();
-            ripiegato = true;
-            continue;
-        }
-        if (!e.ok()) {
-            esito.errore = e;
-            return esito;
-        }
-        break;
-    }
-
-    for (const Procedura& p : procedure) {
-        const ErroreDB e =
-            RiprovaSeOccupato(c, [&] { return ControllaTabella(c.PercorsoArchivio, *p.tabella); });
-        if (Fatale(e)) {
-            esito.errore = e;
-            return esito;
-        }
-        if (e.ok()) {
-            scrivi(QLatin1String(p.avanzamento));
-        } else {
-            ++esito.saltati;
-        }
-    }
-    if (!ValorizzaCampiNulli(c).ok()) {
-        ++esito.saltati;
-    }
-    if (!ImportaAnagrafiche(c).ok()) {
-        ++esito.saltati;
-    }
-    scrivi(ComandoEseguito);
-    return esito;
+void ValorizzaNulli(Archivio& a) {
+    a.Esegui(QStringLiteral("UPDATE %1 SET Chiuso = 0 WHERE Indice > 0 AND Chiuso IS NULL")
+                 .arg(Schema::Nome(Schema::TabellaMovimenti)));
 }
 
-ErroreDB ValorizzaCampiNulli(Contesto& c) {
-    return Opera(c, Modo::Scrittura, [](Archivio& a) {
-        a.Esegui(QStringLiteral("UPDATE %1 SET Chiuso = 0 WHERE Indice > 0 AND Chiuso IS NULL")
-                     .arg(Schema::Nome(Schema::TabellaMovimenti)));
-    });
-}
-
-ErroreDB ImportaAnagrafiche(Contesto& c) {
+void Importa(Archivio& a) {
     // One card per name that movements use and no card bears; names compare without regard to
     // case, so Rossi and ROSSI share a card. A Null name cannot be looked up and gets none. The
     // distinct names are gathered first, so the cards are searched once per name and not once
@@ -149,5 +95,104 @@ ErroreDB ImportaAnagrafiche(Contesto& c) {
             " FROM nomi n WHERE NOT EXISTS (SELECT 1 FROM %1 c WHERE c.RagioneSociale "
             "= n.CliFor) ORDER BY n.CliFor")
             .arg(schede);
-    return Opera(c, Modo::Scrittura, [&](Archivio& a) { a.Esegui(sql); });
+    a.Esegui(sql);
+}
+
+// A file this run created is taken away again when the check cannot go on with it (a full
+// disk): no empty or half-made archive is left for the next start to find.
+void TogliCreato(const QString& percorso) {
+    QFile::remove(percorso + QStringLiteral("-journal"));
+    QFile::remove(percorso);
+}
+}  // namespace
+
+EsitoControllo CreaDB(Contesto& c, const std::function<void(const QString&)>& riga,
+                      bool ripiegaSuPredefinito) {
+    EsitoControllo esito;
+    auto scrivi = [&](const QString& testo) {
+        if (riga) {
+            riga(testo);
+        }
+    };
+
+    // One bound for the whole check: a copy that holds the archive is waited for at most that
+    // long in all, then every piece still to do is tried once and the check reports.
+    const QDeadlineTimer scadenza = ScadenzaAttesa(c);
+
+    // The file itself. A busy archive shows the wait notice and is tried again; a folder that
+    // does not exist sends the run to the default archive, once.
+    bool creato = false;
+    for (bool ripiegato = false;;) {
+        // A link that leads nowhere is the user's, never taken away.
+        const QFileInfo file(c.PercorsoArchivio);
+        creato = !file.exists() && !file.isSymLink();
+        const ErroreDB e = RiprovaSeOccupato(
+            c,
+            [&] {
+                try {
+                    Archivio a(c.PercorsoArchivio, Archivio::Apertura::CreaSeManca);
+                    return ErroreDB{};
+                } catch (const EccezioneDB& ex) {
+                    return ex.errore;
+                }
+            },
+            scadenza);
+        if (e.codice == CodiciErrore::PercorsoNonValido && ripiegaSuPredefinito && !ripiegato &&
+            !c.PercorsoArchivioPredefinito().isEmpty()) {
+            c.PercorsoArchivio = c.PercorsoArchivioPredefinito();
+            ripiegato = true;
+            continue;
+        }
+        if (!e.ok()) {
+            if (creato && Fatale(e)) {
+                TogliCreato(c.PercorsoArchivio);
+            }
+            esito.errore = e;
+            return esito;
+        }
+        break;
+    }
+
+    // Each step in one transaction of its own, waited for within the one bound.
+    auto passo = [&](const std::function<void(Archivio&)>& lavoro) {
+        return RiprovaSeOccupato(
+            c, [&] { return Tenta(c.PercorsoArchivio, Modo::Scrittura, lavoro); }, scadenza);
+    };
+    auto fermo = [&](const ErroreDB& e) {
+        if (creato) {
+            TogliCreato(c.PercorsoArchivio);
+        }
+        esito.errore = e;
+        return esito;
+    };
+    for (const Procedura& p : procedure) {
+        const ErroreDB e = passo([&](Archivio& a) { ControllaTabella(a, *p.tabella); });
+        if (Fatale(e)) {
+            return fermo(e);
+        }
+        if (e.ok()) {
+            scrivi(QLatin1String(p.avanzamento));
+        } else {
+            ++esito.saltati;
+        }
+    }
+    for (void (*lavoro)(Archivio&) : {ValorizzaNulli, Importa}) {
+        const ErroreDB e = passo(lavoro);
+        if (Fatale(e)) {
+            return fermo(e);
+        }
+        if (!e.ok()) {
+            ++esito.saltati;
+        }
+    }
+    scrivi(ComandoEseguito);
+    return esito;
+}
+
+ErroreDB ValorizzaCampiNulli(Contesto& c) {
+    return Opera(c, Modo::Scrittura, ValorizzaNulli);
+}
+
+ErroreDB ImportaAnagrafiche(Contesto& c) {
+    return Opera(c, Modo::Scrittura, Importa);
 }

@@ -1,6 +1,14 @@
 #include "archive/ErroriDB.h"
 
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlError>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
+#include "archive/Schema.h"
 
 namespace {
 // SQLite's primary result codes, as the driver reports them.
@@ -10,6 +18,7 @@ constexpr int SQLITE_BUSY_ = 5;
 constexpr int SQLITE_LOCKED_ = 6;
 constexpr int SQLITE_READONLY_ = 8;
 constexpr int SQLITE_CORRUPT_ = 11;
+constexpr int SQLITE_FULL_ = 13;
 constexpr int SQLITE_CANTOPEN_ = 14;
 constexpr int SQLITE_CONSTRAINT_ = 19;
 constexpr int SQLITE_NOTADB_ = 26;
@@ -34,8 +43,15 @@ ErroreDB ErroreDaSqlite(int codice, const QString& motore, bool scrittura) {
         case SQLITE_LOCKED_:
             e.codice = scrittura ? RecordBloccato : BloccoEsclusivo;
             break;
+        // Neither passes by waiting: the file, its folder or the disk refuse writing.
         case SQLITE_PERM_:
         case SQLITE_READONLY_:
+            e.codice = SolaLettura;
+            break;
+        case SQLITE_FULL_:
+            e.codice = DiscoPieno;
+            break;
+        // Told apart from the path by RifinisciAperturaNegata where the path is known.
         case SQLITE_CANTOPEN_:
             e.codice = AperturaNegata;
             break;
@@ -67,4 +83,75 @@ ErroreDB ErroreDaSqlite(int codice, const QString& motore, bool scrittura) {
             break;
     }
     return e;
+}
+
+ErroreDB ControllaLunghezzaPercorso(const QString& percorso) {
+    const QFileInfo file(percorso);
+    if (file.absoluteFilePath().toUtf8().size() > LunghezzaMassimaPercorso ||
+        file.fileName().toUtf8().size() > LunghezzaMassimaNomeArchivio) {
+        return ErroreDB{CodiciErrore::PercorsoTroppoLungo,
+                        QStringLiteral("Percorso troppo lungo: ") + percorso};
+    }
+    return {};
+}
+
+ErroreDB RifinisciAperturaNegata(const ErroreDB& errore, const QString& percorso, bool scrittura) {
+    using namespace CodiciErrore;
+    if (errore.codice != AperturaNegata) {
+        return errore;
+    }
+    ErroreDB e = errore;
+    if (!ControllaLunghezzaPercorso(percorso).ok()) {
+        e.codice = PercorsoTroppoLungo;
+        return e;
+    }
+#ifdef Q_OS_UNIX
+    const QFileInfo file(percorso);
+    const QByteArray cartella = QFile::encodeName(file.absolutePath());
+    const QByteArray nome = QFile::encodeName(file.absoluteFilePath());
+    // A folder that cannot be entered, or a link that loops or leads nowhere, stays so however
+    // long one waits.
+    if (::access(cartella.constData(), X_OK) != 0 ||
+        (file.isSymLink() && ::access(nome.constData(), F_OK) != 0)) {
+        e.codice = CartellaNonAccessibile;
+        return e;
+    }
+    const bool esiste = ::access(nome.constData(), F_OK) == 0;
+    if (esiste && ::access(nome.constData(), R_OK) != 0) {
+        e.codice = CartellaNonAccessibile;
+        return e;
+    }
+    // Writing needs the file and, for the journal beside it, the folder.
+    if (scrittura && ((esiste && ::access(nome.constData(), W_OK) != 0) ||
+                      ::access(cartella.constData(), W_OK) != 0)) {
+        e.codice = SolaLettura;
+        return e;
+    }
+#else
+    Q_UNUSED(scrittura);
+#endif
+    // Nothing the file system can name: perhaps a network share that comes back.
+    return e;
+}
+
+CampoTroppoLungo CampoRifiutato(const ErroreDB& errore,
+                                std::initializer_list<const DefinizioneTabella*> tabelle) {
+    if (errore.codice != CodiciErrore::TestoTroppoLungo) {
+        return {};
+    }
+    // The check on a text's length is named after its field when the table is built.
+    static const QRegularExpression vincolo(QStringLiteral("lunghezza_(\\w+)"));
+    const QRegularExpressionMatch trovato = vincolo.match(errore.descrizione);
+    if (!trovato.hasMatch()) {
+        return {};
+    }
+    const QString campo = trovato.captured(1);
+    for (const DefinizioneTabella* tabella : tabelle) {
+        for (const DefinizioneCampo& definizione : tabella->campi) {
+            if (campo.compare(QLatin1String(definizione.nome), Qt::CaseInsensitive) == 0) {
+                return {QString::fromLatin1(definizione.nome), definizione.dimensione};
+            }
+        }
+    }
+    return {};
 }

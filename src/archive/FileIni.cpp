@@ -2,8 +2,9 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringList>
+
+#include "core/Salvataggio.h"
 
 namespace {
 // Windows-1252 differs from Latin-1 only in 0x80-0x9F; the holes map to themselves.
@@ -121,12 +122,7 @@ bool ScriviFileIni(const QString& file, const QString& sezione, const QString& c
         }
     }
 
-    QSaveFile f(file);
-    if (!f.open(QIODevice::WriteOnly)) {
-        return false;
-    }
-    f.write(A1252(righe.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
-    return f.commit();
+    return SalvaFile(file, A1252(righe.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
 }
 
 QString LeggiFileIni(const QString& file, const QString& sezione, const QString& chiave) {

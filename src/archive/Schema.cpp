@@ -123,6 +123,15 @@ constexpr std::array campiMovimenti{
     Lungo("Chiuso"),
 };
 
+// The value lists of the main window read the distinct states and payment methods from these
+// indexes instead of every movement; the customer's or supplier's index serves the filter and
+// the check that movements name a card.
+constexpr std::array indiciMovimenti{
+    DefinizioneIndice{"PrimaryKey", "Indice", true, true},
+    DefinizioneIndice{"Stato", "Stato", false, false},
+    DefinizioneIndice{"ModalitaPagamento", "ModalitaPagamento", false, false},
+    DefinizioneIndice{"CliFor", "CliFor", false, false}};
+
 constexpr std::array campiStampa2{
     Contatore,          Testo("Des1", 250), Testo("Des2", 250), Testo("Des3", 250),
     Testo("Des4", 250), Testo("Des5", 250), Testo("Des6", 250), Lungo("IndiceRif"),
@@ -143,7 +152,7 @@ const DefinizioneTabella Stampa{"Stampa", campiStampa, indiciStampa};
 const DefinizioneTabella Variabili{"Variabili", campiVariabili, indiciVariabili};
 const DefinizioneTabella TabellaCliFor{"TabellaCliFor", campiCliFor, indicePrimario};
 const DefinizioneTabella TabellaAnagrafiche{"TabellaAnagrafiche", campiAnagrafiche, indicePrimario};
-const DefinizioneTabella TabellaMovimenti{"TabellaMovimenti", campiMovimenti, indicePrimario};
+const DefinizioneTabella TabellaMovimenti{"TabellaMovimenti", campiMovimenti, indiciMovimenti};
 const DefinizioneTabella Stampa2{"Stampa2", campiStampa2, indiciStampa2};
 
 std::span<const DefinizioneTabella* const> Tabelle() {

@@ -6,6 +6,7 @@
 #include "core/ErroreDB.h"
 
 class Dialoghi;
+class ElencoStampanti;
 
 // The values that live for the whole run, owned by the program and handed to every window and
 // routine that needs them, so that a test can build any window on a temporary archive.
@@ -32,16 +33,25 @@ struct Contesto {
     bool VisualizzaIntestazioneConfigurato = false;
     QString PercorsoBackupConfigurato;
 
-    // The archive's printer and whether it is installed here.
+    // The archive's printer and whether it is installed here: the stored name, and the device
+    // name, driver and port of the printer the last successful search found.
     QString NomeStampantePredefinita;
     QString StampantePredefinita;
+    QString DriverStampantePredefinita;
+    QString PortaStampantePredefinita;
     bool StampanteTrovata = false;
+    // The installed printers; none (null) where the program runs without them.
+    const ElencoStampanti* stampanti = nullptr;
 
     QString DataCalendario;
     QString CartellaEsportazione;
 
-    // Failures handed to GestioneErroreDB since it last set the count back to 0.
+    // Failures handed to GestioneErroreDB during the operation under way: every operation starts
+    // it again from 0, so each one has its full retries however busy the office has been.
     int ContatoreErrori = 0;
+    // How long a load or the structure check waits, in all, for an archive that another copy
+    // holds, before it reports it busy. Tests set it low.
+    double AttesaMassimaSecondi = 30.0;
     // How many waits for a busy archive are under way (events are processed during them): a
     // window must not go away while an operation of its own is paused inside one.
     int AtteseInCorso = 0;

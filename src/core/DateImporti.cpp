@@ -5,6 +5,7 @@
 #include <cfenv>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "core/Dialoghi.h"
 
@@ -95,7 +96,10 @@ QString ControllaData(Dialoghi* dialoghi, QString& testo) {
     return testo;
 }
 
-double LeggiImporto(const QString& testo) {
+namespace {
+// LeggiImporto's reading; `fuoriScala` tells when the digits are more than a double holds.
+double Leggi(const QString& testo, bool& fuoriScala) {
+    fuoriScala = false;
     double segno = 1.0;
     QString tenuto;
     bool virgola = false;
@@ -120,46 +124,86 @@ double LeggiImporto(const QString& testo) {
     // Digits beyond what a double holds read as unreadable text, not as an infinite amount
     // that no total or grid could show.
     const double valore = tenuto.toDouble();
-    return std::isfinite(valore) ? segno * valore : 0.0;
+    if (!std::isfinite(valore)) {
+        fuoriScala = true;
+        return 0.0;
+    }
+    return segno * valore;
+}
+}  // namespace
+
+double LeggiImporto(const QString& testo) {
+    bool fuoriScala = false;
+    return Leggi(testo, fuoriScala);
 }
 
-QString FormattaImporto(double importo) {
+std::optional<double> LeggiImportoControllato(const QString& testo) {
+    bool fuoriScala = false;
+    const double valore = Leggi(testo, fuoriScala);
+    if (fuoriScala || std::fabs(valore) > ImportoMassimo) {
+        return std::nullopt;
+    }
+    return valore;
+}
+
+QString MessaggioImportoNonValido(const QString& campo) {
+    return QStringLiteral("%1: importo troppo grande (al massimo %2)")
+        .arg(campo, FormattaImporto(ImportoMassimo));
+}
+
+int FormattaImporto(double importo, char* uscita) {
     // Shortest correctly rounded fixed notation, then the Italian groups: this runs for every
-    // amount of every grid row, so it allocates once.
+    // amount of every row shown or printed, so it allocates nothing.
+    if (!std::isfinite(importo)) {
+        const QByteArray testo = TestoNonRappresentabile.toLatin1();
+        std::memcpy(uscita, testo.constData(), static_cast<std::size_t>(testo.size()));
+        return static_cast<int>(testo.size());
+    }
     char cifre[400];
     const auto [fine, errore] =
         std::to_chars(cifre, cifre + sizeof cifre, std::fabs(importo), std::chars_format::fixed, 2);
     if (errore != std::errc()) {
-        return QStringLiteral("0,00");
+        std::memcpy(uscita, "0,00", 4);
+        return 4;
     }
-    const auto lunghezza = static_cast<qsizetype>(fine - cifre);
-    const qsizetype intere = lunghezza - 3;  // digits before the point
+    const auto lunghezza = static_cast<int>(fine - cifre);
+    const int intere = lunghezza - 3;  // digits before the point
     const bool zero = std::all_of(cifre, fine, [](char c) { return c == '0' || c == '.'; });
     const bool negativo = importo < 0 && !zero;
 
-    QString testo(lunghezza + (intere - 1) / 3 + (negativo ? 1 : 0), Qt::Uninitialized);
-    QChar* out = testo.data();
+    char* out = uscita;
     if (negativo) {
-        *out++ = QLatin1Char('-');
+        *out++ = '-';
     }
-    for (qsizetype i = 0; i < intere; ++i) {
+    for (int i = 0; i < intere; ++i) {
         if (i > 0 && (intere - i) % 3 == 0) {
-            *out++ = QLatin1Char('.');
+            *out++ = '.';
         }
-        *out++ = QLatin1Char(cifre[i]);
+        *out++ = cifre[i];
     }
-    *out++ = QLatin1Char(',');
-    *out++ = QLatin1Char(cifre[intere + 1]);
-    *out++ = QLatin1Char(cifre[intere + 2]);
-    return testo;
+    *out++ = ',';
+    *out++ = cifre[intere + 1];
+    *out++ = cifre[intere + 2];
+    return static_cast<int>(out - uscita);
+}
+
+QString FormattaImporto(double importo) {
+    char testo[LunghezzaMassimaImporto];
+    return QString::fromLatin1(testo, FormattaImporto(importo, testo));
 }
 
 QString FormattaTotale(double importo) {
     // Banker's rounding to the cent, as the totals have always been rounded.
     const int modo = std::fegetround();
     std::fesetround(FE_TONEAREST);
-    const double arrotondato = std::nearbyint(importo * 100.0) / 100.0;
+    // Beyond about 1e306 the cents would overflow; so large a number has no cents to round.
+    const double centesimi = importo * 100.0;
+    const double arrotondato =
+        std::isfinite(centesimi) ? std::nearbyint(centesimi) / 100.0 : importo;
     std::fesetround(modo);
+    if (!std::isfinite(arrotondato)) {
+        return QStringLiteral("€ ") + TestoNonRappresentabile;
+    }
     const QString valore = FormattaImporto(std::fabs(arrotondato));
     return (arrotondato < 0 ? QStringLiteral("-€ ") : QStringLiteral("€ ")) + valore;
 }

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QString>
+#include <optional>
 
 class Dialoghi;
 
@@ -24,8 +25,25 @@ QString ControllaData(Dialoghi* dialoghi, QString& testo);
 // the first comma are kept, every "-" flips the sign, everything else is dropped.
 double LeggiImporto(const QString& testo);
 
-// 1.234,50; -250,00; 0,00.
+// The largest amount the program keeps and shows to the cent: fifteen digits, as many as a double
+// holds exactly.
+inline constexpr double ImportoMassimo = 9999999999999.99;
+
+// The amount of `testo` read as LeggiImporto reads it, or nothing when it cannot be shown to the
+// cent (more than ImportoMassimo, or more digits than a number holds): typed amounts are checked
+// with this before they are stored.
+std::optional<double> LeggiImportoControllato(const QString& testo);
+// The message for such an amount, naming the box.
+QString MessaggioImportoNonValido(const QString& campo);
+
+// 1.234,50; -250,00; 0,00. A value that is no number at all (an overflowing sum) gives
+// TestoNonRappresentabile, never a cut text.
 QString FormattaImporto(double importo);
+inline const QString TestoNonRappresentabile = QStringLiteral("non rappresentabile");
+// The same text as ASCII bytes into `uscita`, which holds at least LunghezzaMassimaImporto
+// bytes; gives how many were written. For writers that never build a QString per amount.
+inline constexpr int LunghezzaMassimaImporto = 560;
+int FormattaImporto(double importo, char* uscita);
 
 // A total box: "€ 1.234,50", with "-" in front of everything when negative; rounded half to even.
 QString FormattaTotale(double importo);

@@ -14,6 +14,20 @@ QString MessaggioErrore(const ErroreDB& errore) {
                 "eseguita. Riprovare tra qualche istante.");
         case FileNonTrovato:
             return QStringLiteral("L'archivio non è stato trovato: operazione non eseguita.");
+        case DiscoPieno:
+            return QStringLiteral(
+                "Il disco dell'archivio è pieno: operazione non eseguita. Liberare spazio e "
+                "riprovare.");
+        case SolaLettura:
+            return QStringLiteral(
+                "L'archivio è in sola lettura (il file, la sua cartella o il disco non permettono "
+                "di scrivere): operazione non eseguita.");
+        case CartellaNonAccessibile:
+            return QStringLiteral(
+                "La cartella dell'archivio non è accessibile (permessi mancanti o collegamento non "
+                "valido): operazione non eseguita.");
+        case PercorsoTroppoLungo:
+            return MessaggioPercorsoTroppoLungo();
         case PercorsoNonValido:
             return QStringLiteral("La cartella dell'archivio non esiste: operazione non eseguita.");
         case TabellaNonTrovata:
@@ -46,4 +60,12 @@ QString MessaggioErrore(const ErroreDB& errore) {
                 .arg(errore.codice)
                 .arg(errore.descrizione);
     }
+}
+
+QString MessaggioPercorsoTroppoLungo() {
+    return QStringLiteral(
+               "Il percorso dell'archivio è troppo lungo: al massimo %1 caratteri in tutto e %2 "
+               "per il nome del file. Scegliere una cartella o un nome più corti.")
+        .arg(LunghezzaMassimaPercorso)
+        .arg(LunghezzaMassimaNomeArchivio);
 }

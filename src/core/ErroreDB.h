@@ -9,12 +9,16 @@
 // that waiting will not mend.
 namespace CodiciErrore {
 inline constexpr int Nessuno = 0;
-inline constexpr int OggettoMancante = 91;      // an earlier step that should have opened it failed
-inline constexpr int ChiaveDuplicata = 3022;    // a unique index refused the row
-inline constexpr int FileNonTrovato = 3024;     // no archive file at the path
-inline constexpr int PercorsoNonValido = 3044;  // the folder does not exist
-inline constexpr int ArchivioDanneggiato = 3049;  // the file is an archive, but damaged
-inline constexpr int AperturaNegata = 3051;       // held exclusively, or no permission
+inline constexpr int OggettoMancante = 91;    // an earlier step that should have opened it failed
+inline constexpr int ChiaveDuplicata = 3022;  // a unique index refused the row
+inline constexpr int FileNonTrovato = 3024;   // no archive file at the path
+inline constexpr int DiscoPieno = 3026;       // no space left where the archive lies
+inline constexpr int SolaLettura = 3027;      // the file, its folder or the disk allow no writing
+inline constexpr int CartellaNonAccessibile = 3043;  // the path cannot be followed or read
+inline constexpr int PercorsoNonValido = 3044;       // the folder does not exist
+inline constexpr int PercorsoTroppoLungo = 3125;     // longer than the engine can open
+inline constexpr int ArchivioDanneggiato = 3049;     // the file is an archive, but damaged
+inline constexpr int AperturaNegata = 3051;          // held exclusively, or no permission
 inline constexpr int TabellaNonTrovata = 3078;
 inline constexpr int StrutturaIncompleta = 3080;  // the structure check could not do every piece
 inline constexpr int TestoTroppoLungo = 3163;
@@ -52,3 +56,10 @@ class EccezioneDB : public std::exception {
 
 // A clear Italian sentence for the user about a failure that stopped an operation.
 QString MessaggioErrore(const ErroreDB& errore);
+
+// The longest archive path the engine can open and write, in bytes of its UTF-8 form: the engine
+// names the journal after the archive, adding "-journal", and neither a path of more than 512 bytes
+// nor a file name of more than 255 can be opened.
+inline constexpr int LunghezzaMassimaPercorso = 504;
+inline constexpr int LunghezzaMassimaNomeArchivio = 247;
+QString MessaggioPercorsoTroppoLungo();

@@ -174,11 +174,16 @@ QString TestoValore(const QVariant& v) {
     return s.size() > 40 ? s.left(40) + QStringLiteral("…") : s;
 }
 
-// Fills the archive at `percorso` in one transaction. Gives the failure, or an empty text.
-QString Copia(const QString& percorso, const QList<Corrispondenza>& corrispondenze) {
+// Builds and fills the archive at `percorso` in one transaction: the tables as the structure
+// check builds them, then the rows. Gives the failure, or an empty text.
+QString Copia(const QString& percorso, std::span<const DefinizioneTabella* const> schema,
+              const QList<Corrispondenza>& corrispondenze) {
     try {
         Archivio a(percorso);
         a.Inizia(true);
+        for (const DefinizioneTabella* t : schema) {
+            ControllaTabella(a, *t);
+        }
         for (const Corrispondenza& c : corrispondenze) {
             QStringList campi;
             QStringList segnaposti;
@@ -366,13 +371,7 @@ EsitoImportazione ScriviArchivioDaJet(const QList<TabellaJet>& tabelle, const QS
         return esito;
     };
 
-    for (const DefinizioneTabella* t : schema) {
-        const ErroreDB e = ControllaTabella(percorso, *t);
-        if (!e.ok()) {
-            return fallisci(MessaggioErrore(e));
-        }
-    }
-    if (const QString errore = Copia(percorso, corrispondenze); !errore.isEmpty()) {
+    if (const QString errore = Copia(percorso, schema, corrispondenze); !errore.isEmpty()) {
         return fallisci(errore);
     }
     if (const QString differenze = VerificaImportazione(tabelle, percorso, schema);

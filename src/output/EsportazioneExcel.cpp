@@ -329,7 +329,7 @@ QDate DataGriglia(const QString& testo) {
 
 class RigheFoglio {
   public:
-    RigheFoglio(const std::vector<RigaMovimento>& righe, std::string prima, std::string dopo,
+    RigheFoglio(const RigheMovimenti& righe, std::string prima, std::string dopo,
                 std::vector<RigaModello> modello, const int (&stili)[ColonneScritte + 1],
                 const std::function<void(qsizetype)>& avanzamento)
         : righe_(righe),
@@ -396,7 +396,7 @@ class RigheFoglio {
 
     // Writes the next sheet row; false when nothing is left.
     bool UnaRiga() {
-        const qsizetype fatte = static_cast<qsizetype>(g_);
+        const qsizetype fatte = g_;
         if (t_ < modello_.size() && modello_[t_].numero <= r_) {
             const RigaModello& riga = modello_[t_++];
             if (riga.numero < r_) {
@@ -423,9 +423,8 @@ class RigheFoglio {
         } else {
             return false;
         }
-        if (avanzamento_ &&
-            g_ / PassoAvanzamento != static_cast<size_t>(fatte) / PassoAvanzamento) {
-            avanzamento_(static_cast<qsizetype>(g_));
+        if (avanzamento_ && g_ / PassoAvanzamento != fatte / PassoAvanzamento) {
+            avanzamento_(g_);
         }
         return true;
     }
@@ -503,7 +502,7 @@ class RigheFoglio {
         buffer_ += "</row>";
     }
 
-    const std::vector<RigaMovimento>& righe_;
+    const RigheMovimenti& righe_;
     const std::string prima_;
     const std::string dopo_;
     const std::vector<RigaModello> modello_;
@@ -511,9 +510,9 @@ class RigheFoglio {
     const std::function<void(qsizetype)>& avanzamento_;
 
     Fase fase_ = Fase::Inizio;
-    size_t g_ = 0;  // next grid row
-    int r_ = 2;     // next sheet row
-    size_t t_ = 0;  // next template row
+    qsizetype g_ = 0;  // next grid row
+    int r_ = 2;        // next sheet row
+    size_t t_ = 0;     // next template row
     std::string riferimentoRiga_;
     std::string buffer_;
     size_t letto_ = 0;
@@ -608,7 +607,7 @@ QString NomeFileEsportazione(const QDate& giorno) {
 }
 
 EsitoEsportazione EsportaMovimenti(const QString& modello, const QString& cartella,
-                                   const QDate& giorno, const std::vector<RigaMovimento>& righe,
+                                   const QDate& giorno, const RigheMovimenti& righe,
                                    const std::function<void(qsizetype)>& avanzamento) {
     EsitoEsportazione esito;
     esito.percorso = QDir(cartella).filePath(NomeFileEsportazione(giorno));
@@ -782,7 +781,7 @@ EsitoEsportazione EsportaMovimenti(const QString& modello, const QString& cartel
     uscita.z = nullptr;
     zip_error_fini(&generatore.errore);
     if (avanzamento) {
-        avanzamento(static_cast<qsizetype>(righe.size()));
+        avanzamento(righe.size());
     }
     return esito;
 }

@@ -32,7 +32,7 @@ struct EsitoEsportazione {
 // complete: a failure leaves the earlier file as it was and no partial file behind.
 // `avanzamento` is told how many grid rows are done, now and then and once at the end.
 EsitoEsportazione EsportaMovimenti(const QString& modello, const QString& cartella,
-                                   const QDate& giorno, const std::vector<RigaMovimento>& righe,
+                                   const QDate& giorno, const RigheMovimenti& righe,
                                    const std::function<void(qsizetype)>& avanzamento = {});
 
 // The spreadsheet's date serial (days since 30/12/1899, with the 1900 leap day that the

@@ -1,13 +1,13 @@
 #include "schedule/Griglia.h"
 
 #include <QColor>
-#include <cmath>
+#include <cstring>
 #include <string>
-#include <string_view>
 #include <unordered_map>
 
 #include "archive/Archivio.h"
 #include "archive/Lettura.h"
+#include "archive/Schema.h"
 #include "core/Contesto.h"
 #include "core/DateImporti.h"
 #include "core/SommaCompensata.h"
@@ -19,214 +19,335 @@ void ImpostaImporti(Totali& t, double incassi, double pagamenti) {
     t.TotaleIncassi = FormattaTotale(incassi);
     t.TotalePagamenti = FormattaTotale(pagamenti);
     // The balance is taken from the totals as shown, so it always agrees with the two boxes.
-    t.Saldo = QStringLiteral("€ ") +
-              FormattaImporto(LeggiImporto(t.TotaleIncassi) - LeggiImporto(t.TotalePagamenti));
+    // A total that is no number gives no balance either (it would read as 0).
+    const double saldo = std::isfinite(incassi) && std::isfinite(pagamenti)
+                             ? LeggiImporto(t.TotaleIncassi) - LeggiImporto(t.TotalePagamenti)
+                             : std::numeric_limits<double>::quiet_NaN();
+    t.Saldo = QStringLiteral("€ ") + FormattaImporto(saldo);
 }
 
-const QString BaseGriglia = QStringLiteral(
-    "SELECT Indice, DataScadenza, Descrizione, CliFor, Riferimento, ModalitaPagamento, "
-    "Pagamento, Incasso, Stato, Chiuso FROM TabellaMovimenti WHERE Indice > 0");
-
-// The same customer, method, state, date or amount recurs on thousands of rows: every row holds
-// one shared copy of its text instead of its own, so a million rows cost little more than the
-// distinct values they show. A value is recognised by its stored bytes, before any conversion.
-struct HashByte {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view v) const { return std::hash<std::string_view>{}(v); }
-};
-
-class TestiCondivisi {
-  public:
-    QString Testo(QByteArrayView byte) {
-        if (byte.isEmpty()) {
-            return {};
-        }
-        if (!attivo_) {
-            return QString::fromUtf8(byte);
-        }
-        ++letti_;
-        const std::string_view chiave(byte.data(), static_cast<std::size_t>(byte.size()));
-        if (const auto trovato = testi_.find(chiave); trovato != testi_.end()) {
-            return trovato->second;
-        }
-        QString testo = QString::fromUtf8(byte);
-        testi_.emplace(std::string(chiave), testo);
-        // A column whose values are mostly distinct (descriptions, references) gains nothing from
-        // sharing: stop paying for the lookups.
-        if (letti_ >= 1024 && static_cast<qsizetype>(testi_.size()) * 2 > letti_) {
-            attivo_ = false;
-            testi_ = {};
-        }
-        return testo;
-    }
-
-  private:
-    std::unordered_map<std::string, QString, HashByte, std::equal_to<>> testi_;
-    qsizetype letti_ = 0;
-    bool attivo_ = true;
-};
-
-class Condivisi {
-  public:
-    TestiCondivisi Descrizione, CliFor, Riferimento, ModalitaPagamento, Stato;
-
-    // 'YYYY-MM-DD' as dd/MM/yyyy, by moving characters: the stored text is always well formed.
-    QString Data(QByteArrayView iso) {
-        if (iso.size() != 10) {
-            return QString::fromUtf8(iso);
-        }
-        const auto cifra = [&](int i) { return static_cast<int>(iso[i] - '0'); };
-        const int chiave = ((cifra(0) * 10 + cifra(1)) * 10 + cifra(2)) * 10 + cifra(3);
-        const int giorno =
-            (chiave * 100 + cifra(5) * 10 + cifra(6)) * 100 + cifra(8) * 10 + cifra(9);
-        auto trovato = date_.find(giorno);
-        if (trovato == date_.end()) {
-            const char c[10] = {iso[8], iso[9], '/',    iso[5], iso[6],
-                                '/',    iso[0], iso[1], iso[2], iso[3]};
-            trovato = date_.emplace(giorno, QString::fromLatin1(c, 10)).first;
-        }
-        return trovato->second;
-    }
-
-    // Amount text, empty for an amount that shows as 0,00.
-    QString Importo(double importo) {
-        if (importo == 0) {
-            return {};
-        }
-        if (!importiAttivi_) {
-            return Testo(importo);
-        }
-        ++importiLetti_;
-        auto trovato = importi_.find(importo);
-        if (trovato == importi_.end()) {
-            trovato = importi_.emplace(importo, Testo(importo)).first;
-            if (importiLetti_ >= 1024 &&
-                static_cast<qsizetype>(importi_.size()) * 2 > importiLetti_) {
-                importiAttivi_ = false;
-                QString testo = trovato->second;
-                importi_ = {};
-                return testo;
-            }
-        }
-        return trovato->second;
-    }
-
-  private:
-    static QString Testo(double importo) {
-        QString testo = FormattaImporto(importo);
-        if (testo == QLatin1String("0,00")) {
-            testo.clear();
-        }
-        return testo;
-    }
-
-    std::unordered_map<int, QString> date_;
-    std::unordered_map<double, QString> importi_;
-    qsizetype importiLetti_ = 0;
-    bool importiAttivi_ = true;
-};
-
-// The two sums walked over the selection in the grid's own order with the same compensated
-// sum as the refresh, so the totals alone are exactly those the refresh shows: the engine's own
-// sum() adds naively and can lose cents beside a very large amount.
-void LeggiSomme(Archivio& a, const Filtro& filtro, const Condizioni& cond, Totali& t) {
-    SommaCompensata incassi;
-    SommaCompensata pagamenti;
-    Lettura q(a,
-              QStringLiteral("SELECT Pagamento, Incasso FROM TabellaMovimenti WHERE Indice > 0") +
-                  cond.sql + OrdineGriglia(filtro),
-              cond.parametri);
-    while (q.Avanti()) {
-        pagamenti.Aggiungi(q.Reale(0));
-        incassi.Aggiungi(q.Reale(1));
-    }
-    ImpostaImporti(t, incassi.Valore(), pagamenti.Valore());
+QString SqlGriglia() {
+    return QStringLiteral(
+               "SELECT Indice, DataScadenza, Descrizione, CliFor, Riferimento, ModalitaPagamento, "
+               "Pagamento, Incasso, Stato, Chiuso FROM %1 WHERE Indice > 0")
+        .arg(Schema::Nome(Schema::TabellaMovimenti));
 }
 
-qint64 Conta(Archivio& a, const Condizioni& cond) {
-    return a
-        .Valore(QStringLiteral("SELECT count(*) FROM TabellaMovimenti WHERE Indice > 0") + cond.sql,
-                cond.parametri)
-        .toLongLong();
+// 'YYYY-MM-DD' as yyyymmdd; 0 for anything else (the archive holds only valid dates or none).
+qint32 Giorno(QByteArrayView iso) {
+    if (iso.size() != 10) {
+        return 0;
+    }
+    qint32 g = 0;
+    for (const int i : {0, 1, 2, 3, 5, 6, 8, 9}) {
+        const char c = iso[i];
+        if (c < '0' || c > '9') {
+            return 0;
+        }
+        g = g * 10 + (c - '0');
+    }
+    return g;
+}
+
+QString TestoGiorno(qint32 g) {
+    if (g == 0) {
+        return {};
+    }
+    const char c[10] = {
+        char('0' + g / 10 % 10),       char('0' + g % 10),           '/',
+        char('0' + g / 1000 % 10),     char('0' + g / 100 % 10),     '/',
+        char('0' + g / 10000000 % 10), char('0' + g / 1000000 % 10), char('0' + g / 100000 % 10),
+        char('0' + g / 10000 % 10)};
+    return QString::fromLatin1(c, 10);
+}
+
+// Amount text, empty for an amount that shows as 0,00.
+QString TestoImporto(double importo) {
+    if (importo == 0) {
+        return {};
+    }
+    QString testo = FormattaImporto(importo);
+    if (testo == QLatin1String("0,00")) {
+        testo.clear();
+    }
+    return testo;
 }
 }  // namespace
 
-ErroreDB CaricaSelezione(Contesto& c, const Filtro& filtro, std::vector<RigaMovimento>& righe,
-                         Totali& totali) {
-    righe.clear();
+// ---------------------------------------------------------------------------------------------
+// Compact rows
+
+// While rows are added: per text column, the texts seen so far by their bytes, so a recurring
+// customer, method or state is stored once. A column whose values are mostly distinct
+// (descriptions, references) stops paying for the lookups.
+struct RigheMovimenti::Condivisione {
+    struct Colonna {
+        std::unordered_map<std::string_view, quint32> testi;
+        qsizetype letti = 0;
+        bool attiva = true;
+    };
+    Colonna colonne[NumeroTesti];
+};
+
+RigheMovimenti::RigheMovimenti() = default;
+RigheMovimenti::~RigheMovimenti() = default;
+RigheMovimenti::RigheMovimenti(RigheMovimenti&&) noexcept = default;
+RigheMovimenti& RigheMovimenti::operator=(RigheMovimenti&&) noexcept = default;
+
+void RigheMovimenti::clear() {
+    *this = RigheMovimenti();
+}
+
+quint32 RigheMovimenti::Conserva(int colonna, QByteArrayView byte) {
+    // Text 0 is the empty text, shared by every empty or missing value.
+    if (byte.isEmpty()) {
+        return 0;
+    }
+    if (!condivisione_) {
+        condivisione_ = std::make_unique<Condivisione>();
+    }
+    Condivisione::Colonna& col = condivisione_->colonne[colonna];
+    const std::string_view chiave(byte.data(), static_cast<std::size_t>(byte.size()));
+    if (col.attiva) {
+        ++col.letti;
+        if (const auto trovato = col.testi.find(chiave); trovato != col.testi.end()) {
+            return trovato->second;
+        }
+    }
+    // The grid's text fields hold at most 250 characters (1000 bytes); the bound only keeps a
+    // text from another tool inside what a position can name.
+    const auto lunghezza = std::min(static_cast<std::size_t>(byte.size()), std::size_t(4095));
+    if (usatiUltimoBlocco_ + lunghezza > byteBloccoTesti_) {
+        byteBloccoTesti_ = byteBloccoTesti_ == 0
+                               ? ByteMinimiBloccoTesti
+                               : std::min(byteBloccoTesti_ * 2, ByteMassimiBloccoTesti);
+        testi_.push_back(std::make_unique_for_overwrite<char[]>(byteBloccoTesti_));
+        byteTesti_ += byteBloccoTesti_;
+        usatiUltimoBlocco_ = 0;
+    }
+    char* destinazione = testi_.back().get() + usatiUltimoBlocco_;
+    std::memcpy(destinazione, byte.data(), lunghezza);
+    if (numeroTesti_ == 0) {
+        numeroTesti_ = 1;  // the empty text
+    }
+    const quint32 numero = numeroTesti_++;
+    const auto blocco = static_cast<std::size_t>(numero / RighePerBlocco);
+    if (blocco >= posizioni_.size()) {
+        posizioni_.push_back(std::make_unique_for_overwrite<Posizione[]>(RighePerBlocco));
+    }
+    posizioni_[blocco][numero % RighePerBlocco] = {static_cast<quint32>(testi_.size() - 1),
+                                                   static_cast<quint32>(usatiUltimoBlocco_),
+                                                   static_cast<quint32>(lunghezza)};
+    usatiUltimoBlocco_ += lunghezza;
+    if (col.attiva) {
+        col.testi.emplace(std::string_view(destinazione, lunghezza), numero);
+        if (col.letti >= 1024 && static_cast<qsizetype>(col.testi.size()) * 2 > col.letti) {
+            col.attiva = false;
+            col.testi = {};
+        }
+    }
+    return numero;
+}
+
+void RigheMovimenti::Aggiungi(const CelleMovimento& celle) {
+    const auto blocco = static_cast<std::size_t>(numero_ / RighePerBlocco);
+    if (blocco >= blocchi_.size()) {
+        blocchi_.push_back(std::make_unique_for_overwrite<Riga_[]>(RighePerBlocco));
+    }
+    Riga_& r = blocchi_[blocco][numero_ % RighePerBlocco];
+    r.indice = celle.Indice;
+    r.pagamento = celle.Pagamento;
+    r.incasso = celle.Incasso;
+    r.giorno = Giorno(celle.DataScadenza);
+    r.testi[Descrizione] = Conserva(Descrizione, celle.Descrizione);
+    r.testi[CliFor] = Conserva(CliFor, celle.CliFor);
+    r.testi[Riferimento] = Conserva(Riferimento, celle.Riferimento);
+    r.testi[Modalita] = Conserva(Modalita, celle.ModalitaPagamento);
+    r.testi[Stato] = Conserva(Stato, celle.Stato);
+    r.chiuso = celle.Chiuso;
+    ++numero_;
+}
+
+void RigheMovimenti::Aggiungi(const RigaMovimento& riga) {
+    const QDate data = LeggiData(riga.DataScadenza);
+    const QByteArray iso = data.isValid() ? data.toString(Qt::ISODate).toUtf8() : QByteArray();
+    const QByteArray testi[] = {riga.Descrizione.toUtf8(), riga.CliFor.toUtf8(),
+                                riga.Riferimento.toUtf8(), riga.ModalitaPagamento.toUtf8(),
+                                riga.Stato.toUtf8()};
+    CelleMovimento celle;
+    celle.Indice = riga.Indice;
+    celle.DataScadenza = iso;
+    celle.Descrizione = testi[0];
+    celle.CliFor = testi[1];
+    celle.Riferimento = testi[2];
+    celle.ModalitaPagamento = testi[3];
+    celle.Stato = testi[4];
+    celle.Pagamento = LeggiImporto(riga.Pagamento);
+    celle.Incasso = LeggiImporto(riga.Incasso);
+    celle.Chiuso = riga.Chiuso;
+    Aggiungi(celle);
+}
+
+std::string_view RigheMovimenti::Vista(quint32 testo) const {
+    if (testo == 0) {
+        return {};
+    }
+    const Posizione& p = posizioni_[testo / RighePerBlocco][testo % RighePerBlocco];
+    return {testi_[p.blocco].get() + p.inizio, p.lunghezza};
+}
+
+QString RigheMovimenti::Stringa(quint32 testo) const {
+    const std::string_view v = Vista(testo);
+    return QString::fromUtf8(v.data(), static_cast<qsizetype>(v.size()));
+}
+
+QDate RigheMovimenti::DataScadenza(qsizetype i) const {
+    const qint32 g = Compatta(i).giorno;
+    return g == 0 ? QDate() : QDate(g / 10000, g / 100 % 100, g % 100);
+}
+
+QVariant RigheMovimenti::Cella(qsizetype i, int colonna) const {
+    const Riga_& r = Compatta(i);
+    switch (colonna) {
+        case ModelloMovimenti::ColIndice:
+            return r.indice;
+        case ModelloMovimenti::ColData:
+            return TestoGiorno(r.giorno);
+        case ModelloMovimenti::ColDescrizione:
+            return Stringa(r.testi[Descrizione]);
+        case ModelloMovimenti::ColCliFor:
+            return Stringa(r.testi[CliFor]);
+        case ModelloMovimenti::ColRiferimento:
+            return Stringa(r.testi[Riferimento]);
+        case ModelloMovimenti::ColModalita:
+            return Stringa(r.testi[Modalita]);
+        case ModelloMovimenti::ColPagamento:
+            return TestoImporto(r.pagamento);
+        case ModelloMovimenti::ColIncasso:
+            return TestoImporto(r.incasso);
+        case ModelloMovimenti::ColStato:
+            return Stringa(r.testi[Stato]);
+        case ModelloMovimenti::ColChiuso:
+            return r.chiuso;
+        default:
+            return {};
+    }
+}
+
+RigaMovimento RigheMovimenti::Riga(qsizetype i) const {
+    const Riga_& r = Compatta(i);
+    RigaMovimento m;
+    m.Indice = r.indice;
+    m.DataScadenza = TestoGiorno(r.giorno);
+    m.Descrizione = Stringa(r.testi[Descrizione]);
+    m.CliFor = Stringa(r.testi[CliFor]);
+    m.Riferimento = Stringa(r.testi[Riferimento]);
+    m.ModalitaPagamento = Stringa(r.testi[Modalita]);
+    m.Pagamento = TestoImporto(r.pagamento);
+    m.Incasso = TestoImporto(r.incasso);
+    m.Stato = Stringa(r.testi[Stato]);
+    m.Chiuso = r.chiuso;
+    return m;
+}
+
+std::size_t RigheMovimenti::MemoriaUsata() const {
+    return blocchi_.size() * RighePerBlocco * sizeof(Riga_) + byteTesti_ +
+           posizioni_.size() * RighePerBlocco * sizeof(Posizione) +
+           (blocchi_.capacity() + testi_.capacity() + posizioni_.capacity()) * sizeof(void*);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reading the selection
+
+ErroreDB PercorriSelezione(Contesto& c, const Filtro& filtro, const std::function<void()>& inizio,
+                           const std::function<void(const CelleMovimento&)>& perRiga,
+                           Totali& totali) {
     const Condizioni cond = QuerySelezione(filtro);
-    std::vector<RigaMovimento> lette;
     Totali contati;
     const ErroreDB e = Opera(c, Modo::Lettura, [&](Archivio& a) {
-        lette.clear();
-        Condivisi condivisi;
+        if (inizio) {
+            inizio();
+        }
         SommaCompensata incassi;
         SommaCompensata pagamenti;
-        Lettura q(a, BaseGriglia + cond.sql + OrdineGriglia(filtro), cond.parametri);
+        qint64 numero = 0;
+        Lettura q(a, SqlGriglia() + cond.sql + OrdineGriglia(filtro), cond.parametri);
+        CelleMovimento celle;
         while (q.Avanti()) {
-            RigaMovimento& r = lette.emplace_back();
-            r.Indice = q.Intero(0);
-            r.DataScadenza = condivisi.Data(q.Byte(1));
-            r.Descrizione = condivisi.Descrizione.Testo(q.Byte(2));
-            r.CliFor = condivisi.CliFor.Testo(q.Byte(3));
-            r.Riferimento = condivisi.Riferimento.Testo(q.Byte(4));
-            r.ModalitaPagamento = condivisi.ModalitaPagamento.Testo(q.Byte(5));
-            const double pagamento = q.Reale(6);
-            const double incasso = q.Reale(7);
-            r.Pagamento = condivisi.Importo(pagamento);
-            r.Incasso = condivisi.Importo(incasso);
-            r.Stato = condivisi.Stato.Testo(q.Byte(8));
-            r.Chiuso = static_cast<int>(q.Intero(9));
-            pagamenti.Aggiungi(pagamento);
-            incassi.Aggiungi(incasso);
+            celle.Indice = q.Intero(0);
+            celle.DataScadenza = q.Byte(1);
+            celle.Descrizione = q.Byte(2);
+            celle.CliFor = q.Byte(3);
+            celle.Riferimento = q.Byte(4);
+            celle.ModalitaPagamento = q.Byte(5);
+            celle.Pagamento = q.Reale(6);
+            celle.Incasso = q.Reale(7);
+            celle.Stato = q.Byte(8);
+            celle.Chiuso = static_cast<int>(q.Intero(9));
+            pagamenti.Aggiungi(celle.Pagamento);
+            incassi.Aggiungi(celle.Incasso);
+            ++numero;
+            if (perRiga) {
+                perRiga(celle);
+            }
         }
-        contati.numero = static_cast<qint64>(lette.size());
-        contati.TotaleMovimenti = QString::number(contati.numero);
+        contati.numero = numero;
+        contati.TotaleMovimenti = QString::number(numero);
         ImpostaImporti(contati, incassi.Valore(), pagamenti.Valore());
     });
     if (e.ok()) {
-        lette.shrink_to_fit();
-        righe.swap(lette);
         totali = contati;
     }
     return e;
 }
 
-ErroreDB CaricaMovimenti(Contesto& c, const Filtro& filtro, std::vector<RigaMovimento>& righe) {
+ErroreDB CaricaSelezione(Contesto& c, const Filtro& filtro, RigheMovimenti& righe, Totali& totali) {
+    RigheMovimenti lette;
+    const ErroreDB e = PercorriSelezione(
+        c, filtro, [&] { lette.clear(); },
+        [&](const CelleMovimento& celle) { lette.Aggiungi(celle); }, totali);
+    righe = e.ok() ? std::move(lette) : RigheMovimenti();
+    return e;
+}
+
+ErroreDB CaricaMovimenti(Contesto& c, const Filtro& filtro, RigheMovimenti& righe) {
     Totali totali;
     return CaricaSelezione(c, filtro, righe, totali);
 }
 
 ErroreDB CalcolaTotaleMovimenti(Contesto& c, const Filtro& filtro, Totali& totali) {
-    const Condizioni cond = QuerySelezione(filtro);
-    qint64 numero = 0;
-    const ErroreDB e = Opera(c, Modo::Lettura, [&](Archivio& a) { numero = Conta(a, cond); });
+    Totali letti;
+    const ErroreDB e = PercorriSelezione(c, filtro, {}, {}, letti);
     if (e.ok()) {
-        totali.numero = numero;
-        totali.TotaleMovimenti = QString::number(numero);
+        totali.numero = letti.numero;
+        totali.TotaleMovimenti = letti.TotaleMovimenti;
     }
     return e;
 }
 
 ErroreDB CalcolaTotali(Contesto& c, const Filtro& filtro, Totali& totali) {
-    const Condizioni cond = QuerySelezione(filtro);
-    Totali letti = totali;
-    const ErroreDB e =
-        Opera(c, Modo::Lettura, [&](Archivio& a) { LeggiSomme(a, filtro, cond, letti); });
+    Totali letti;
+    const ErroreDB e = PercorriSelezione(c, filtro, {}, {}, letti);
     if (e.ok()) {
-        totali = letti;
+        totali.incassi = letti.incassi;
+        totali.pagamenti = letti.pagamenti;
+        totali.TotaleIncassi = letti.TotaleIncassi;
+        totali.TotalePagamenti = letti.TotalePagamenti;
+        totali.Saldo = letti.Saldo;
     }
     return e;
 }
 
-void ModelloMovimenti::Imposta(std::vector<RigaMovimento> righe) {
+// ---------------------------------------------------------------------------------------------
+// The grid's model
+
+void ModelloMovimenti::Imposta(RigheMovimenti righe) {
     beginResetModel();
     righe_ = std::move(righe);
     // A refill shows no highlighted row: the row number now names another movement.
     evidenziata_ = -1;
     endResetModel();
 }
-
 void ModelloMovimenti::ImpostaEvidenziata(int riga) {
     if (riga < 0 || riga >= rowCount()) {
         riga = -1;
@@ -255,37 +376,25 @@ QVariant ModelloMovimenti::data(const QModelIndex& indice, int ruolo) const {
     if (!indice.isValid() || indice.row() < 0 || indice.row() >= rowCount()) {
         return {};
     }
-    const RigaMovimento& r = righe_[static_cast<std::size_t>(indice.row())];
     switch (ruolo) {
         case Qt::DisplayRole:
         case Qt::EditRole:
-            switch (indice.column()) {
-                case ColIndice:
-                    return r.Indice;
-                case ColData:
-                    return r.DataScadenza;
-                case ColDescrizione:
-                    return r.Descrizione;
-                case ColCliFor:
-                    return r.CliFor;
-                case ColRiferimento:
-                    return r.Riferimento;
-                case ColModalita:
-                    return r.ModalitaPagamento;
-                case ColPagamento:
-                    return r.Pagamento;
-                case ColIncasso:
-                    return r.Incasso;
-                case ColStato:
-                    return r.Stato;
-                case ColChiuso:
-                    return r.Chiuso;
-                default:
-                    return {};
-            }
+            return righe_.Cella(indice.row(), indice.column());
         case Qt::TextAlignmentRole:
+            // Every cell of a row on one baseline: the amounts stand at the bottom right, so the
+            // texts stand at the bottom too (centred, they sat a few pixels higher).
             if (indice.column() == ColPagamento || indice.column() == ColIncasso) {
                 return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignBottom));
+            }
+            return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignBottom));
+        case Qt::ToolTipRole:
+            // An amount is never shown cut: should its type have to shrink, the tooltip still
+            // reads the whole figure.
+            if (indice.column() == ColPagamento || indice.column() == ColIncasso) {
+                const QVariant importo = righe_.Cella(indice.row(), indice.column());
+                if (!importo.toString().isEmpty()) {
+                    return importo;
+                }
             }
             return {};
         case Qt::BackgroundRole:

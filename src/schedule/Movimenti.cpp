@@ -13,19 +13,16 @@ QString Movimenti() {
     return Schema::Nome(Schema::TabellaMovimenti);
 }
 
-// The distinct values of one column, read in descending order and put each at the top, so the
-// list ends in ascending order; blanks fill it up to seven entries when the archive gave any
-// row at all, so the drop-down keeps its height.
-QStringList ListaValori(Contesto& c, const QString& sql, QStringList lista,
-                        bool senzaDoppioniDiMaiuscole) {
+// The value list of one column from its distinct values in descending order, each put at the
+// top, so the list ends in ascending order; blanks fill it up to seven entries when the archive
+// gave any value at all, so the drop-down keeps its height.
+QStringList ListaValori(Contesto& c, const std::function<QStringList(Archivio&)>& distinti,
+                        QStringList lista, bool senzaDoppioniDiMaiuscole) {
     const QStringList fissi = lista;
     const ErroreDB e = Opera(c, Modo::Lettura, [&](Archivio& a) {
         lista = fissi;
-        QSqlQuery q = a.Esegui(sql);
-        bool righe = false;
-        while (q.next()) {
-            righe = true;
-            const QString valore = q.value(0).toString();
+        const QStringList valori = distinti(a);
+        for (const QString& valore : valori) {
             if (valore.trimmed().isEmpty()) {
                 continue;
             }
@@ -34,13 +31,42 @@ QStringList ListaValori(Contesto& c, const QString& sql, QStringList lista,
             }
             lista.prepend(valore);
         }
-        if (righe) {
+        if (!valori.isEmpty()) {
             while (lista.size() < 7) {
                 lista.append(QString());
             }
         }
     });
     return e.ok() ? lista : fissi;
+}
+
+// The distinct values of an indexed column of the movements, highest first, as GROUP BY gives
+// them without the index: values that differ only in letter case are one, shown as the
+// movement entered first writes it. Two seeks of the index a value, so the list costs what it
+// shows and not the million movements it is drawn from. A group of Null values counts as one
+// value, which the lists leave out anyway.
+QStringList ValoriDistintiMovimenti(Archivio& a, const QString& campo) {
+    const QString tabella = Movimenti();
+    const QString successivo =
+        QStringLiteral("SELECT %2 FROM %1 WHERE %2 < ? ORDER BY %2 DESC LIMIT 1")
+            .arg(tabella, campo);
+    const QString primoDelGruppo =
+        QStringLiteral("SELECT %2 FROM %1 WHERE %2 = ? ORDER BY Indice LIMIT 1")
+            .arg(tabella, campo);
+    QStringList valori;
+    QVariant chiave = a.Valore(QStringLiteral("SELECT %2 FROM %1 WHERE %2 IS NOT NULL ORDER BY "
+                                              "%2 DESC LIMIT 1")
+                                   .arg(tabella, campo));
+    while (chiave.isValid()) {
+        valori << a.Valore(primoDelGruppo, {chiave}).toString();
+        chiave = a.Valore(successivo, {chiave});
+    }
+    if (a.Valore(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 WHERE %2 IS NULL)")
+                     .arg(tabella, campo))
+            .toBool()) {
+        valori << QString();
+    }
+    return valori;
 }
 }  // namespace
 
@@ -267,23 +293,30 @@ ErroreDB CambiaStatoSelezione(Contesto& c, const Filtro& filtro, const QString& 
 
 QStringList CaricaStato(Contesto& c) {
     return ListaValori(
-        c,
-        QStringLiteral("SELECT Stato FROM %1 GROUP BY Stato ORDER BY Stato DESC").arg(Movimenti()),
+        c, [](Archivio& a) { return ValoriDistintiMovimenti(a, QStringLiteral("Stato")); },
         {QStringLiteral("Insoluto"), QStringLiteral("Saldato")}, true);
 }
 
 QStringList CaricaModalitaPagamento(Contesto& c) {
-    return ListaValori(c,
-                       QStringLiteral("SELECT ModalitaPagamento FROM %1 GROUP BY "
-                                      "ModalitaPagamento ORDER BY ModalitaPagamento DESC")
-                           .arg(Movimenti()),
-                       {}, false);
+    return ListaValori(
+        c,
+        [](Archivio& a) { return ValoriDistintiMovimenti(a, QStringLiteral("ModalitaPagamento")); },
+        {}, false);
 }
 
 QStringList CaricaCliFor(Contesto& c) {
-    return ListaValori(c,
-                       QStringLiteral("SELECT RagioneSociale FROM %1 GROUP BY "
-                                      "RagioneSociale ORDER BY RagioneSociale DESC")
-                           .arg(Schema::Nome(Schema::TabellaCliFor)),
-                       {}, false);
+    // The registry is small: its names are grouped as they are.
+    return ListaValori(
+        c,
+        [](Archivio& a) {
+            QStringList nomi;
+            QSqlQuery q = a.Esegui(QStringLiteral("SELECT RagioneSociale FROM %1 GROUP BY "
+                                                  "RagioneSociale ORDER BY RagioneSociale DESC")
+                                       .arg(Schema::Nome(Schema::TabellaCliFor)));
+            while (q.next()) {
+                nomi << q.value(0).toString();
+            }
+            return nomi;
+        },
+        {}, false);
 }

@@ -4,12 +4,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
-#include <QSqlQuery>
-#include <QSqlRecord>
 
 #include "archive/Archivio.h"
 #include "archive/FileIni.h"
+#include "config/Configurazione.h"
 #include "core/Contesto.h"
 #include "startup/Percorsi.h"
 
@@ -21,8 +19,6 @@ const QString ChiaveNome = QStringLiteral("Nome");
 // The error numbers the startup window shows for a failure that is not the archive's.
 constexpr int PercorsoNonTrovato = 76;
 constexpr int AccessoNegato = 75;
-constexpr int ElementoNonTrovato = 3265;
-constexpr int UsoNonValidoDiNull = 94;
 
 bool Separatore(QChar ch) {
 #ifdef Q_OS_WIN
@@ -30,37 +26,6 @@ bool Separatore(QChar ch) {
 #else
     return ch == QLatin1Char('/');
 #endif
-}
-
-// Replaces `destinazione` with a complete copy of `sorgente`: the copy is written beside it under
-// a temporary name and renamed over it only once whole, so a failure at any point (a full disk, a
-// read error) leaves the destination as it was.
-bool CopiaSostituendo(const QString& sorgente, const QString& destinazione) {
-    QFile da(sorgente);
-    if (!da.open(QIODevice::ReadOnly)) {
-        return false;
-    }
-    QSaveFile a(destinazione);
-    if (!a.open(QIODevice::WriteOnly)) {
-        return false;
-    }
-    constexpr qint64 blocco = 1 << 20;
-    while (!da.atEnd()) {
-        const QByteArray dati = da.read(blocco);
-        if (dati.isEmpty() && da.error() != QFileDevice::NoError) {
-            a.cancelWriting();
-            return false;
-        }
-        if (a.write(dati) != dati.size()) {
-            a.cancelWriting();
-            return false;
-        }
-    }
-    if (da.error() != QFileDevice::NoError) {
-        a.cancelWriting();
-        return false;
-    }
-    return a.commit();
 }
 }  // namespace
 
@@ -192,8 +157,19 @@ bool ControllaPercorsoArchivio(Contesto& c, const std::optional<QString>& rigaFi
         !StessoPercorso(*rigaFilePercorso, vecchio)) {
         return false;
     }
-    // Never over an archive that already holds movements.
-    if (!ArchivioVuoto(c, nuovo) || !QFileInfo::exists(nuovo)) {
+    // Never over an archive that already holds movements, nor over one that could not be read
+    // (busy in another copy, damaged, another program's file): ArchivioVuoto takes those for
+    // empty, and the copy would be renamed over them.
+    if (!QFileInfo::exists(nuovo)) {
+        return false;
+    }
+    bool vuoto = false;
+    const ErroreDB letto = Opera(c, nuovo, Modo::Lettura, [&](Archivio& a) {
+        vuoto = !a.Valore(QStringLiteral(
+                              "SELECT EXISTS (SELECT 1 FROM TabellaMovimenti WHERE Indice > 0)"))
+                     .toBool();
+    });
+    if (!letto.ok() || !vuoto) {
         return false;
     }
     if (!CopiaSostituendo(vecchio, nuovo)) {
@@ -213,36 +189,23 @@ bool ControllaPercorsoArchivio(Contesto& c, const std::optional<QString>& rigaFi
 }
 
 ImpostazioniBackup CaricaImpostazioniBackup(Contesto& c, const QString& nome) {
-    ImpostazioniBackup predefinite;
-    predefinite.PercorsoBackup = CartellaBackupPredefinita();
-    predefinite.LabelBackup = QStringLiteral("PERCORSO CARTELLA BACKUP");
+    ImpostazioniBackup b;
+    b.PercorsoBackup = CartellaBackupPredefinita();
+    b.LabelBackup = QStringLiteral("PERCORSO CARTELLA BACKUP");
 
-    ImpostazioniBackup lette;
-    const ErroreDB errore = Opera(c, Modo::Lettura, [&](Archivio& a) {
-        lette = predefinite;
-        QSqlQuery q =
-            a.Esegui(QStringLiteral("SELECT * FROM Configurazioni ORDER BY Indice LIMIT 1"));
-        if (!q.next()) {
-            return;
-        }
-        const QSqlRecord riga = q.record();
-        const int percorso = riga.indexOf(QStringLiteral("PercorsoBackup"));
-        const int salvataggio = riga.indexOf(QStringLiteral("SalvataggioAutomatico"));
-        if (percorso < 0 || salvataggio < 0) {
-            throw EccezioneDB(ErroreDB{ElementoNonTrovato,
-                                       QStringLiteral("Elemento non trovato in questo insieme")});
-        }
-        if (riga.isNull(percorso) || riga.isNull(salvataggio)) {
-            throw EccezioneDB(
-                ErroreDB{UsoNonValidoDiNull, QStringLiteral("Uso non valido di Null")});
-        }
-        lette.PercorsoBackup = riga.value(percorso).toString();
-        lette.SalvataggioAutomatico = riga.value(salvataggio).toLongLong() != 0;
-        lette.LabelBackup = QStringLiteral("PERCORSO CARTELLA DI BACKUP PER L'ARCHIVIO: ") + nome;
-    });
+    // A Null field (an archive whose row was written before the field existed) reads as its
+    // default, so such an archive opens like any other.
+    RigaConfigurazione riga;
+    bool trovata = false;
+    const ErroreDB errore = LeggiConfigurazione(c, c.PercorsoArchivio, riga, &trovata);
     if (!errore.ok()) {
-        predefinite.Messaggio = MessaggioErrore(errore);
-        return predefinite;
+        b.Messaggio = MessaggioErrore(errore);
+        return b;
     }
-    return lette;
+    if (trovata) {
+        b.PercorsoBackup = riga.PercorsoBackup;
+        b.SalvataggioAutomatico = riga.SalvataggioAutomatico != 0;
+        b.LabelBackup = QStringLiteral("PERCORSO CARTELLA DI BACKUP PER L'ARCHIVIO: ") + nome;
+    }
+    return b;
 }

@@ -5,8 +5,10 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <system_error>
 
 #include "archive/FileIni.h"
+#include "core/Salvataggio.h"
 
 namespace {
 // The value of an overriding environment variable, or `altrimenti` when it is not set.
@@ -126,10 +128,51 @@ QString LeggiPrimaRiga(const QString& file) {
 }
 
 bool ScriviRiga(const QString& file, const QString& riga) {
-    QSaveFile f(file);
-    if (!f.open(QIODevice::WriteOnly)) {
+    return SalvaFile(file, AWindows1252(riga + QStringLiteral("\r\n")));
+}
+
+bool CopiaSostituendo(const QString& sorgente, const QString& destinazione,
+                      bool permessiDellaSorgente) {
+    QFile da(sorgente);
+    if (!da.open(QIODevice::ReadOnly)) {
         return false;
     }
-    f.write(AWindows1252(riga + QStringLiteral("\r\n")));
-    return f.commit();
+    QSaveFile a(destinazione);
+    if (!a.open(QIODevice::WriteOnly)) {
+        return false;
+    }
+    if (permessiDellaSorgente && !a.setPermissions(da.permissions())) {
+        a.cancelWriting();
+        return false;
+    }
+    constexpr qint64 blocco = 1 << 20;
+    while (!da.atEnd()) {
+        const QByteArray dati = da.read(blocco);
+        if (dati.isEmpty() && da.error() != QFileDevice::NoError) {
+            a.cancelWriting();
+            return false;
+        }
+        if (!ScriviTutto(a, dati)) {
+            return false;
+        }
+    }
+    if (da.error() != QFileDevice::NoError) {
+        a.cancelWriting();
+        return false;
+    }
+    return ConcludiSalvataggio(a);
+}
+
+bool RinominaSostituendo(const QString& da, const QString& a) {
+    std::error_code errore;
+    std::filesystem::rename(PercorsoDiSistema(da), PercorsoDiSistema(a), errore);
+    return !errore;
+}
+
+std::filesystem::path PercorsoDiSistema(const QString& percorso) {
+#ifdef Q_OS_WIN
+    return std::filesystem::path(QDir::toNativeSeparators(percorso).toStdWString());
+#else
+    return std::filesystem::path(QFile::encodeName(percorso).toStdString());
+#endif
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <filesystem>
 
 // The folders the program relies on outside the archive, and the small file operations on the
 // files it keeps beside itself.
@@ -62,3 +63,19 @@ QString LeggiPrimaRiga(const QString& file);
 // Rewrites the whole file with one line, ended by a line break. The file is replaced at once, so
 // a reader never finds it half written. False when it could not be written.
 bool ScriviRiga(const QString& file, const QString& riga);
+
+// Replaces `destinazione` with a complete copy of `sorgente`: the copy is written beside it under
+// a temporary name and renamed over it only once whole, so a failure at any point (a full disk, a
+// read error) leaves the destination as it was. With `permessiDellaSorgente` the copy takes the
+// source's permissions (a program stays runnable); otherwise it keeps those of the file it
+// replaces. False when the copy was not made.
+bool CopiaSostituendo(const QString& sorgente, const QString& destinazione,
+                      bool permessiDellaSorgente = false);
+
+// Renames `da` to `a` in one step, replacing a file already at `a` (a reader finds the old file or
+// the new one, never none). Both must be on the same file system. False, with `da` left where it
+// was, when the rename could not be made.
+bool RinominaSostituendo(const QString& da, const QString& a);
+
+// The path as the standard library's file operations take it (the file-name encoding Qt uses).
+std::filesystem::path PercorsoDiSistema(const QString& percorso);

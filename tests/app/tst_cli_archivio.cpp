@@ -1,3 +1,5 @@
+#include <sqlite3.h>
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -5,6 +7,7 @@
 #include <QTest>
 
 #include "support/ArchivioTemporaneo.h"
+#include "support/FileSystemPieno.h"
 #include "support/Strumenti.h"
 
 // tarvenna-cli on archives: creating, completing, refusing, and program variables.
@@ -14,6 +17,9 @@ class TestCliArchivio : public QObject {
     void creaNuovo();
     void creaRifiutaArchivioPiuRecente();
     void creaRifiutaFileNonArchivio();
+    void fileSqliteDiUnAltroProgrammaIntatto_data();
+    void fileSqliteDiUnAltroProgrammaIntatto();
+    void creaSuDiscoPieno();
     void variabileScriveELegge();
     void usoErrato_data();
     void usoErrato();
@@ -73,6 +79,54 @@ void TestCliArchivio::creaRifiutaFileNonArchivio() {
     QFile f(file);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), QByteArray("Gentile cliente,\n"));
+}
+
+// Any command on another program's SQLite file: refused before anything is written to it, its
+// journal mode included (it was switched to the rollback journal and given the eight tables).
+void TestCliArchivio::fileSqliteDiUnAltroProgrammaIntatto_data() {
+    QTest::addColumn<QStringList>("comando");
+    QTest::newRow("elenca") << QStringList{QStringLiteral("elenca")};
+    QTest::newRow("crea") << QStringList{QStringLiteral("crea")};
+    QTest::newRow("variabile") << QStringList{QStringLiteral("variabile"), QStringLiteral("X")};
+}
+
+void TestCliArchivio::fileSqliteDiUnAltroProgrammaIntatto() {
+    QFETCH(QStringList, comando);
+    QTemporaryDir d;
+    const QString file = d.filePath(QStringLiteral("clienti.db"));
+    sqlite3* db = nullptr;
+    QCOMPARE(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(db,
+                          "PRAGMA journal_mode=WAL; CREATE TABLE clienti (nome TEXT); "
+                          "INSERT INTO clienti VALUES ('Rossi');",
+                          nullptr, nullptr, nullptr),
+             SQLITE_OK);
+    sqlite3_close(db);
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray prima = f.readAll();
+    f.close();
+
+    comando.insert(1, file);
+    const Esito e = Esegui(comando);
+
+    QCOMPARE(e.codice, 1);
+    QVERIFY2(e.err.contains(QStringLiteral("non è un archivio di Tarvenna")), qPrintable(e.err));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), prima);
+    QCOMPARE(QDir(d.path()).entryList(QDir::Files), QStringList{QStringLiteral("clienti.db")});
+}
+
+// crea on a full disk says so (it blamed another user) and leaves no file behind.
+void TestCliArchivio::creaSuDiscoPieno() {
+    FileSystemPieno fs;
+    RICHIEDI_FILE_SYSTEM_PIENO(fs);
+    fs.Riempi();
+    const Esito e = Esegui({QStringLiteral("crea"), fs.Percorso(QStringLiteral("Nuovo.mdb"))});
+    QCOMPARE(e.codice, 1);
+    QVERIFY2(e.err.contains(QStringLiteral("disco dell'archivio è pieno")), qPrintable(e.err));
+    QVERIFY(!e.err.contains(QStringLiteral("altro utente")));
+    QCOMPARE(QDir(fs.Cartella()).entryList(QDir::Files), QStringList());
 }
 
 void TestCliArchivio::variabileScriveELegge() {

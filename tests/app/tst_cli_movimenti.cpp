@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QTest>
 
+#include "core/DateImporti.h"
 #include "schedule/Griglia.h"
 #include "schedule/Selezione.h"
 #include "support/ArchivioTemporaneo.h"
@@ -18,6 +19,8 @@ class TestCliMovimenti : public QObject {
     Q_OBJECT
   private Q_SLOTS:
     void elencoFormato();
+    void elencoDiDatiEstranei_data();
+    void elencoDiDatiEstranei();
     void elencoVuoto();
     void filtriComeLaFinestra_data();
     void filtriComeLaFinestra();
@@ -100,6 +103,46 @@ void TestCliMovimenti::elencoFormato() {
             .arg(b)
             .arg(a);
     QCOMPARE(e.out, atteso);
+}
+
+// What another tool wrote into the archive: control characters in a text, amounts far beyond what
+// the program lets anyone type. Every row stays one line of nine fields, every total a number.
+void TestCliMovimenti::elencoDiDatiEstranei_data() {
+    QTest::addColumn<double>("importo");
+    QTest::addColumn<QString>("incassi");
+    QTest::newRow("importo normale") << 10.0 << "€ 20,00";
+    QTest::newRow("1 e 307 zeri") << 1e307 << FormattaTotale(2e307);
+    QTest::newRow("somma oltre ogni numero") << 1e308 << "€ non rappresentabile";
+}
+
+void TestCliMovimenti::elencoDiDatiEstranei() {
+    QFETCH(double, importo);
+    QFETCH(QString, incassi);
+    ArchivioTemporaneo t;
+    const QString sporco = QStringLiteral("a") + QChar(0) + QStringLiteral("b") + QChar(1) +
+                           QStringLiteral("c") + QChar(0x7f) + QChar(0x1b) + QStringLiteral("[2J");
+    for (int i = 0; i < 2; ++i) {
+        t.AggiungiMovimento(QStringLiteral("2024-03-05"), sporco, sporco, 0, importo, sporco);
+    }
+    const Esito e = Esegui({QStringLiteral("elenca"), t.Percorso()});
+    QCOMPARE(e.codice, 0);
+    const QStringList righe = e.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(righe.size(), 6);
+    const QStringList campi = righe.front().split(QLatin1Char('\t'));
+    QCOMPARE(campi.size(), 9);
+    QCOMPARE(campi.at(2), QStringLiteral("a b c  [2J"));
+    QCOMPARE(campi.at(8), QStringLiteral("a b c  [2J"));
+    for (const QString& r : righe) {
+        for (const QChar ch : r) {
+            QVERIFY2(ch == QLatin1Char('\t') || ch.category() != QChar::Other_Control,
+                     qPrintable(r));
+        }
+    }
+    QVERIFY(!e.out.contains(QStringLiteral("nf")));
+    // Grouped in threes: compare the digits alone.
+    QString totale = righe.at(3).mid(QStringLiteral("INCASSI: ").size());
+    totale.remove(QLatin1Char('.'));
+    QCOMPARE(totale, QString(incassi).remove(QLatin1Char('.')));
 }
 
 void TestCliMovimenti::elencoVuoto() {
@@ -198,7 +241,7 @@ void TestCliMovimenti::filtriComeLaFinestra() {
     const QStringList totali = righe.mid(righe.size() - 4);
     righe.resize(righe.size() - 4);
 
-    std::vector<RigaMovimento> attese;
+    RigheMovimenti attese;
     QVERIFY(CaricaMovimenti(t.c, filtro, attese).ok());
     Totali tot;
     QVERIFY(CalcolaTotaleMovimenti(t.c, filtro, tot).ok());
@@ -260,6 +303,20 @@ void TestCliMovimenti::usoErrato_data() {
     QTest::newRow("importo con lettere")
         << inserisci({QStringLiteral("--scadenza"), QStringLiteral("01/01/2024"),
                       QStringLiteral("--pagamento"), QStringLiteral("dieci")})
+        << QStringLiteral("importo non valido");
+    // Amounts that could not be shown to the cent: they were stored as 0 with exit 0.
+    QTest::newRow("importo senza fine")
+        << inserisci({QStringLiteral("--scadenza"), QStringLiteral("01/01/2024"),
+                      QStringLiteral("--incasso"),
+                      QStringLiteral("1") + QString(400, QLatin1Char('0'))})
+        << QStringLiteral("importo non valido");
+    QTest::newRow("importo oltre il massimo")
+        << inserisci({QStringLiteral("--scadenza"), QStringLiteral("01/01/2024"),
+                      QStringLiteral("--pagamento"), QStringLiteral("10000000000000")})
+        << QStringLiteral("al massimo 9.999.999.999.999,99");
+    QTest::newRow("cifre arabo-indiche")
+        << inserisci({QStringLiteral("--scadenza"), QStringLiteral("01/01/2024"),
+                      QStringLiteral("--pagamento"), QString::fromUtf8("\u0661\u0662\u0663")})
         << QStringLiteral("importo non valido");
     QTest::newRow("chiuso e aperto")
         << inserisci({QStringLiteral("--scadenza"), QStringLiteral("01/01/2024"),
@@ -342,6 +399,7 @@ void TestCliMovimenti::inserisciImporti_data() {
     QTest::newRow("negativo") << QStringLiteral("-250") << -250.0;
     QTest::newRow("con l'euro") << QStringLiteral("€ 7,00") << 7.0;
     QTest::newRow("vuoto") << QString() << 0.0;
+    QTest::newRow("il massimo") << QStringLiteral("-9.999.999.999.999,99") << -9999999999999.99;
 }
 
 void TestCliMovimenti::inserisciImporti() {

@@ -1,6 +1,10 @@
+#include <sqlite3.h>
+
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QSqlDatabase>
 #include <QTest>
 
 #include "archive/Archivio.h"
@@ -44,6 +48,14 @@ QStringList Struttura(const QString& percorso) {
     return s;
 }
 
+// A file made by another program with SQLite's own library.
+void CreaConSqlite(const QString& percorso, const char* sql) {
+    sqlite3* db = nullptr;
+    QCOMPARE(sqlite3_open(QFile::encodeName(percorso).constData(), &db), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+}
+
 QByteArray Impronta(const QString& file) {
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly)) {
@@ -63,7 +75,10 @@ class TestControlloStruttura : public QObject {
     void cartellaInesistenteRipiegaSulPredefinito();
     void cartellaInesistenteSenzaRipiego();
     void fileNonArchivioIntatto_data();
+    void indiciNuoviSuArchivioEsistente();
     void fileNonArchivioIntatto();
+    void archivioInWalCompletato();
+    void unSoloLimiteDiAttesa();
 };
 
 void TestControlloStruttura::nuovoArchivio() {
@@ -191,6 +206,46 @@ void TestControlloStruttura::cartellaInesistenteSenzaRipiego() {
     QCOMPARE(CreaDB(t.c, {}, false).errore.codice, CodiciErrore::PercorsoNonValido);
 }
 
+void TestControlloStruttura::indiciNuoviSuArchivioEsistente() {
+    // An archive of the previous version: everything but the indexes of the value lists.
+    ArchivioTemporaneo arch;
+    arch.AggiungiMovimento("2024-01-01", "m", "Rossi", 1, 0, "Saldato", 0, "Bonifico");
+    arch.Esegui("INSERT INTO TabellaCliFor (RagioneSociale) VALUES ('Rossi')");
+    for (const char* indice : {"Stato", "ModalitaPagamento", "CliFor"}) {
+        arch.Esegui(QStringLiteral("DROP INDEX TabellaMovimenti_%1").arg(QLatin1String(indice)));
+    }
+    const auto istantanea = [&] {
+        QStringList righe;
+        for (const QVariantList& r :
+             arch.Righe("SELECT type, name, sql FROM sqlite_master WHERE name NOT LIKE "
+                        "'TabellaMovimenti\\_%' ESCAPE '\\' OR type <> 'index' ORDER BY name")) {
+            righe << r[0].toString() + r[1].toString() + r[2].toString();
+        }
+        for (const DefinizioneTabella* t : Schema::Tabelle()) {
+            for (const QVariantList& r :
+                 arch.Righe(QStringLiteral("SELECT * FROM %1 ORDER BY 1").arg(Schema::Nome(*t)))) {
+                QStringList campi;
+                for (const QVariant& v : r) {
+                    campi << (v.isNull() ? QStringLiteral("<null>") : v.toString());
+                }
+                righe << campi.join(QLatin1Char('|'));
+            }
+        }
+        return righe;
+    };
+    const QStringList prima = istantanea();
+    QVERIFY(CreaDB(arch.c, {}, false).errore.ok());
+    QCOMPARE(istantanea(), prima);
+    for (const char* indice : {"Stato", "ModalitaPagamento", "CliFor"}) {
+        QCOMPARE(arch.Valore("SELECT sql FROM sqlite_master WHERE type = 'index' AND name = ?",
+                             {QStringLiteral("TabellaMovimenti_%1").arg(QLatin1String(indice))})
+                     .toString(),
+                 QStringLiteral("CREATE INDEX \"TabellaMovimenti_%1\" ON \"TabellaMovimenti\" "
+                                "(\"%1\")")
+                     .arg(QLatin1String(indice)));
+    }
+}
+
 void TestControlloStruttura::fileNonArchivioIntatto_data() {
     QTest::addColumn<QByteArray>("contenuto");
     QTest::newRow("testo") << QByteArray("Questo non è un archivio\n");
@@ -200,12 +255,21 @@ void TestControlloStruttura::fileNonArchivioIntatto_data() {
     danneggiato.append(QByteArray(4080, '\x7f'));
     QTest::newRow("intestazione sqlite e poi rumore") << danneggiato;
     QTest::newRow("vecchio formato") << QByteArray("\x00\x01\x00\x00Standard Jet DB", 19);
+    // Another program's SQLite files: nothing of the archive in them, so not even their journal
+    // mode may change.
+    QTest::newRow("sqlite di un altro programma, in WAL")
+        << QByteArray("PRAGMA journal_mode=WAL; CREATE TABLE clienti (nome TEXT);");
+    QTest::newRow("sqlite di un altro programma")
+        << QByteArray("CREATE TABLE clienti (nome TEXT); INSERT INTO clienti VALUES ('Rossi');");
+    QTest::newRow("sqlite senza tabelle") << QByteArray("PRAGMA user_version = 7;");
 }
 
 void TestControlloStruttura::fileNonArchivioIntatto() {
     QFETCH(QByteArray, contenuto);
     ArchivioTemporaneo t(false);
-    {
+    if (contenuto.startsWith("PRAGMA") || contenuto.startsWith("CREATE")) {
+        CreaConSqlite(t.Percorso(), contenuto.constData());
+    } else {
         QFile f(t.Percorso());
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(contenuto);
@@ -221,6 +285,47 @@ void TestControlloStruttura::fileNonArchivioIntatto() {
 
     QCOMPARE(Impronta(t.Percorso()), prima);
     QCOMPARE(QDir(t.Cartella()).entryList(QDir::Files).size(), 1);
+}
+
+// An archive that a user switched to WAL with the sqlite3 shell is still an archive: it is
+// completed, and goes back to the rollback journal that works on network shares.
+void TestControlloStruttura::archivioInWalCompletato() {
+    ArchivioTemporaneo t(false);
+    CreaConSqlite(t.Percorso(),
+                  "PRAGMA journal_mode=WAL; CREATE TABLE Configurazioni (Indice INTEGER PRIMARY "
+                  "KEY, PercorsoBackup TEXT, SalvataggioAutomatico INTEGER);");
+    const EsitoControllo e = CreaDB(t.c, {}, false);
+    QVERIFY(e.errore.ok());
+    QCOMPARE(e.saltati, 0);
+    QVERIFY(t.Valore(QStringLiteral("SELECT count(*) FROM TabellaMovimenti")).isValid());
+    QCOMPARE(t.Valore(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("delete"));
+}
+
+// Another copy holds the write lock through the whole check of an older archive: the check
+// waits once, for the one bound, then says what it could not do (it used to wait the bound for
+// each piece in turn: four minutes at 30 seconds).
+void TestControlloStruttura::unSoloLimiteDiAttesa() {
+    ArchivioTemporaneo t(false);
+    CreaArchivioVecchio(t.Percorso());
+    QSqlDatabase altra = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("w"));
+    altra.setDatabaseName(t.Percorso());
+    QVERIFY(altra.open());
+    QVERIFY(QSqlQuery(altra).exec(QStringLiteral("BEGIN IMMEDIATE")));
+    t.c.AttesaMassimaSecondi = 1.0;
+    QElapsedTimer tempo;
+    tempo.start();
+
+    const EsitoControllo e = CreaDB(t.c, {}, false);
+
+    // Eight tables and the two repairs, none done; far less than a bound for each.
+    QVERIFY(e.errore.ok());
+    QCOMPARE(e.saltati, 10);
+    QVERIFY2(tempo.elapsed() < 4000, qPrintable(QString::number(tempo.elapsed())));
+    QVERIFY(t.attese > 0);
+    QSqlQuery(altra).exec(QStringLiteral("ROLLBACK"));
+    altra.close();
+    altra = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("w"));
 }
 
 QTEST_GUILESS_MAIN(TestControlloStruttura)

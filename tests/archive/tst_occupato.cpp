@@ -17,8 +17,8 @@ class TestOccupato : public QObject {
   private Q_SLOTS:
     void contatoreErrori_data();
     void contatoreErrori();
-    void oltreDiecimilaTermina();
     void passoRipetutoFinoAlSuccesso();
+    void bloccoBreveAtteso_data();
     void bloccoBreveAtteso();
     void bloccoLungoRiportato();
 
@@ -42,6 +42,8 @@ void TestOccupato::contatoreErrori_data() {
     QTest::newRow("altro codice azzera") << 40 << 3022 << false << 0;
     QTest::newRow("oltre 100 non si azzera piu") << 100 << 3022 << false << 101;
     QTest::newRow("a 10000 saltato") << 9999 << 3260 << false << 10000;
+    // The fixture's Termina fails the test: a count never ends the program.
+    QTest::newRow("oltre 10000 il programma continua") << 10000 << 3022 << false << 10001;
 }
 
 void TestOccupato::contatoreErrori() {
@@ -54,18 +56,6 @@ void TestOccupato::contatoreErrori() {
     QCOMPARE(GestioneErroreDB(t.c, codice, QStringLiteral("prova")), riprova);
     QCOMPARE(t.c.ContatoreErrori, dopo);
     QCOMPARE(t.attese, riprova ? 1 : 0);
-}
-
-void TestOccupato::oltreDiecimilaTermina() {
-    ArchivioTemporaneo t(false);
-    int terminato = -1;
-    t.c.Termina = [&](int codice) {
-        terminato = codice;
-        throw std::runtime_error("fine");
-    };
-    t.c.ContatoreErrori = 10000;
-    QVERIFY_THROWS_EXCEPTION(std::runtime_error, GestioneErroreDB(t.c, 3022, QString()));
-    QCOMPARE(terminato, EXIT_FAILURE);
 }
 
 void TestOccupato::passoRipetutoFinoAlSuccesso() {
@@ -101,8 +91,17 @@ std::unique_ptr<QProcess> TestOccupato::TieniBlocco(const QString& percorso, int
     return p;
 }
 
+void TestOccupato::bloccoBreveAtteso_data() {
+    QTest::addColumn<int>("primaDiOra");  // failures counted by earlier operations of the run
+    QTest::newRow("primo dell'esecuzione") << 0;
+    // A busy office meets a hundred busy waits within minutes: later operations still wait.
+    QTest::newRow("dopo tante attese") << 5000;
+}
+
 void TestOccupato::bloccoBreveAtteso() {
+    QFETCH(int, primaDiOra);
     ArchivioTemporaneo t;
+    t.c.ContatoreErrori = primaDiOra;
     auto altro = TieniBlocco(t.Percorso(), 1000);
     QElapsedTimer tempo;
     tempo.start();
@@ -121,10 +120,12 @@ void TestOccupato::bloccoLungoRiportato() {
     QVERIFY(ErroreOccupato(e.codice));
     QVERIFY(!MessaggioErrore(e).isEmpty());
     QCOMPARE(t.c.ContatoreErrori, 100);  // 99 retried, the hundredth given up
-    // Once past 100, even a busy failure is given up at once for the rest of the run.
+    // The next operation has its own full retries, not one try because of the last one.
+    const int attese = t.attese;
     const ErroreDB ancora = ScriviVariabile(t.c, QStringLiteral("Prova"), QStringLiteral("mai"));
     QVERIFY(ErroreOccupato(ancora.codice));
-    QCOMPARE(t.c.ContatoreErrori, 101);
+    QCOMPARE(t.c.ContatoreErrori, 100);
+    QCOMPARE(t.attese - attese, 99);
     altro->kill();
     altro->waitForFinished();
     QCOMPARE(LeggiVariabile(t.c, QStringLiteral("Prova")), QString());

@@ -1,4 +1,6 @@
+#include <QRegularExpression>
 #include <QTest>
+#include <limits>
 
 #include "core/DateImporti.h"
 #include "support/DialoghiScriptati.h"
@@ -17,6 +19,9 @@ class TestDateImporti : public QObject {
     void formattaImporto();
     void formattaTotale_data();
     void formattaTotale();
+    void totaleEnorme();
+    void leggiImportoControllato_data();
+    void leggiImportoControllato();
     void numeroMese_data();
     void numeroMese();
 };
@@ -145,12 +150,50 @@ void TestDateImporti::formattaTotale_data() {
     QTest::newRow("negativo, meno davanti") << -250.0 << "-€ 250,00";
     QTest::newRow("milioni") << 1234567.5 << "€ 1.234.567,50";
     QTest::newRow("meta cent al pari") << 0.125 << "€ 0,12";
+    QTest::newRow("infinito") << std::numeric_limits<double>::infinity() << "€ non rappresentabile";
+    QTest::newRow("non un numero")
+        << std::numeric_limits<double>::quiet_NaN() << "€ non rappresentabile";
 }
 
 void TestDateImporti::formattaTotale() {
     QFETCH(double, importo);
     QFETCH(QString, testo);
     QCOMPARE(FormattaTotale(importo), testo);
+}
+
+// The cents of so large a total overflowed: it printed "€ ,nf". It is written whole, all 307
+// digits of the number, and reads back as the same number.
+void TestDateImporti::totaleEnorme() {
+    const QString testo = FormattaTotale(-1e307);
+    QVERIFY2(testo.startsWith(QStringLiteral("-€ 9.999.999.999")), qPrintable(testo));
+    QVERIFY(testo.endsWith(QStringLiteral(",00")));
+    QCOMPARE(QString(testo).remove(QRegularExpression(QStringLiteral("[^0-9]"))).size(), 307 + 2);
+    QCOMPARE(LeggiImporto(testo), -1e307);
+}
+
+void TestDateImporti::leggiImportoControllato_data() {
+    QTest::addColumn<QString>("testo");
+    QTest::addColumn<bool>("valido");
+    QTest::addColumn<double>("importo");
+    QTest::newRow("normale") << "1.234,50" << true << 1234.5;
+    QTest::newRow("vuoto") << "" << true << 0.0;
+    QTest::newRow("il massimo") << "9.999.999.999.999,99" << true << 9999999999999.99;
+    QTest::newRow("il massimo negativo") << "-9999999999999,99" << true << -9999999999999.99;
+    QTest::newRow("un centesimo oltre") << "10.000.000.000.000,00" << false << 0.0;
+    QTest::newRow("cifre senza fine") << "1" + QString(400, QLatin1Char('0')) << false << 0.0;
+}
+
+void TestDateImporti::leggiImportoControllato() {
+    QFETCH(QString, testo);
+    QFETCH(bool, valido);
+    QFETCH(double, importo);
+    const std::optional<double> letto = LeggiImportoControllato(testo);
+    QCOMPARE(letto.has_value(), valido);
+    if (valido) {
+        QCOMPARE(*letto, importo);
+        // What is kept is shown back to the cent.
+        QCOMPARE(LeggiImporto(FormattaImporto(*letto)), importo);
+    }
 }
 
 void TestDateImporti::numeroMese_data() {

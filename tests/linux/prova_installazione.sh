@@ -13,7 +13,7 @@ DESTDIR="$radice" cmake --install "$build" --prefix /usr > /dev/null
 
 errori=0
 manca() { echo "manca: $1"; errori=$((errori + 1)); }
-for f in opt/tarvenna/tarvenna opt/tarvenna/tarvenna-cli \
+for f in opt/tarvenna/tarvenna opt/tarvenna/tarvenna-cli opt/tarvenna/tarvenna-aggiorna \
          usr/share/applications/tarvenna.desktop \
          usr/share/icons/hicolor/scalable/apps/tarvenna.svg \
          usr/share/icons/hicolor/48x48/apps/tarvenna.png \
@@ -23,9 +23,11 @@ for f in opt/tarvenna/tarvenna opt/tarvenna/tarvenna-cli \
          usr/share/bash-completion/completions/tarvenna-cli; do
     [ -e "$radice/$f" ] || manca "$f"
 done
-for f in $(cat "$build/file_accanto_al_programma.txt" 2>/dev/null); do
+# One file a line: names may hold blanks ("Nessun logo.bmp").
+while IFS= read -r f; do
+    [ -n "$f" ] || continue
     [ -e "$radice/opt/tarvenna/$(basename "$f")" ] || manca "opt/tarvenna/$(basename "$f")"
-done
+done < <(cat "$build/file_accanto_al_programma.txt" 2>/dev/null)
 for p in tarvenna tarvenna-cli; do
     [ "$(readlink "$radice/usr/bin/$p")" = "/opt/tarvenna/$p" ] || manca "usr/bin/$p -> /opt/tarvenna/$p"
 done

@@ -12,6 +12,7 @@
 
 #include "output/EsportazioneExcel.h"
 #include "support/CartellaDiLavoro.h"
+#include "support/FileSystemPieno.h"
 
 namespace {
 
@@ -56,35 +57,16 @@ QByteArray FoglioConRighe(const QByteArray& righe) {
     return foglio;
 }
 
-// A tmpfs of its own, for the failures a real disk gives: full, read-only. Root only.
-class Montaggio {
-  public:
-    explicit Montaggio(const QString& opzioni) {
-        if (geteuid() != 0) {
-            return;
-        }
-        montato_ =
-            QProcess::execute(QStringLiteral("mount"),
-                              {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                               opzioni, QStringLiteral("tmpfs"), dir_.path()}) == 0;
+namespace {
+// The grid's rows as the tests write them, held as the grid holds them.
+RigheMovimenti Compatte(const std::vector<RigaMovimento>& righe) {
+    RigheMovimenti r;
+    for (const RigaMovimento& riga : righe) {
+        r.Aggiungi(riga);
     }
-    ~Montaggio() {
-        if (montato_) {
-            QProcess::execute(QStringLiteral("umount"), {dir_.path()});
-        }
-    }
-    bool Montato() const { return montato_; }
-    QString Cartella() const { return dir_.path(); }
-    bool SolaLettura() {
-        return QProcess::execute(
-                   QStringLiteral("mount"),
-                   {QStringLiteral("-o"), QStringLiteral("remount,ro"), dir_.path()}) == 0;
-    }
-
-  private:
-    QTemporaryDir dir_;
-    bool montato_ = false;
-};
+    return r;
+}
+}  // namespace
 
 // A python with openpyxl, or empty.
 QString PythonConOpenpyxl() {
@@ -118,8 +100,8 @@ class TestEsportazione : public QObject {
 
     FoglioLetto Esporta(const std::vector<RigaMovimento>& righe, const QString& cartella,
                         const QString& conModello = {}) {
-        const EsitoEsportazione e =
-            EsportaMovimenti(conModello.isEmpty() ? modello : conModello, cartella, Oggi, righe);
+        const EsitoEsportazione e = EsportaMovimenti(conModello.isEmpty() ? modello : conModello,
+                                                     cartella, Oggi, Compatte(righe));
         if (!e.ok()) {
             qWarning() << e.errore;
             return {};
@@ -252,17 +234,20 @@ class TestEsportazione : public QObject {
         r.Stato = testo;
         const FoglioLetto f = Esporta({r}, dir.path());
         QVERIFY2(f.errore.isEmpty(), qPrintable(f.errore));
+        // The grid holds its texts as the archive keeps them, in UTF-8, where a lone surrogate
+        // cannot stand: what it shows is what the file must hold.
+        const QString mostrato = QString::fromUtf8(testo.toUtf8());
         for (const char* col : {"B2", "C2", "D2", "E2", "H2"}) {
             const CellaLetta c = f.celle.value(QLatin1String(col));
             QCOMPARE(c.tipo, CellaLetta::Tipo::Testo);
-            QCOMPARE(c.testo, testo);
+            QCOMPARE(c.testo, mostrato);
         }
     }
 
     // An empty grid gives the template as it is.
     void grigliaVuotaCopiaIlModello() {
         QTemporaryDir dir;
-        const EsitoEsportazione e = EsportaMovimenti(modello, dir.path(), Oggi, {});
+        const EsitoEsportazione e = EsportaMovimenti(modello, dir.path(), Oggi, RigheMovimenti());
         QVERIFY2(e.ok(), qPrintable(e.errore));
         QCOMPARE(e.percorso, QDir(dir.path()).filePath(NomeFile));
         QCOMPARE(PartiZip(e.percorso), PartiZip(modello));
@@ -279,7 +264,7 @@ class TestEsportazione : public QObject {
                                  QStringLiteral("Saldato")));
         }
         QList<qsizetype> avanzamenti;
-        const EsitoEsportazione e = EsportaMovimenti(modello, dir.path(), Oggi, righe,
+        const EsitoEsportazione e = EsportaMovimenti(modello, dir.path(), Oggi, Compatte(righe),
                                                      [&](qsizetype n) { avanzamenti << n; });
         QVERIFY2(e.ok(), qPrintable(e.errore));
         const FoglioLetto f = LeggiFoglio(e.percorso);
@@ -388,8 +373,8 @@ class TestEsportazione : public QObject {
         const QString uscita = dir.filePath(QStringLiteral("out"));
         QDir().mkdir(uscita);
         Scrivi(QDir(uscita).filePath(NomeFile), "il file di prima");
-        const EsitoEsportazione e =
-            EsportaMovimenti(prepara(dir.path()), uscita, Oggi, {Riga("01/01/2024", "x")});
+        const EsitoEsportazione e = EsportaMovimenti(prepara(dir.path()), uscita, Oggi,
+                                                     Compatte({Riga("01/01/2024", "x")}));
         QVERIFY(!e.ok());
         QVERIFY2(e.errore.contains(motivo), qPrintable(e.errore));
         QCOMPARE(Contenuto(QDir(uscita).filePath(NomeFile)), QByteArray("il file di prima"));
@@ -399,7 +384,7 @@ class TestEsportazione : public QObject {
     void cartellaMancanteOFileOccupato() {
         QTemporaryDir dir;
         const EsitoEsportazione e = EsportaMovimenti(modello, dir.filePath(QStringLiteral("manca")),
-                                                     Oggi, {Riga("01/01/2024", "x")});
+                                                     Oggi, Compatte({Riga("01/01/2024", "x")}));
         QVERIFY(!e.ok());
         QVERIFY2(e.errore.contains(QStringLiteral("non esiste")), qPrintable(e.errore));
 
@@ -407,7 +392,7 @@ class TestEsportazione : public QObject {
         QVERIFY(QDir(dir.path()).mkdir(NomeFile));
         Scrivi(QDir(dir.filePath(NomeFile)).filePath("dentro"), "x");
         const EsitoEsportazione occupato =
-            EsportaMovimenti(modello, dir.path(), Oggi, {Riga("01/01/2024", "x")});
+            EsportaMovimenti(modello, dir.path(), Oggi, Compatte({Riga("01/01/2024", "x")}));
         QVERIFY(!occupato.ok());
         QVERIFY2(occupato.errore.contains(QStringLiteral("c'è una cartella")),
                  qPrintable(occupato.errore));
@@ -416,24 +401,24 @@ class TestEsportazione : public QObject {
     }
 
     void cartellaInSolaLettura() {
-        std::unique_ptr<Montaggio> m;
+        std::unique_ptr<FileSystemPieno> m;
         QTemporaryDir dir;
         QString cartella = dir.path();
         if (geteuid() == 0) {
             // Root writes through permissions: a read-only filesystem instead.
-            m = std::make_unique<Montaggio>(QStringLiteral("size=1m"));
+            m = std::make_unique<FileSystemPieno>(1024);
             if (!m->Montato()) {
                 QSKIP("mount non disponibile");
             }
             cartella = m->Cartella();
             Scrivi(QDir(cartella).filePath(NomeFile), "il file di prima");
-            QVERIFY(m->SolaLettura());
+            QVERIFY(m->SolaLettura(true));
         } else {
             Scrivi(QDir(cartella).filePath(NomeFile), "il file di prima");
             QFile::setPermissions(cartella, QFile::ReadOwner | QFile::ExeOwner);
         }
         const EsitoEsportazione e =
-            EsportaMovimenti(modello, cartella, Oggi, {Riga("01/01/2024", "x")});
+            EsportaMovimenti(modello, cartella, Oggi, Compatte({Riga("01/01/2024", "x")}));
         QFile::setPermissions(cartella, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QVERIFY(!e.ok());
         QVERIFY2(e.errore.contains(QStringLiteral("non è scrivibile")), qPrintable(e.errore));
@@ -443,7 +428,7 @@ class TestEsportazione : public QObject {
 
     // The disk fills up while the rows are written: the earlier file stays, nothing else is left.
     void discoPieno() {
-        Montaggio m(QStringLiteral("size=256k"));
+        FileSystemPieno m(256);
         if (!m.Montato()) {
             QSKIP("serve root per un tmpfs pieno");
         }
@@ -458,7 +443,7 @@ class TestEsportazione : public QObject {
             }
             righe.push_back(Riga("05/03/2024", testo));
         }
-        const EsitoEsportazione e = EsportaMovimenti(modello, m.Cartella(), Oggi, righe);
+        const EsitoEsportazione e = EsportaMovimenti(modello, m.Cartella(), Oggi, Compatte(righe));
         QVERIFY(!e.ok());
         QVERIFY2(e.errore.contains(QStringLiteral("il disco è pieno")), qPrintable(e.errore));
         QVERIFY2(e.errore.contains(NomeFile), qPrintable(e.errore));

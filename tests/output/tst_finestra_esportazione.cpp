@@ -94,7 +94,10 @@ class TestFinestraEsportazione : public QObject {
         Controllo<QComboBox>(f.get(), "CliForRic")->setEditText(QStringLiteral("rossi srl"));
         QToolButton* cerca = Controllo<QToolButton>(f.get(), "Cerca");
         QTest::mouseClick(cerca, Qt::LeftButton, {}, cerca->rect().center());
-        const std::vector<RigaMovimento> griglia = f->Modello().Righe();
+        std::vector<RigaMovimento> griglia;
+        for (const RigaMovimento& r : f->Modello().Righe()) {
+            griglia.push_back(r);
+        }
         QCOMPARE(griglia.size(), size_t(2));
 
         bool barraVista = false;

@@ -280,18 +280,40 @@ class TestPannelloAnagrafiche : public QObject {
         }
     }
 
+    void registrazioneNonRiuscitaLoDice_data() {
+        // A text too long for its field: the message names it and the focus goes there.
+        QTest::addColumn<QString>("casella");
+        QTest::addColumn<QString>("messaggio");
+        QTest::newRow("em@il") << "Email"
+                               << "em@il: al massimo 250 caratteri";
+        QTest::newRow("telefono") << "Telefono"
+                                  << "Telefono: al massimo 250 caratteri";
+        QTest::newRow("ragione sociale") << "RagioneSociale"
+                                         << "Rag.Sociale: al massimo 250 caratteri";
+    }
     void registrazioneNonRiuscitaLoDice() {
+        QFETCH(QString, casella);
+        QFETCH(QString, messaggio);
         Banco b;
         b.p.Apri({});
         QTest::keyClicks(b.ragioneSociale(), QStringLiteral("Rossi Srl"));
-        b.casella("Email")->setText(QString(251, QLatin1Char('a')));
+        QWidget* box = nullptr;
+        if (casella == QLatin1String("RagioneSociale")) {
+            b.ragioneSociale()->setEditText(QString(251, QLatin1Char('r')));
+            box = b.ragioneSociale();
+        } else {
+            b.casella(casella.toLatin1().constData())->setText(QString(251, QLatin1Char('a')));
+            box = b.casella(casella.toLatin1().constData());
+        }
         b.clic("Command7");
-        QCOMPARE(b.t.dialoghi.Testi(),
-                 QStringList{MessaggioErrore(ErroreDB{CodiciErrore::TestoTroppoLungo, {}})});
+        QCOMPARE(b.t.dialoghi.Testi(), QStringList{messaggio});
         QCOMPARE(b.t.dialoghi.chiesti.back().icona, Icona::Errore);
         QCOMPARE(b.Schede(), 0);
+        QTRY_VERIFY(box->hasFocus() || box->isAncestorOf(QApplication::focusWidget()));
         // What was typed stays, to be mended and saved again.
-        QCOMPARE(b.ragioneSociale()->currentText(), QStringLiteral("Rossi Srl"));
+        if (box != b.ragioneSociale()) {
+            QCOMPARE(b.ragioneSociale()->currentText(), QStringLiteral("Rossi Srl"));
+        }
     }
 
     void cancella_data() {

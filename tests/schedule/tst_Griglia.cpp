@@ -7,6 +7,16 @@
 
 Q_DECLARE_METATYPE(Filtro)
 
+namespace {
+RigheMovimenti TreRigheVuote() {
+    RigheMovimenti righe;
+    for (int i = 0; i < 3; ++i) {
+        righe.Aggiungi(CelleMovimento{});
+    }
+    return righe;
+}
+}  // namespace
+
 class TestGriglia : public QObject {
     Q_OBJECT
 
@@ -20,7 +30,7 @@ class TestGriglia : public QObject {
         arch.AggiungiMovimento(QStringLiteral("2024-03-07"), "Chiuso", "Bianchi", 0, 12.3456, {},
                                1);
 
-        std::vector<RigaMovimento> righe;
+        RigheMovimenti righe;
         QVERIFY(CaricaMovimenti(arch.c, Filtro{}, righe).ok());
         QCOMPARE(righe.size(), std::size_t(2));
         const RigaMovimento& r = righe[1];
@@ -42,37 +52,44 @@ class TestGriglia : public QObject {
         Filtro chiusi;
         chiusi.Chiusi = true;
         QVERIFY(CaricaMovimenti(arch.c, chiusi, righe).ok());
-        QCOMPARE(righe.size(), std::size_t(1));
+        QCOMPARE(righe.size(), qsizetype(1));
         QCOMPARE(righe[0].Incasso, QStringLiteral("12,35"));
         QCOMPARE(righe[0].Chiuso, 1);
     }
 
     void valoriRipetutiCondivisi() {
-        // A million rows must stay light: a value that recurs is held once, not once a row.
+        // A million rows must stay light: a customer, method or state that recurs is held once,
+        // not once a row. 5000 rows naming one long customer would hold a megabyte of it alone.
         ArchivioTemporaneo arch;
-        for (int i = 0; i < 3; ++i) {
-            arch.AggiungiMovimento(QStringLiteral("2024-03-05"),
-                                   QStringLiteral("Fattura %1").arg(i), "Rossi Srl", 10, 0,
-                                   "Insoluto", 0, "Bonifico");
-        }
-        std::vector<RigaMovimento> righe;
+        const QString cliente = QStringLiteral("Rossi ") + QString(200, QLatin1Char('x'));
+        arch.Esegui(QStringLiteral(
+                        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
+                        "5000) INSERT INTO TabellaMovimenti (DataScadenza, Descrizione, CliFor, "
+                        "Pagamento, Incasso, Stato, ModalitaPagamento, Chiuso) SELECT "
+                        "'2024-03-05', 'F' || i, ?, 10, 0, 'Insoluto', 'Bonifico', 0 FROM n"),
+                    {cliente});
+        RigheMovimenti righe;
         QVERIFY(CaricaMovimenti(arch.c, Filtro{}, righe).ok());
-        QCOMPARE(righe.size(), std::size_t(3));
-        QCOMPARE(righe.capacity(), std::size_t(3));
-        for (const RigaMovimento& r : righe) {
-            QCOMPARE(r.CliFor.constData(), righe[0].CliFor.constData());
-            QCOMPARE(r.Stato.constData(), righe[0].Stato.constData());
-            QCOMPARE(r.DataScadenza.constData(), righe[0].DataScadenza.constData());
-            QCOMPARE(r.Pagamento.constData(), righe[0].Pagamento.constData());
+        QCOMPARE(righe.size(), qsizetype(5000));
+        QVERIFY2(righe.MemoriaUsata() < 1500 * 1024,
+                 qPrintable(QString::number(righe.MemoriaUsata())));
+        for (const qsizetype i : {qsizetype(0), qsizetype(2500), qsizetype(4999)}) {
+            const RigaMovimento r = righe[i];
+            QCOMPARE(r.CliFor, cliente);
+            QCOMPARE(r.Stato, QStringLiteral("Insoluto"));
+            QCOMPARE(r.ModalitaPagamento, QStringLiteral("Bonifico"));
+            QCOMPARE(r.DataScadenza, QStringLiteral("05/03/2024"));
+            QCOMPARE(r.Pagamento, QStringLiteral("10,00"));
+            QCOMPARE(r.Descrizione, QStringLiteral("F%1").arg(5000 - i));
         }
     }
 
     void righeFallite() {
         ArchivioTemporaneo arch;
         arch.AggiungiMovimento(QStringLiteral("2024-03-05"), "A", "X", 1, 0);
-        std::vector<RigaMovimento> righe;
+        RigheMovimenti righe;
         QVERIFY(CaricaMovimenti(arch.c, Filtro{}, righe).ok());
-        QCOMPARE(righe.size(), std::size_t(1));
+        QCOMPARE(righe.size(), qsizetype(1));
         arch.c.PercorsoArchivio += QStringLiteral(".manca");
         const ErroreDB e = CaricaMovimenti(arch.c, Filtro{}, righe);
         QCOMPARE(e.codice, CodiciErrore::FileNonTrovato);
@@ -157,7 +174,7 @@ class TestGriglia : public QObject {
             Totali separati;
             QVERIFY(CalcolaTotaleMovimenti(arch.c, f, separati).ok());
             QVERIFY(CalcolaTotali(arch.c, f, separati).ok());
-            std::vector<RigaMovimento> righe;
+            RigheMovimenti righe;
             Totali insieme;
             QVERIFY(CaricaSelezione(arch.c, f, righe, insieme).ok());
 
@@ -186,13 +203,18 @@ class TestGriglia : public QObject {
 
     void modello() {
         ModelloMovimenti m;
-        std::vector<RigaMovimento> righe(3);
-        righe[1].Indice = 42;
-        righe[1].DataScadenza = QStringLiteral("05/03/2024");
-        righe[1].Pagamento = QStringLiteral("1,00");
-        righe[1].Stato = QStringLiteral("Saldato");
-        righe[1].Chiuso = 1;
-        m.Imposta(righe);
+        RigheMovimenti righe;
+        CelleMovimento vuota;
+        CelleMovimento celle;
+        celle.Indice = 42;
+        celle.DataScadenza = "2024-03-05";
+        celle.Pagamento = 1;
+        celle.Stato = "Saldato";
+        celle.Chiuso = 1;
+        righe.Aggiungi(vuota);
+        righe.Aggiungi(celle);
+        righe.Aggiungi(vuota);
+        m.Imposta(std::move(righe));
 
         QCOMPARE(m.rowCount(), 3);
         QCOMPARE(m.columnCount(), 10);
@@ -221,13 +243,15 @@ class TestGriglia : public QObject {
         };
         QCOMPARE(allineamento(ModelloMovimenti::ColPagamento), Qt::AlignRight | Qt::AlignBottom);
         QCOMPARE(allineamento(ModelloMovimenti::ColIncasso), Qt::AlignRight | Qt::AlignBottom);
-        QVERIFY(
-            !m.index(0, ModelloMovimenti::ColDescrizione).data(Qt::TextAlignmentRole).isValid());
+        // One baseline for the whole row.
+        for (int c = ModelloMovimenti::ColData; c <= ModelloMovimenti::ColStato; ++c) {
+            QCOMPARE(allineamento(c) & Qt::AlignVertical_Mask, Qt::AlignBottom);
+        }
     }
 
     void evidenziata() {
         ModelloMovimenti m;
-        m.Imposta(std::vector<RigaMovimento>(3));
+        m.Imposta(TreRigheVuote());
         QSignalSpy cambiati(&m, &QAbstractItemModel::dataChanged);
         QCOMPARE(m.Evidenziata(), -1);
 
@@ -244,7 +268,7 @@ class TestGriglia : public QObject {
         m.ImpostaEvidenziata(7);
         QCOMPARE(m.Evidenziata(), -1);
         m.ImpostaEvidenziata(0);
-        m.Imposta(std::vector<RigaMovimento>(3));
+        m.Imposta(TreRigheVuote());
         QCOMPARE(m.Evidenziata(), -1);
         QVERIFY(!m.index(0, 0).data(Qt::BackgroundRole).isValid());
     }

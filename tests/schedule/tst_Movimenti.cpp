@@ -276,7 +276,7 @@ class TestMovimenti : public QObject {
             ArchivioTemporaneo arch;
             Riempi(arch);
             // Exactly what the grid shows for the same filter.
-            std::vector<RigaMovimento> mostrate;
+            RigheMovimenti mostrate;
             QVERIFY(CaricaMovimenti(arch.c, filtro, mostrate).ok());
             qint64 numero = -1;
             QVERIFY(CancellaMovimentiSelezione(arch.c, filtro, &numero).ok());
@@ -447,6 +447,43 @@ class TestMovimenti : public QObject {
             arch.Esegui("UPDATE TabellaMovimenti SET Stato = NULL WHERE Indice = ?", {k});
         }
         QCOMPARE(CaricaStato(arch.c), lista);
+    }
+
+    void listeDagliIndiciComePrima() {
+        // The lists read through the indexes give exactly what grouping every movement gave:
+        // values that differ in letter case are one, written as the first movement writes it.
+        ArchivioTemporaneo arch;
+        const QStringList valori{"saldato", "SALDATO",   "Pagato",    "pagato",
+                                 "",        "  ",        "Zeta",      "PAGATO",
+                                 "zeta",    "L'assegno", "l'ASSEGNO", "Bonifico"};
+        for (const QString& v : valori) {
+            arch.AggiungiMovimento("2024-01-01", "m", "c", 1, 0, v, 0, v);
+        }
+        const qint64 k = arch.AggiungiMovimento("2024-01-01", "nulli", "c", 1, 0);
+        arch.Esegui(
+            "UPDATE TabellaMovimenti SET Stato = NULL, ModalitaPagamento = NULL WHERE "
+            "Indice = ?",
+            {k});
+        const auto comePrima = [&](const char* campo, QStringList lista, bool senzaDoppioni) {
+            for (const QVariantList& r :
+                 arch.Righe(QStringLiteral("SELECT %1 FROM TabellaMovimenti NOT INDEXED GROUP BY "
+                                           "%1 ORDER BY %1 DESC")
+                                .arg(QLatin1String(campo)))) {
+                const QString v = r.front().toString();
+                if (!v.trimmed().isEmpty() &&
+                    !(senzaDoppioni && lista.contains(v, Qt::CaseInsensitive))) {
+                    lista.prepend(v);
+                }
+            }
+            while (lista.size() < 7) {
+                lista.append(QString());
+            }
+            return lista;
+        };
+        QCOMPARE(CaricaStato(arch.c), comePrima("Stato", {"Insoluto", "Saldato"}, true));
+        QCOMPARE(CaricaModalitaPagamento(arch.c), comePrima("ModalitaPagamento", {}, false));
+        QCOMPARE(CaricaModalitaPagamento(arch.c).mid(0, 4),
+                 (QStringList{"Bonifico", "L'assegno", "Pagato", "saldato"}));
     }
 
     void listeModalitaECliFor_data() {

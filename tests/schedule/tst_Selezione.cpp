@@ -53,7 +53,7 @@ class TestSelezione : public QObject {
 
     // The descriptions of the rows the grid would show, in its order.
     QString Mostrati(const Filtro& f) {
-        std::vector<RigaMovimento> righe;
+        RigheMovimenti righe;
         const ErroreDB e = CaricaMovimenti(arch->c, f, righe);
         if (!e.ok()) {
             qWarning("%s", qPrintable(e.descrizione));
@@ -148,7 +148,7 @@ class TestSelezione : public QObject {
         QCOMPARE(Mostrati(filtro), attesi);
 
         // The count and the totals describe exactly the rows shown.
-        std::vector<RigaMovimento> righe;
+        RigheMovimenti righe;
         QVERIFY(CaricaMovimenti(arch->c, filtro, righe).ok());
         double pagamenti = 0;
         double incassi = 0;
@@ -165,7 +165,7 @@ class TestSelezione : public QObject {
         QCOMPARE(t.TotalePagamenti, FormattaTotale(pagamenti));
 
         // The refresh in one pass gives the same rows and the same figures.
-        std::vector<RigaMovimento> insieme;
+        RigheMovimenti insieme;
         Totali ti;
         QVERIFY(CaricaSelezione(arch->c, filtro, insieme, ti).ok());
         QCOMPARE(insieme.size(), righe.size());

@@ -1,6 +1,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -170,6 +171,8 @@ class TestFinestraPrincipale : public QObject {
         if (liberato) {
             QTimer::singleShot(300, this, [&altro] { altro.Libera(); });
         }
+        // The wait's bound, low so that the test does not wait 30 seconds for it.
+        arch->c.AttesaMassimaSecondi = 1.0;
         f = std::make_unique<F_Tarvenna>(arch->c);
         const auto esito = f->Form_Load();
         QVERIFY(arch->attese > 0);
@@ -181,6 +184,30 @@ class TestFinestraPrincipale : public QObject {
             QCOMPARE(arch->dialoghi.chiesti.size(), 1);
             QVERIFY(arch->dialoghi.Ultimo().startsWith(QStringLiteral("L'archivio è occupato")));
         }
+    }
+
+    // Two steps of the load each meet a busy archive for most of the bound: the bound is one for
+    // the whole load, so the second is given up and reported (it used to wait a bound of its own,
+    // and the load could wait that long for every step in turn).
+    void unSoloLimitePerIlCaricamento() {
+        arch->c.AttesaMassimaSecondi = 1.0;
+        auto occupatoPer = [](int millisecondi) {
+            return [millisecondi, inizio = std::make_shared<QElapsedTimer>()]() -> ErroreDB {
+                if (!inizio->isValid()) {
+                    inizio->start();
+                }
+                if (inizio->elapsed() < millisecondi) {
+                    return {CodiciErrore::RecordBloccato, QStringLiteral("occupato")};
+                }
+                return {};
+            };
+        };
+        arch->c.passiApertura.CaricaConfigurazione = occupatoPer(700);
+        arch->c.passiApertura.StampantePredefinita = occupatoPer(700);
+        f = std::make_unique<F_Tarvenna>(arch->c);
+        QCOMPARE(f->Form_Load(), F_Tarvenna::EsitoCaricamento::Fallita);
+        QCOMPARE(arch->dialoghi.chiesti.size(), 1);
+        QVERIFY(arch->dialoghi.Ultimo().startsWith(QStringLiteral("L'archivio è occupato")));
     }
 
     // A refresh waiting for a busy archive (Cerca) keeps the window open under it.
@@ -530,10 +557,35 @@ class TestFinestraPrincipale : public QObject {
         QCOMPARE(Contati(), 0);
         QCOMPARE(arch->dialoghi.chiesti.size(), 1);
         QCOMPARE(arch->dialoghi.chiesti.front().icona, Icona::Errore);
-        QVERIFY(arch->dialoghi.Ultimo().contains(QStringLiteral("operazione non eseguita")));
+        // The refusal names the box to shorten.
+        QCOMPARE(arch->dialoghi.Ultimo(), QStringLiteral("Descrizione: al massimo 250 caratteri"));
         QCOMPARE(box("Descrizione")->text(), lunga);
         QCOMPARE(box("DataScadenza")->text(), QStringLiteral("01/02/2024"));
         QCOMPARE(box("Pagamento")->text(), QStringLiteral("10,00"));
+    }
+
+    // An amount the program cannot show to the cent was saved as 0 without a word.
+    void importoNonRappresentabileRifiutato_data() {
+        QTest::addColumn<QString>("casella");
+        QTest::addColumn<QString>("testo");
+        QTest::newRow("pagamento senza fine")
+            << "Pagamento" << QStringLiteral("1") + QString(400, QLatin1Char('0'));
+        QTest::newRow("incasso oltre il massimo") << "Incasso" << QStringLiteral("10000000000000");
+    }
+    void importoNonRappresentabileRifiutato() {
+        QFETCH(QString, casella);
+        QFETCH(QString, testo);
+        Apri();
+        box("DataScadenza")->setText(QStringLiteral("01/02/2024"));
+        box(casella.toLatin1().constData())->setText(testo);
+        Clic("Ins");
+        QCOMPARE(Contati(), 0);
+        QCOMPARE(arch->dialoghi.chiesti.size(), 1);
+        QCOMPARE(
+            arch->dialoghi.Ultimo(),
+            casella + QStringLiteral(": importo troppo grande (al massimo 9.999.999.999.999,99)"));
+        QCOMPARE(box(casella.toLatin1().constData())->text(), testo);
+        QCOMPARE(QApplication::focusWidget(), box(casella.toLatin1().constData()));
     }
 
     void sovrascrittura_data() {
@@ -590,15 +642,16 @@ class TestFinestraPrincipale : public QObject {
         box("Descrizione")->setText(QStringLiteral("seconda"));
         BloccoArchivio altro(arch->Percorso());
         QVERIFY(altro.Bloccato());
-        // Past the retries already, so the lock is not waited for.
-        arch->c.ContatoreErrori = 100;
+        const int attesePrima = arch->attese;
         Clic(pulsante.toLatin1().constData());
         altro.Libera();
         QCOMPARE(arch->dialoghi.chiesti.size(), 1);
         QCOMPARE(arch->dialoghi.chiesti.front().icona, Icona::Errore);
         QVERIFY(arch->dialoghi.Ultimo().startsWith(QStringLiteral("L'archivio è occupato")));
-        // One failure only: no save or delete was tried on an unknown answer.
-        QCOMPARE(arch->c.ContatoreErrori, 101);
+        // One operation only, given up after its 99 retries: no save or delete was tried on an
+        // unknown answer.
+        QCOMPARE(arch->c.ContatoreErrori, 100);
+        QCOMPARE(arch->attese - attesePrima, 99);
         QCOMPARE(combo("Indice")->currentText(), QString::number(k));
         QCOMPARE(box("Descrizione")->text(), QStringLiteral("seconda"));
         QCOMPARE(Contati(), 1);

@@ -1,4 +1,6 @@
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QTableView>
 #include <QTest>
 #include <memory>
 
@@ -40,6 +42,55 @@ class TestFinestraTotali : public QObject {
         if (pagamento < 1000) {
             auto* box = Controllo<QLineEdit>(&f, "TotalePagamenti");
             QCOMPARE(box->font().pointSizeF(), box->property("puntiDisegno").toDouble());
+        }
+    }
+
+    // The same for an amount in the grid's cells and in the entry row's boxes: 1.234.567,50 read
+    // "234.567,50" in the Incasso column, with no ellipsis and no tooltip.
+    void importiDelMovimentoInteri_data() {
+        QTest::addColumn<double>("importo");
+        QTest::addColumn<QString>("testo");
+        QTest::newRow("piccolo") << 12.5 << "12,50";
+        QTest::newRow("milioni") << 1234567.5 << "1.234.567,50";
+        QTest::newRow("miliardi") << 987654321.99 << "987.654.321,99";
+    }
+    void importiDelMovimentoInteri() {
+        QFETCH(double, importo);
+        QFETCH(QString, testo);
+        ArchivioTemporaneo arch;
+        arch.AggiungiMovimento(QDate::currentDate().toString(Qt::ISODate), QStringLiteral("x"),
+                               QStringLiteral("c"), importo, importo);
+        F_Tarvenna f(arch.c);
+        QCOMPARE(f.Form_Load(), F_Tarvenna::EsitoCaricamento::Aperta);
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        auto* griglia = Controllo<QTableView>(&f, "RigheArt");
+        for (int colonna : {ModelloMovimenti::ColPagamento, ModelloMovimenti::ColIncasso}) {
+            const QModelIndex cella = griglia->model()->index(0, colonna);
+            QCOMPARE(cella.data().toString(), testo);
+            QCOMPARE(cella.data(Qt::ToolTipRole).toString(), testo);
+            // What the cell draws: the text in the type its delegate gives it, within the column.
+            QStyleOptionViewItem opzione;
+            opzione.initFrom(griglia);
+            opzione.font = griglia->font();
+            opzione.rect = griglia->visualRect(cella);
+            const QSize serve = griglia->itemDelegateForIndex(cella)->sizeHint(opzione, cella);
+            QVERIFY2(serve.width() <= griglia->columnWidth(colonna),
+                     qPrintable(QStringLiteral("%1 > %2")
+                                    .arg(serve.width())
+                                    .arg(griglia->columnWidth(colonna))));
+        }
+        // Loaded into the entry row, the boxes show it whole too.
+        const QRect riga =
+            griglia->visualRect(griglia->model()->index(0, ModelloMovimenti::ColData));
+        QTest::mouseClick(griglia->viewport(), Qt::LeftButton, {}, riga.center());
+        for (const char* nome : {"Pagamento", "Incasso"}) {
+            auto* box = Controllo<QLineEdit>(&f, nome);
+            QCOMPARE(box->text(), testo);
+            QCOMPARE(box->toolTip(), testo);
+            QVERIFY2(QFontMetrics(box->font()).horizontalAdvance(testo) <=
+                         box->contentsRect().width() - 4,
+                     nome);
         }
     }
 };

@@ -96,7 +96,7 @@ class TestScadenze : public QObject {
                                 "prossimi 7 giorni."));
 
         // The filter offered by the notice shows exactly those four movements.
-        std::vector<RigaMovimento> righe;
+        RigheMovimenti righe;
         Totali t;
         QVERIFY(CaricaSelezione(arch.c, FiltroScadenze(oggi, 7), righe, t).ok());
         QCOMPARE(t.numero, r.scaduti + r.inScadenza);
@@ -277,7 +277,7 @@ class TestScadenze : public QObject {
         }
         FlussoCassa f;
         QVERIFY(CalcolaFlussoCassa(arch.c, filtro, f).ok());
-        std::vector<RigaMovimento> righe;
+        RigheMovimenti righe;
         Totali t;
         QVERIFY(CaricaSelezione(arch.c, filtro, righe, t).ok());
         double incassi = 0, pagamenti = 0;

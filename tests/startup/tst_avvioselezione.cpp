@@ -18,6 +18,7 @@
 #include "startup/ui/AvvioSelezione.h"
 #include "startup/ui/Programma.h"
 #include "startup/ui/info.h"
+#include "support/FileSystemPieno.h"
 #include "support/Strumenti.h"
 
 namespace {
@@ -43,6 +44,7 @@ class TestAvvioSelezione : public QObject {
     void spostamentoArchivioVecchio();
     void okScriveIDueFile_data();
     void okScriveIDueFile();
+    void okSuDiscoPieno();
     void okDisabilitatoNonApre();
     void invioSuiPulsanti_data();
     void invioSuiPulsanti();
@@ -53,6 +55,8 @@ class TestAvvioSelezione : public QObject {
     void ReImpostaPercorso_data();
     void ReImpostaPercorso();
     void impostazioniBackupDellArchivio();
+    void percorsoTroppoLungoRifiutato_data();
+    void percorsoTroppoLungoRifiutato();
     void pannelloImpostazioni();
     void annullaEChiusuraTerminano();
     void MostraInfo();
@@ -251,6 +255,40 @@ void TestAvvioSelezione::okScriveIDueFile() {
     QVERIFY(!w->isVisible());
     QVERIFY(!w->ImpostazioniAperte());
     QVERIFY(a.terminazioni.isEmpty());
+}
+
+// The files beside the program cannot be written when OK is pressed: they keep the last choice
+// whole, the user is told, and the chosen archive opens all the same.
+void TestAvvioSelezione::okSuDiscoPieno() {
+    FileSystemPieno fs;
+    RICHIEDI_FILE_SYSTEM_PIENO(fs);
+    AmbienteAvvio a;
+    const QString programma = fs.Percorso(QStringLiteral("programma"));
+    QVERIFY(QDir().mkpath(programma));
+    a.ImpostaProgramma(programma);
+    AmbienteAvvio::CreaArchivio(a.Archivi() + QStringLiteral("/Alfa.mdb"));
+    AmbienteAvvio::CreaArchivio(a.Archivi() + QStringLiteral("/Beta.mdb"));
+    auto w = Apri(a);
+    QCOMPARE(a.c.CartellaImpostazioni, programma);
+    QSignalSpy scelto(w.get(), &AvvioSelezione::ArchivioScelto);
+    const QByteArray percorsoPrima = AmbienteAvvio::LeggiFile(a.FilePercorso());
+    const QByteArray impostazioniPrima =
+        AmbienteAvvio::LeggiFile(programma + QStringLiteral("/Tarvenna.inf"));
+    QVERIFY(percorsoPrima.contains("Alfa.mdb"));
+    fs.Riempi();
+    Elenco(*w)->setCurrentRow(1);
+    QCOMPARE(w->Nome(), QStringLiteral("Beta.mdb"));
+
+    QTest::mouseClick(Pulsante(*w, "OK"), Qt::LeftButton);
+
+    QCOMPARE(a.dialoghi.chiesti.size(), 1);
+    QCOMPARE(a.dialoghi.chiesti.front().icona, Icona::Avviso);
+    QVERIFY(a.dialoghi.Ultimo().startsWith(QStringLiteral("La scelta dell'archivio non è stata")));
+    QCOMPARE(AmbienteAvvio::LeggiFile(a.FilePercorso()), percorsoPrima);
+    QCOMPARE(AmbienteAvvio::LeggiFile(programma + QStringLiteral("/Tarvenna.inf")),
+             impostazioniPrima);
+    QCOMPARE(scelto.count(), 1);
+    QCOMPARE(a.c.PercorsoArchivio, a.Archivi() + QStringLiteral("/Beta.mdb"));
 }
 
 void TestAvvioSelezione::okDisabilitatoNonApre() {
@@ -467,6 +505,10 @@ void TestAvvioSelezione::impostazioniBackupDellArchivio() {
     AmbienteAvvio::CreaArchivio(a.Archivi() + QStringLiteral("/Beta.mdb"));
     // A file that only looks like an archive.
     AmbienteAvvio::ScriviFile(a.Archivi() + QStringLiteral("/Gamma.mdb"), "non un archivio");
+    // A row written before the backup fields existed: both are Null.
+    const QString delta = a.Archivi() + QStringLiteral("/Delta.mdb");
+    AmbienteAvvio::CreaArchivio(delta);
+    Archivio(delta).Esegui(QStringLiteral("INSERT INTO Configurazioni (RagSociale) VALUES ('D')"));
     auto w = Apri(a);
     auto* automatico = w->findChild<QCheckBox*>(QStringLiteral("SalvataggioAutomatico"));
     QCOMPARE(automatico->text(), QStringLiteral("Abilita Salvataggio Automatico Archivi"));
@@ -485,7 +527,15 @@ void TestAvvioSelezione::impostazioniBackupDellArchivio() {
     QCOMPARE(Etichetta(*w, "LabelBackup"), QStringLiteral("PERCORSO CARTELLA BACKUP"));
     QVERIFY(Pulsante(*w, "OK")->isEnabled());
 
+    // Null fields read as their defaults: the archive can be opened.
     Elenco(*w)->setCurrentRow(2);
+    QCOMPARE(w->Nome(), QStringLiteral("Delta.mdb"));
+    QVERIFY(w->Messaggio().isEmpty());
+    QCOMPARE(Etichetta(*w, "PercorsoBackup"), a.backup + QStringLiteral("/"));
+    QVERIFY(!automatico->isChecked());
+    QVERIFY(Pulsante(*w, "OK")->isEnabled());
+
+    Elenco(*w)->setCurrentRow(3);
     QCOMPARE(w->Nome(), QStringLiteral("Gamma.mdb"));
     QVERIFY(!w->Messaggio().isEmpty());
     QVERIFY(!Pulsante(*w, "OK")->isEnabled());
@@ -493,6 +543,46 @@ void TestAvvioSelezione::impostazioniBackupDellArchivio() {
     Elenco(*w)->setCurrentRow(0);
     QVERIFY(w->Messaggio().isEmpty());
     QVERIFY(Pulsante(*w, "OK")->isEnabled());
+}
+
+// An archive the engine could read but never write (its journal's name would be too long) is
+// refused as soon as it is chosen, with what is wrong and what to do; OK stays disabled.
+void TestAvvioSelezione::percorsoTroppoLungoRifiutato_data() {
+    QTest::addColumn<bool>("cartellaProfonda");
+    QTest::addColumn<QString>("nome");
+    QTest::newRow("nome del file troppo lungo") << false << QString(246, QLatin1Char('n')) + ".mdb";
+    QTest::newRow("cartella troppo profonda") << true << QStringLiteral("Ditta.mdb");
+}
+
+void TestAvvioSelezione::percorsoTroppoLungoRifiutato() {
+    QFETCH(bool, cartellaProfonda);
+    QFETCH(QString, nome);
+    AmbienteAvvio a;
+    QString cartella = a.Archivi();
+    if (cartellaProfonda) {
+        cartella = a.Sotto(QStringLiteral("Altrove"));
+        while (cartella.size() < 500) {
+            cartella += QStringLiteral("/") + QString(40, QLatin1Char('d'));
+        }
+    }
+    // A real archive, copied there by hand (the program itself makes none at such a path).
+    const QString modello = a.Sotto(QStringLiteral("Modello.mdb"));
+    AmbienteAvvio::CreaArchivio(modello);
+    QVERIFY(QDir().mkpath(cartella));
+    QVERIFY(QFile::copy(modello, cartella + QLatin1Char('/') + nome));
+    int attese = 0;
+    a.c.MostraAttesa = [&] { ++attese; };
+    auto w = Apri(a);
+    if (cartellaProfonda) {
+        w->ApriChiudiImpostazioni(true);
+        a.dialoghi.testi.enqueue(cartella);
+        QTest::mouseClick(Pulsante(*w, "SelezionaPercorso"), Qt::LeftButton);
+    }
+    QCOMPARE(w->Nome(), nome);
+    QVERIFY2(w->Messaggio().contains(QStringLiteral("troppo lungo")), qPrintable(w->Messaggio()));
+    QVERIFY(w->Messaggio().contains(QStringLiteral("più corti")));
+    QVERIFY(!Pulsante(*w, "OK")->isEnabled());
+    QCOMPARE(attese, 0);
 }
 
 void TestAvvioSelezione::pannelloImpostazioni() {
@@ -516,9 +606,9 @@ void TestAvvioSelezione::pannelloImpostazioni() {
     for (const char* nome : {"ApriCartellaArchivi", "ReImpostaPercorso", "SelezionaPercorso"}) {
         QVERIFY2(Pulsante(*w, nome)->isEnabled(), nome);
     }
-    // Their handlers belong to the archive maintenance, backup and update.
+    // Their handlers belong to the archive maintenance and backup.
     for (const char* nome : {"CreaNuovoArchivio", "OttimizzaArchivio", "ApriCartellaBakcup",
-                             "Backup", "SelezionaPercorsoBackup", "AggiornamentoOnLine"}) {
+                             "Backup", "SelezionaPercorsoBackup"}) {
         QVERIFY2(!Pulsante(*w, nome)->isEnabled(), nome);
         QVERIFY2(!Pulsante(*w, nome)->toolTip().isEmpty(), nome);
         QVERIFY2(Pulsante(*w, nome)->text().isEmpty(), nome);

@@ -1,7 +1,9 @@
 // The startup logic without a window: folders, the files beside the program, the archive list, the
 // move of an older installation's archive and the backup settings shown for an archive.
 #include <unistd.h>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -9,6 +11,7 @@
 #include "startup/AmbienteAvvio.h"
 #include "startup/Avvio.h"
 #include "startup/Percorsi.h"
+#include "support/Strumenti.h"
 
 class TestPercorsi : public QObject {
     Q_OBJECT
@@ -32,8 +35,12 @@ class TestPercorsi : public QObject {
     void nessunoSpostamento_data();
     void nessunoSpostamento();
     void copiaFallitaLasciaIntattoIlNuovo();
+    void nuovoNonLeggibileNonSostituito_data();
+    void nuovoNonLeggibileNonSostituito();
     void CaricaImpostazioniBackup_data();
     void CaricaImpostazioniBackup();
+    void scrittureSuDiscoPieno_data();
+    void scrittureSuDiscoPieno();
 };
 
 void TestPercorsi::SostituisciTesto_data() {
@@ -363,6 +370,36 @@ void TestPercorsi::copiaFallitaLasciaIntattoIlNuovo() {
     QVERIFY(QFileInfo(a.Vecchio()).isDir());
 }
 
+// What lies at the new archive's place cannot be read: it may be another copy's archive in use,
+// or a damaged one. It is never replaced by the old archive.
+void TestPercorsi::nuovoNonLeggibileNonSostituito_data() {
+    QTest::addColumn<QString>("cosa");
+    QTest::newRow("non un archivio") << "testo";
+    QTest::newRow("in uso da un'altra copia") << "bloccato";
+}
+
+void TestPercorsi::nuovoNonLeggibileNonSostituito() {
+    QFETCH(QString, cosa);
+    AmbienteAvvio a;
+    SistemaCartelle(a.c);
+    AmbienteAvvio::CreaArchivio(a.Vecchio(), 3);
+    const QString nuovo = a.Archivi() + QStringLiteral("/Archivio.mdb");
+    std::unique_ptr<BloccoArchivio> altro;
+    if (cosa == QLatin1String("testo")) {
+        AmbienteAvvio::ScriviFile(nuovo, "appunti, non un archivio");
+    } else {
+        AmbienteAvvio::CreaArchivio(nuovo, 2);
+        altro = std::make_unique<BloccoArchivio>(nuovo);
+        QVERIFY(altro->Bloccato());
+    }
+    const QByteArray prima = AmbienteAvvio::LeggiFile(nuovo);
+
+    QVERIFY(!ControllaPercorsoArchivio(a.c, std::nullopt));
+
+    QCOMPARE(AmbienteAvvio::LeggiFile(nuovo), prima);
+    QVERIFY(QFileInfo::exists(a.Vecchio()));
+}
+
 void TestPercorsi::CaricaImpostazioniBackup_data() {
     QTest::addColumn<QString>("sql");  // run on the archive first; "-" for no archive at all
     QTest::addColumn<QString>("percorso");
@@ -380,9 +417,19 @@ void TestPercorsi::CaricaImpostazioniBackup_data() {
     QTest::newRow("salvataggio spento")
         << "INSERT INTO Configurazioni (PercorsoBackup, SalvataggioAutomatico) VALUES ('/b', 0)"
         << "/b" << false << "PERCORSO CARTELLA DI BACKUP PER L'ARCHIVIO: Ditta.mdb" << false;
+    // Fields never written since they were added read as their defaults: the archive opens.
     QTest::newRow("percorso nullo")
-        << "INSERT INTO Configurazioni (SalvataggioAutomatico) VALUES (1)" << predefinito << false
-        << "PERCORSO CARTELLA BACKUP" << true;
+        << "INSERT INTO Configurazioni (SalvataggioAutomatico) VALUES (1)" << predefinito << true
+        << "PERCORSO CARTELLA DI BACKUP PER L'ARCHIVIO: Ditta.mdb" << false;
+    QTest::newRow("salvataggio nullo")
+        << "INSERT INTO Configurazioni (PercorsoBackup) VALUES ('/b')"
+        << "/b" << false << "PERCORSO CARTELLA DI BACKUP PER L'ARCHIVIO: Ditta.mdb" << false;
+    QTest::newRow("riga tutta nulla")
+        << "INSERT INTO Configurazioni (RagSociale) VALUES (NULL)" << predefinito << false
+        << "PERCORSO CARTELLA DI BACKUP PER L'ARCHIVIO: Ditta.mdb" << false;
+    QTest::newRow("percorso vuoto")
+        << "INSERT INTO Configurazioni (PercorsoBackup, SalvataggioAutomatico) VALUES ('', 0)"
+        << "" << false << "PERCORSO CARTELLA DI BACKUP PER L'ARCHIVIO: Ditta.mdb" << false;
     QTest::newRow("archivio mancante")
         << "-" << predefinito << false << "PERCORSO CARTELLA BACKUP" << true;
 }
@@ -410,6 +457,57 @@ void TestPercorsi::CaricaImpostazioniBackup() {
     QCOMPARE(b.SalvataggioAutomatico, automatico);
     QCOMPARE(b.LabelBackup, etichetta);
     QCOMPARE(!b.Messaggio.isEmpty(), errore);
+}
+
+void TestPercorsi::scrittureSuDiscoPieno_data() {
+    QTest::addColumn<QString>("scrittura");
+    QTest::newRow("file INI") << "ini";
+    QTest::newRow("file di una riga") << "riga";
+    QTest::newRow("copia che sostituisce") << "copia";
+}
+
+void TestPercorsi::scrittureSuDiscoPieno() {
+    // The files beside the program are small: their bytes wait in a buffer until the commit, and
+    // a disk that is full then must fail the write, never leave an empty file in the old one's
+    // place.
+    QFETCH(QString, scrittura);
+    if (geteuid() != 0) {
+        QSKIP("serve root per montare un file system piccolo");
+    }
+    QTemporaryDir dir;
+    const QString pieno = dir.filePath(QStringLiteral("pieno"));
+    QVERIFY(QDir().mkpath(pieno));
+    QVERIFY(QProcess::execute(QStringLiteral("mount"),
+                              {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                               QStringLiteral("size=16k"), QStringLiteral("tmpfs"), pieno}) == 0);
+    const auto smonta = qScopeGuard([&] {
+        QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), pieno});
+    });
+    const QString file = pieno + QStringLiteral("/Tarvenna.inf");
+    const QByteArray vecchio = "[Database]\r\nPercorso=/dati\r\n";
+    AmbienteAvvio::ScriviFile(file, vecchio);
+    const QString sorgente = dir.filePath(QStringLiteral("sorgente"));
+    AmbienteAvvio::ScriviFile(sorgente, "una copia piccola");
+    {
+        QFile riempi(pieno + QStringLiteral("/riempimento"));
+        QVERIFY(riempi.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        while (riempi.write(QByteArray(512, 'r')) == 512) {
+        }
+    }
+
+    bool scritto = true;
+    if (scrittura == QLatin1String("ini")) {
+        scritto = ScriviFileIni(file, QStringLiteral("Database"), QStringLiteral("Nome"),
+                                QStringLiteral("Archivio.mdb"));
+    } else if (scrittura == QLatin1String("riga")) {
+        scritto = ScriviRiga(file, QStringLiteral("/dati/Archivio.mdb"));
+    } else {
+        scritto = CopiaSostituendo(sorgente, file);
+    }
+    QVERIFY(!scritto);
+    QCOMPARE(AmbienteAvvio::LeggiFile(file), vecchio);
+    QCOMPARE(QDir(pieno).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+             (QStringList{QStringLiteral("Tarvenna.inf"), QStringLiteral("riempimento")}));
 }
 
 QTEST_GUILESS_MAIN(TestPercorsi)

@@ -1,8 +1,30 @@
 #include "core/ui/Finestre.h"
 
+#include <QAbstractButton>
+#include <QEvent>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QToolTip>
 #include <QWidget>
+
+namespace {
+class SuggerimentiAttivi : public QObject {
+  public:
+    using QObject::QObject;
+
+  protected:
+    bool eventFilter(QObject* oggetto, QEvent* evento) override {
+        if (evento->type() == QEvent::ToolTip && !static_cast<QWidget*>(oggetto)->isEnabled()) {
+            // Taken here, so that the frame behind the button does not show its own either.
+            QToolTip::hideText();
+            evento->accept();
+            return true;
+        }
+        return false;
+    }
+};
+}  // namespace
 
 void CentraFinestra(QWidget* finestra) {
     const QScreen* schermo =
@@ -15,4 +37,19 @@ void CentraFinestra(QWidget* finestra) {
         finestra->frameSize().isValid() ? finestra->frameSize() : finestra->size();
     finestra->move(area.x() + (area.width() - dimensione.width()) / 2,
                    area.y() + (area.height() - dimensione.height()) / 2 - 200 / 15);
+}
+
+void SuggerimentiSoloSeAttivi(QWidget* finestra) {
+    auto* filtro = new SuggerimentiAttivi(finestra);
+    for (QAbstractButton* pulsante : finestra->findChildren<QAbstractButton*>()) {
+        pulsante->installEventFilter(filtro);
+    }
+}
+
+QFont CarattereCheContiene(const QFont& carattere, const QString& testo, int spazio) {
+    QFont adatto = carattere;
+    while (adatto.pointSizeF() > 4.0 && QFontMetrics(adatto).horizontalAdvance(testo) > spazio) {
+        adatto.setPointSizeF(adatto.pointSizeF() - 0.5);
+    }
+    return adatto;
 }

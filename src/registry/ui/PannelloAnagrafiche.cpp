@@ -3,9 +3,29 @@
 #include <QDesktopServices>
 #include <QFocusEvent>
 
+#include "archive/ErroriDB.h"
+#include "archive/Schema.h"
 #include "core/Contesto.h"
 #include "core/Dialoghi.h"
 #include "ui_PannelloAnagrafiche.h"
+
+namespace {
+// A field of the card as the user reads it.
+QString NomeCampo(const QString& campo) {
+    static const std::pair<const char*, const char*> nomi[] = {{"RagioneSociale", "Rag.Sociale"},
+                                                               {"PIva", "PIva"},
+                                                               {"CodiceFiscale", "Codice fiscale"},
+                                                               {"Citta", "Città"},
+                                                               {"Email", "em@il"},
+                                                               {"Web", "web"}};
+    for (const auto& [nome, mostrato] : nomi) {
+        if (campo == QLatin1String(nome)) {
+            return QString::fromUtf8(mostrato);
+        }
+    }
+    return campo;
+}
+}  // namespace
 
 PannelloAnagrafiche::PannelloAnagrafiche(Contesto& contesto, QWidget* parent)
     : QFrame(parent),
@@ -26,6 +46,9 @@ PannelloAnagrafiche::PannelloAnagrafiche(Contesto& contesto, QWidget* parent)
     // then be saved over that one), and take leaving the box or Enter for a pick of the entry
     // that matches the text (the stored card would replace everything typed on the panel).
     ui->RagioneSociale->setCompleter(nullptr);
+    // The list draws its text in its line edit, which does not take the list's bold type by
+    // itself once the main window's style sheet has polished it.
+    ui->RagioneSociale->lineEdit()->setFont(ui->RagioneSociale->font());
     disconnect(ui->RagioneSociale->lineEdit(), &QLineEdit::editingFinished, ui->RagioneSociale,
                nullptr);
     connect(ui->RagioneSociale, &QComboBox::activated, this, [this](int) { CaricaDatiCliente(); });
@@ -141,7 +164,24 @@ void PannelloAnagrafiche::Command7_Click() {
     }
     const ErroreDB e = SalvaScheda(c_, LeggiControlli());
     if (!e.ok()) {
-        c_.dialoghi->Messaggio(MessaggioErrore(e), Icona::Errore);
+        // A text too long for its field: which one, with the focus there to mend it.
+        const CampoTroppoLungo campo = CampoRifiutato(e, {&Schema::TabellaCliFor});
+        QWidget* box = nullptr;
+        for (QWidget* controllo : findChildren<QWidget*>()) {
+            if (!campo.campo.isEmpty() &&
+                controllo->objectName().compare(campo.campo, Qt::CaseInsensitive) == 0) {
+                box = controllo;
+            }
+        }
+        if (box == nullptr) {
+            c_.dialoghi->Messaggio(MessaggioErrore(e), Icona::Errore);
+            return;
+        }
+        c_.dialoghi->Messaggio(QStringLiteral("%1: al massimo %2 caratteri")
+                                   .arg(NomeCampo(campo.campo))
+                                   .arg(campo.massimo),
+                               Icona::Errore);
+        box->setFocus(Qt::OtherFocusReason);
         return;
     }
     c_.dialoghi->Messaggio(QStringLiteral("Registrazione Effettuata"), Icona::Informazione);

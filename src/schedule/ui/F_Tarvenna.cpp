@@ -14,6 +14,7 @@
 #include <climits>
 
 #include "archive/Archivio.h"
+#include "archive/ErroriDB.h"
 #include "archive/Schema.h"
 #include "archive/Variabili.h"
 #include "archive/Versione.h"
@@ -24,6 +25,7 @@
 #include "core/ui/Finestre.h"
 #include "output/EsportazioneExcel.h"
 #include "registry/ui/PannelloAnagrafiche.h"
+#include "schedule/ui/CellaImporto.h"
 #include "ui_F_Tarvenna.h"
 
 namespace {
@@ -59,22 +61,21 @@ qint64 ValoreIndice(const QString& testo) {
     return static_cast<qint64>(ValoreNumerico(testo));
 }
 
-// A figure is shown whole or not at all: a total wider than its box is drawn in a smaller type
-// rather than losing its first digits (a right-aligned box would show only its end).
-void MostraIntero(QLineEdit* box, const QString& testo) {
+// A figure is shown whole or not at all: a box's text wider than the box is drawn in a smaller
+// type, from the box's own size down, rather than losing its first digits.
+void AdattaCarattere(QLineEdit* box) {
     QFont carattere = box->font();
     if (!box->property("puntiDisegno").isValid()) {
         box->setProperty("puntiDisegno", carattere.pointSizeF());
     }
     carattere.setPointSizeF(box->property("puntiDisegno").toDouble());
     // The frame and the box's own inner margins.
-    const int spazio = box->contentsRect().width() - 6;
-    while (carattere.pointSizeF() > 4.0 &&
-           QFontMetrics(carattere).horizontalAdvance(testo) > spazio) {
-        carattere.setPointSizeF(carattere.pointSizeF() - 0.5);
-    }
-    box->setFont(carattere);
+    box->setFont(CarattereCheContiene(carattere, box->text(), box->contentsRect().width() - 6));
+}
+
+void MostraIntero(QLineEdit* box, const QString& testo) {
     box->setText(testo);
+    AdattaCarattere(box);
     box->setToolTip(testo);
     box->setCursorPosition(0);
 }
@@ -128,6 +129,7 @@ void F_Tarvenna::ImpostaAspetto() {
     for (QComboBox* box : {ui->CliFor, ui->ModalitaPagamento, ui->Stato}) {
         box->lineEdit()->installEventFilter(this);
     }
+    ui->RigheArt->viewport()->installEventFilter(this);
     ui->AnnoRif->lineEdit()->installEventFilter(this);
     ui->AnnoRif->lineEdit()->setAlignment(Qt::AlignCenter);
     // What is typed in a list box stays as typed: no completion to a listed value (a new name
@@ -173,6 +175,20 @@ void F_Tarvenna::ImpostaAspetto() {
     data.setLetterSpacing(QFont::PercentageSpacing, 94);
     ui->DataScadenza->setFont(data);
 
+    SuggerimentiSoloSeAttivi(this);
+    // The progress bar is the export's: shown while one runs, not an empty box while idle.
+    ui->ProgressBar->setVisible(false);
+    // The amount cells and boxes, like the totals, show a large figure whole: a movement of
+    // 1.234.567,50 read "234.567,50" in a box or column of its width.
+    for (int colonna : {ModelloMovimenti::ColPagamento, ModelloMovimenti::ColIncasso}) {
+        ui->RigheArt->setItemDelegateForColumn(colonna, new CellaImporto(ui->RigheArt));
+    }
+    for (QLineEdit* box : {ui->Pagamento, ui->Incasso}) {
+        connect(box, &QLineEdit::textChanged, box, [box] {
+            AdattaCarattere(box);
+            box->setToolTip(box->text());
+        });
+    }
     Esclusivi(ui->OrdinaPerInserimento, ui->OrdinaPerData);
     Esclusivi(ui->ConAnteprima, ui->Diretta);
 }
@@ -262,6 +278,17 @@ void F_Tarvenna::Collega() {
     connect(ui->CliFor, &QComboBox::activated, this,
             [this] { pannello_->CaricaDaCliFor(ui->CliFor->currentText()); });
 
+    connect(ui->PConfigurazione, &QToolButton::clicked, this, [this] {
+        if (ApriConfigurazione) {
+            ApriConfigurazione();
+        }
+    });
+    connect(ui->Command2, &QPushButton::clicked, this, [this] {
+        if (ApriSelezioneStampante) {
+            ApriSelezioneStampante();
+        }
+    });
+
     // Exits.
     connect(ui->Disconnetti, &QToolButton::clicked, this, [this] { close(); });
     connect(ui->Fine, &QToolButton::clicked, this, [this] {
@@ -276,18 +303,21 @@ void F_Tarvenna::Collega() {
 // ---------------------------------------------------------------------------------------------
 // Load
 
-F_Tarvenna::Passo F_Tarvenna::EseguiPasso(const std::function<ErroreDB()>& passo) {
+F_Tarvenna::Passo F_Tarvenna::EseguiPasso(const std::function<ErroreDB()>& passo,
+                                          const QDeadlineTimer& scadenza) {
     if (!passo) {
         return Passo::Continua;
     }
-    const ErroreDB e = RiprovaSeOccupato(c_, passo);
+    const ErroreDB e = RiprovaSeOccupato(c_, passo, scadenza);
     if (e.codice == CodiciErrore::FileNonTrovato || e.codice == CodiciErrore::TabellaNonTrovata) {
         return Passo::CreaArchivio;
     }
-    // Busy past the wait, or a file that is no archive at all (never to be created over): the
-    // window does not open on it.
+    // Busy past the wait, a file that is no archive at all (never to be created over), or a path
+    // that cannot be reached: the window does not open on it.
     if (ErroreOccupato(e.codice) || e.codice == CodiciErrore::NonUnArchivio ||
-        e.codice == CodiciErrore::ArchivioDanneggiato) {
+        e.codice == CodiciErrore::ArchivioDanneggiato ||
+        e.codice == CodiciErrore::CartellaNonAccessibile ||
+        e.codice == CodiciErrore::PercorsoTroppoLungo) {
         c_.dialoghi->Messaggio(MessaggioErrore(e), Icona::Errore);
         return Passo::Abbandona;
     }
@@ -331,8 +361,11 @@ F_Tarvenna::EsitoCaricamento F_Tarvenna::Form_Load() {
     CaricaAnnoRif();
 
     // Each step that reads the archive: a missing archive is created and the load starts
-    // afresh; a busy one is waited for, within limits.
-    auto passo = [this](const std::function<ErroreDB()>& f) { return EseguiPasso(f); };
+    // afresh; a busy one is waited for, within one bound for all the steps (not one each).
+    const QDeadlineTimer scadenza = ScadenzaAttesa(c_);
+    auto passo = [this, &scadenza](const std::function<ErroreDB()>& f) {
+        return EseguiPasso(f, scadenza);
+    };
     const Contesto::PassiApertura& passi = c_.passiApertura;
 
     if (Passo p = passo(passi.CaricaConfigurazione); p != Passo::Continua) {
@@ -472,7 +505,7 @@ void F_Tarvenna::Aggiorna() {
 void F_Tarvenna::AggiornaGriglia(const Filtro& filtro) {
     // The grid, its count and its totals come from one reading of the archive, so they always
     // describe the same movements, even while another copy of the program is saving.
-    std::vector<RigaMovimento> righe;
+    RigheMovimenti righe;
     Totali totali;
     filtroMostrato_ = filtro;
     const ErroreDB e = CaricaSelezione(c_, filtro, righe, totali);
@@ -493,9 +526,10 @@ void F_Tarvenna::AggiornaGriglia(const Filtro& filtro) {
 // The keys of the movements the grid shows: what a bulk operation may touch.
 QList<qint64> F_Tarvenna::ChiaviMostrate() const {
     QList<qint64> chiavi;
-    chiavi.reserve(static_cast<qsizetype>(modello_.Righe().size()));
-    for (const RigaMovimento& r : modello_.Righe()) {
-        chiavi.append(r.Indice);
+    const RigheMovimenti& righe = modello_.Righe();
+    chiavi.reserve(righe.size());
+    for (qsizetype i = 0; i < righe.size(); ++i) {
+        chiavi.append(righe.Indice(i));
     }
     return chiavi;
 }
@@ -538,12 +572,12 @@ void F_Tarvenna::RigheArt_Click() {
         return;
     }
     const int riga = corrente.row();
-    const auto& righe = modello_.Righe();
-    if (riga < 0 || riga >= static_cast<int>(righe.size())) {
+    const RigheMovimenti& righe = modello_.Righe();
+    if (riga < 0 || riga >= righe.size()) {
         return;
     }
     modello_.ImpostaEvidenziata(riga);
-    const RigaMovimento& r = righe[static_cast<size_t>(riga)];
+    const RigaMovimento r = righe.Riga(riga);
     ui->Indice->setEditText(QString::number(r.Indice));
     ui->DataScadenza->setText(r.DataScadenza);
     ui->Descrizione->setText(r.Descrizione);
@@ -592,16 +626,52 @@ void F_Tarvenna::PulisciCampi() {
 }
 
 bool F_Tarvenna::controllacampi() {
-    if (DataValida(ui->DataScadenza->text())) {
-        return true;
+    if (!DataValida(ui->DataScadenza->text())) {
+        c_.dialoghi->Messaggio(QStringLiteral("VALORIZZARE IN MODO CORRETTO I CAMPI OBBLIGATORI"));
+        ui->DataScadenza->setFocus();
+        return false;
     }
-    c_.dialoghi->Messaggio(QStringLiteral("VALORIZZARE IN MODO CORRETTO I CAMPI OBBLIGATORI"));
-    ui->DataScadenza->setFocus();
-    return false;
+    // An amount that cannot be shown to the cent would be stored as something else (as 0).
+    for (const auto& [box, nome] :
+         {std::pair{ui->Pagamento, "Pagamento"}, std::pair{ui->Incasso, "Incasso"}}) {
+        if (!LeggiImportoControllato(box->text())) {
+            c_.dialoghi->Messaggio(MessaggioImportoNonValido(QLatin1String(nome)), Icona::Errore);
+            box->setFocus();
+            return false;
+        }
+    }
+    return true;
 }
 
 void F_Tarvenna::AvvisaErrore(const ErroreDB& errore) {
     c_.dialoghi->Messaggio(MessaggioErrore(errore), Icona::Errore);
+}
+
+// A text the archive refused as too long: which box, and how long it may be, with the focus there
+// to mend it. False when the refusal names no box of the entry row.
+bool F_Tarvenna::IndicaTestoTroppoLungo(const ErroreDB& errore) {
+    const CampoTroppoLungo campo =
+        CampoRifiutato(errore, {&Schema::TabellaMovimenti, &Schema::TabellaCliFor});
+    // The boxes by the field they fill, named as the grid's headings name them; the registry
+    // card's name is the customer or supplier typed in the entry row.
+    const std::tuple<const char*, QWidget*, const char*> caselle[] = {
+        {"Descrizione", ui->Descrizione, "Descrizione"},
+        {"CliFor", ui->CliFor, "Cliente/Fornitore"},
+        {"RagioneSociale", ui->CliFor, "Cliente/Fornitore"},
+        {"Riferimento", ui->Riferimento, "Riferimento"},
+        {"ModalitaPagamento", ui->ModalitaPagamento, "Mod. Pagamento"},
+        {"Stato", ui->Stato, "Stato"}};
+    for (const auto& [nome, box, titolo] : caselle) {
+        if (campo.campo == QLatin1String(nome)) {
+            c_.dialoghi->Messaggio(QStringLiteral("%1: al massimo %2 caratteri")
+                                       .arg(QLatin1String(titolo))
+                                       .arg(campo.massimo),
+                                   Icona::Errore);
+            box->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+    }
+    return false;
 }
 
 void F_Tarvenna::Ins_Click() {
@@ -641,7 +711,9 @@ void F_Tarvenna::Ins_Click() {
 
     if (const ErroreDB e = SalvaMovimento(c_, m); !e.ok()) {
         // Nothing was stored: the row stays as typed, so the user can mend it or try again.
-        AvvisaErrore(e);
+        if (!IndicaTestoTroppoLungo(e)) {
+            AvvisaErrore(e);
+        }
         return;
     }
     PulisciCampi();
@@ -775,9 +847,9 @@ void F_Tarvenna::EsportaExcel_Click() {
     const auto ridisegna = [] {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
-    const std::vector<RigaMovimento>& righe = modello_.Righe();
+    const RigheMovimenti& righe = modello_.Righe();
     QProgressBar* barra = ui->ProgressBar;
-    barra->setMaximum(static_cast<int>(std::min<size_t>(righe.size() + 1, INT_MAX)));
+    barra->setMaximum(static_cast<int>(std::min<qsizetype>(righe.size() + 1, INT_MAX)));
     barra->setValue(0);
     barra->show();
     ridisegna();
@@ -856,6 +928,14 @@ void F_Tarvenna::LasciaData(QLineEdit* box) {
 }
 
 bool F_Tarvenna::eventFilter(QObject* oggetto, QEvent* evento) {
+    // While a change of movements waits for a busy archive, a click or a key in the grid is
+    // ignored: it would load another movement into the entry row under the question about the
+    // one being saved or deleted.
+    if (cambioInCorso_ && (oggetto == ui->RigheArt || oggetto == ui->RigheArt->viewport()) &&
+        (evento->type() == QEvent::MouseButtonPress ||
+         evento->type() == QEvent::MouseButtonDblClick || evento->type() == QEvent::KeyPress)) {
+        return true;
+    }
     // The combo boxes' own line edits stand for their combo box.
     QWidget* box = qobject_cast<QWidget*>(oggetto);
     if (auto* riga = qobject_cast<QLineEdit*>(oggetto)) {

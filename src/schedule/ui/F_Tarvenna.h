@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QDeadlineTimer>
+
 #include <QWidget>
 #include <functional>
 
@@ -36,6 +38,10 @@ class F_Tarvenna : public QWidget {
     // The structure check run when the load finds no archive or a missing table. The program
     // sets it to the one with the creation window; on its own the window runs it silently.
     std::function<EsitoControllo()> ControlloStruttura;
+    // The configuration window (PConfigurazione) and the default printer's window (Command2, the
+    // "S" button), opened by the program.
+    std::function<void()> ApriConfigurazione;
+    std::function<void()> ApriSelezioneStampante;
 
     // The calendar for one date box; the picked date text, or empty.
     QString ScegliData();
@@ -81,7 +87,8 @@ class F_Tarvenna : public QWidget {
 
   private:
     enum class Passo { Continua, CreaArchivio, Abbandona };
-    Passo EseguiPasso(const std::function<ErroreDB()>& passo);
+    // A busy archive is waited for until `scadenza`, one bound for the whole load.
+    Passo EseguiPasso(const std::function<ErroreDB()>& passo, const QDeadlineTimer& scadenza);
     EsitoCaricamento CreaArchivio();
     bool Versione();
     void Collega();
@@ -94,6 +101,7 @@ class F_Tarvenna : public QWidget {
     void MemorizzaOrdinamento();
     void MemorizzaStampa();
     void AvvisaErrore(const ErroreDB& errore);
+    bool IndicaTestoTroppoLungo(const ErroreDB& errore);
     void PannelloChiuso();
     void FuocoSullaData();
     void ColoraCommand5(bool aperto);

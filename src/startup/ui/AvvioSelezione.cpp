@@ -4,12 +4,15 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QKeyEvent>
+#include <QScopedValueRollback>
 #include <QTimer>
 #include <QUrl>
+#include <utility>
 
 #include "core/Contesto.h"
 #include "core/Dialoghi.h"
 #include "core/ui/Finestre.h"
+#include "startup/AggiornamentoOnLine.h"
 #include "startup/Avvio.h"
 #include "startup/Percorsi.h"
 #include "startup/ui/info.h"
@@ -41,7 +44,9 @@ AvvioSelezione::AvvioSelezione(Contesto& contesto, QWidget* parent)
     for (QPushButton* pulsante : findChildren<QPushButton*>()) {
         pulsante->setAutoDefault(true);
     }
+    SuggerimentiSoloSeAttivi(this);
     ui->CartellaArchivi->installEventFilter(this);
+    ui->CartellaArchivi->viewport()->installEventFilter(this);
 
     TimerRefresh->setObjectName(QStringLiteral("TimerRefresh"));
     TimerRefresh->setInterval(5000);
@@ -51,7 +56,8 @@ AvvioSelezione::AvvioSelezione(Contesto& contesto, QWidget* parent)
     // selects: an archive renamed, or a share lost for a moment, would move the main window's
     // work onto another archive. So it refreshes only while the window is on screen.
     connect(TimerRefresh, &QTimer::timeout, this, [this] {
-        if (isVisible()) {
+        // A tick during the wait for an archive is skipped: the next one comes in 5 seconds.
+        if (isVisible() && !selezioneInCorso_) {
             AggiornaElenco();
         }
     });
@@ -66,6 +72,10 @@ AvvioSelezione::AvvioSelezione(Contesto& contesto, QWidget* parent)
     connect(ui->Impostazioni, &QPushButton::clicked, this,
             [this] { ApriChiudiImpostazioni(!impostazioniAperte_); });
     connect(ui->MostraInfo, &QPushButton::clicked, this, &AvvioSelezione::MostraInfo_Click);
+    connect(ui->AggiornamentoOnLine, &QPushButton::clicked, this, [this] {
+        ui->OK->setFocus();
+        ::AggiornamentoOnLine(c_);
+    });
     connect(ui->ApriCartellaArchivi, &QPushButton::clicked, this,
             &AvvioSelezione::ApriCartellaArchivi_Click);
     connect(ui->SelezionaPercorso, &QPushButton::clicked, this,
@@ -145,16 +155,39 @@ void AvvioSelezione::Form_Activate() {
 }
 
 void AvvioSelezione::AggiornaElenco() {
+    if (selezioneInCorso_) {
+        aggiornaDopoSelezione_ = true;
+        return;
+    }
     AggiornaDBPath_e_Variabili(c_, Percorso(), Nome());
     const ElencoArchivi elenco = LeggiElencoArchivi(Percorso());
-    ui->CartellaArchivi->clear();
     if (!elenco.ok()) {
+        ui->CartellaArchivi->clear();
         ImpostaNome(QString());
         ImpostaMessaggio(QStringLiteral("%1 (%2)").arg(elenco.descrizione).arg(elenco.codice));
         return;
     }
-    ui->CartellaArchivi->addItems(elenco.nomi);
+    QStringList elencate;
+    for (int i = 0; i < ui->CartellaArchivi->count(); ++i) {
+        elencate << ui->CartellaArchivi->item(i)->text();
+    }
+    // The same names as shown: the list is left as it is, so a refresh every few seconds does
+    // not take the user's scrolling back to the chosen archive.
+    const bool invariato = elencate == elenco.nomi;
+    if (!invariato) {
+        ui->CartellaArchivi->clear();
+        ui->CartellaArchivi->addItems(elenco.nomi);
+    }
 
+    // Selecting an entry runs the archive-selected step, also when it is the one already
+    // selected in a list that did not change.
+    const auto seleziona = [this](qsizetype riga) {
+        if (ui->CartellaArchivi->currentRow() == riga) {
+            ArchivioSelezionato();
+        } else {
+            ui->CartellaArchivi->setCurrentRow(static_cast<int>(riga));
+        }
+    };
     const QString nome = Nome();
     if (!nome.isEmpty() && !elenco.nomi.isEmpty()) {
         // The exact name first: on a file system that tells letter case apart, two archives may
@@ -166,14 +199,14 @@ void AvvioSelezione::AggiornaElenco() {
             }
         }
         if (trovato >= 0) {
-            ui->CartellaArchivi->setCurrentRow(static_cast<int>(trovato));
+            seleziona(trovato);
             return;
         }
     }
-    if (!elenco.nomi.isEmpty() && ui->CartellaArchivi->currentRow() < 0 &&
-        !elenco.nomi.front().trimmed().isEmpty()) {
+    // The list as read holds no selection yet: the first archive is taken.
+    if (!elenco.nomi.isEmpty() && !elenco.nomi.front().trimmed().isEmpty()) {
         ImpostaNome(elenco.nomi.front());
-        ui->CartellaArchivi->setCurrentRow(0);
+        seleziona(0);
         return;
     }
     ImpostaNome(QString());
@@ -198,6 +231,7 @@ void AvvioSelezione::AbilitaOK() {
 }
 
 void AvvioSelezione::ArchivioSelezionato() {
+    const QScopedValueRollback<bool> inCorso(selezioneInCorso_, true);
     const QListWidgetItem* voce = ui->CartellaArchivi->currentItem();
     if (voce && !voce->text().isEmpty()) {
         ImpostaNome(voce->text());
@@ -207,8 +241,29 @@ void AvvioSelezione::ArchivioSelezionato() {
     const ImpostazioniBackup backup = CaricaImpostazioniBackup(c_, Nome());
     ui->PercorsoBackup->setText(backup.PercorsoBackup);
     ui->SalvataggioAutomatico->setChecked(backup.SalvataggioAutomatico);
-    ui->LabelBackup->setText(backup.LabelBackup);
+    MostraTitoloBackup(backup.LabelBackup);
     ImpostaMessaggio(backup.Messaggio);
+    if (std::exchange(aggiornaDopoSelezione_, false)) {
+        selezioneInCorso_ = false;
+        AggiornaElenco();
+    }
+}
+
+// The frame's title names the archive: a long name is shortened in its middle, so that its start
+// and its end both show, and the tooltip gives the whole title.
+void AvvioSelezione::MostraTitoloBackup(const QString& titolo) {
+    QString testo = titolo;
+    const QString nome = Nome();
+    const QFontMetrics misure(ui->LabelBackup->font());
+    const int spazio = ui->LabelBackup->contentsRect().width();
+    if (misure.horizontalAdvance(titolo) > spazio) {
+        const bool conNome = !nome.isEmpty() && titolo.endsWith(nome);
+        const QString inizio = conNome ? titolo.left(titolo.size() - nome.size()) : QString();
+        testo = inizio + misure.elidedText(conNome ? nome : titolo, Qt::ElideMiddle,
+                                           spazio - misure.horizontalAdvance(inizio));
+    }
+    ui->LabelBackup->setText(testo);
+    ui->LabelBackup->setToolTip(testo == titolo ? QString() : titolo);
 }
 
 void AvvioSelezione::ApriChiudiImpostazioni(bool apri) {
@@ -224,12 +279,21 @@ void AvvioSelezione::ApriChiudiImpostazioni(bool apri) {
 }
 
 void AvvioSelezione::OK_Click() {
-    // Double click and Enter in the list come here too: only with an archive that can be opened.
-    if (!ui->OK->isEnabled()) {
+    // Double click and Enter in the list come here too: only with an archive that can be opened,
+    // and not while the one chosen is still being read.
+    if (!ui->OK->isEnabled() || selezioneInCorso_) {
         return;
     }
-    AggiornaDBPath_e_Variabili(c_, Percorso(), Nome());
-    MemorizzaPercorso(c_, Percorso(), Nome());
+    const bool percorso = AggiornaDBPath_e_Variabili(c_, Percorso(), Nome());
+    const bool impostazioni = MemorizzaPercorso(c_, Percorso(), Nome());
+    if (!percorso || !impostazioni) {
+        // The archive opens all the same; the files beside the program keep the last choice
+        // they could hold whole.
+        c_.dialoghi->Messaggio(QStringLiteral("La scelta dell'archivio non è stata salvata (disco "
+                                              "pieno o in sola lettura): al prossimo avvio sarà "
+                                              "proposta la scelta precedente."),
+                               Icona::Avviso);
+    }
     ApriChiudiImpostazioni(false);
     // Hidden first: a main window that cannot open brings this window back at once.
     hide();
@@ -309,6 +373,14 @@ void AvvioSelezione::closeEvent(QCloseEvent* evento) {
 }
 
 bool AvvioSelezione::eventFilter(QObject* oggetto, QEvent* evento) {
+    // A click or a key in the list while the archive chosen is still being read is ignored: half
+    // applied, it would highlight one archive and have OK open another.
+    if (selezioneInCorso_ &&
+        (oggetto == ui->CartellaArchivi || oggetto == ui->CartellaArchivi->viewport()) &&
+        (evento->type() == QEvent::MouseButtonPress ||
+         evento->type() == QEvent::MouseButtonDblClick || evento->type() == QEvent::KeyPress)) {
+        return true;
+    }
     if (oggetto == ui->CartellaArchivi && evento->type() == QEvent::KeyPress) {
         const int tasto = static_cast<QKeyEvent*>(evento)->key();
         if (tasto == Qt::Key_Return || tasto == Qt::Key_Enter) {

@@ -58,6 +58,7 @@ class AvvioSelezione : public QWidget {
     void MessaggioCambiato();
     void AbilitaOK();
     void ArchivioSelezionato();
+    void MostraTitoloBackup(const QString& titolo);
     void OK_Click();
     void annulla_Click();
     void MostraInfo_Click();
@@ -71,6 +72,11 @@ class AvvioSelezione : public QWidget {
     info* info_ = nullptr;
     bool primaAttivazione_ = false;
     bool impostazioniAperte_ = false;
+    // The chosen archive is being read (its backup settings), maybe waiting for a busy archive
+    // while events are processed: the list, Nome and PercorsoArchivio must not move meanwhile.
+    bool selezioneInCorso_ = false;
+    // A change of folder asked for during that wait, done once it is over.
+    bool aggiornaDopoSelezione_ = false;
     // The first line of "Percorso.txt" as found at load, before this run rewrote it.
     std::optional<QString> rigaFilePercorso_;
 };

@@ -6,7 +6,13 @@
 
 #include "archive/ui/Attendere.h"
 #include "archive/ui/F_CreazioneDB.h"
+#include "config/Configurazione.h"
+#include "config/Password.h"
+#include "config/ui/F_Configurazioni.h"
+#include "config/ui/F_Pass.h"
 #include "core/Dialoghi.h"
+#include "output/Stampanti.h"
+#include "output/ui/F_SelezioneStampante.h"
 #include "schedule/ui/F_Tarvenna.h"
 #include "startup/Avvio.h"
 #include "startup/ui/AvvioSelezione.h"
@@ -15,9 +21,26 @@ Programma::Programma(Contesto& c, QObject* parent)
     : QObject(parent), c_(c), attesa_(std::make_unique<Attendere>()) {
     c_.MostraAttesa = [this] { attesa_->Mostra(); };
     c_.ElaboraEventi = [] { QApplication::processEvents(); };
+    // The program ends by its own road only (annulla, Fine, the startup window's close box, a
+    // refused password). Between the startup window hiding and the main window showing, a message
+    // box or the creation window may be all there is on screen: Qt would end the program when
+    // the user closed it, after the archive was created and before its window opened.
+    QApplication::setQuitOnLastWindowClosed(false);
+    c_.stampanti = &stampanti_;
+    c_.passiApertura.CaricaConfigurazione = [this] { return CaricaConfigurazione(c_); };
+    c_.passiApertura.VerificaPassword = [this] {
+        return VerificaPassword(c_, [this] { return ChiediPasswordConFinestra(c_); });
+    };
+    c_.passiApertura.StampantePredefinita = [this] { return AggiornaStampantePredefinita(c_); };
 }
 
 Programma::~Programma() {
+    // The windows hold the context by reference: none may outlive the program that owns it.
+    delete configurazione_.data();
+    if (principale_) {
+        principale_->disconnect(this);
+        delete principale_.data();
+    }
     delete avvio_.data();
 }
 
@@ -74,6 +97,8 @@ void Programma::ApriPrincipale() {
         auto* finestra = new F_Tarvenna(c_);
         finestra->setAttribute(Qt::WA_DeleteOnClose);
         finestra->ControlloStruttura = [this] { return EseguiControlloStruttura(); };
+        finestra->ApriConfigurazione = [this] { ApriConfigurazione(); };
+        finestra->ApriSelezioneStampante = [this] { ApriSelezioneStampante(); };
         const F_Tarvenna::EsitoCaricamento esito = finestra->Form_Load();
         if (esito == F_Tarvenna::EsitoCaricamento::Aperta) {
             connect(finestra, &F_Tarvenna::Disconnessa, this, [this] { MostraAvvio(); });
@@ -98,7 +123,39 @@ void Programma::ApriPrincipale() {
     }
 }
 
+void Programma::ApriConfigurazione() {
+    if (configurazione_) {
+        configurazione_->raise();
+        configurazione_->activateWindow();
+        return;
+    }
+    auto* finestra = new F_Configurazioni(c_);
+    finestra->setAttribute(Qt::WA_DeleteOnClose);
+    finestra->ChiediPassword = [this] { return ChiediPasswordConFinestra(c_); };
+    finestra->ControlloStruttura = [this] { return EseguiControlloStruttura(); };
+    finestra->RiapriPrincipale = [this] { ApriPrincipale(); };
+    if (!finestra->Form_Load()) {
+        delete finestra;
+        return;
+    }
+    configurazione_ = finestra;
+    finestra->show();
+}
+
+void Programma::ApriSelezioneStampante() {
+    F_SelezioneStampante finestra(c_, principale_);
+    finestra.exec();
+}
+
+F_Configurazioni* Programma::Configurazione() const {
+    return configurazione_;
+}
+
 void Programma::MostraAvvio() {
+    // The configuration window belongs to the archive the main window had open.
+    if (configurazione_) {
+        configurazione_->ChiudiSenzaRiaprire();
+    }
     // Loaded once per run: its load and first activation must not run again when the main window
     // hands control back.
     if (!avvio_) {

@@ -6,8 +6,10 @@
 
 #include "archive/ControlloStruttura.h"
 #include "core/Contesto.h"
+#include "output/ui/StampantiQt.h"
 
 class Attendere;
+class F_Configurazioni;
 class F_CreazioneDB;
 class QWidget;
 
@@ -31,11 +33,17 @@ class Programma : public QObject {
     void ApriPrincipale();
     // The startup window again, after the main window closed (Disconnetti).
     void MostraAvvio();
+    // The configuration window on PercorsoArchivio (its load asks the password); the one already
+    // open is brought to the front instead.
+    void ApriConfigurazione();
+    // The default printer's window, modal over the main window.
+    void ApriSelezioneStampante();
 
     Contesto& contesto() { return c_; }
     F_CreazioneDB& Creazione();
     QWidget* Principale() const;
     QWidget* Avvio() const;
+    F_Configurazioni* Configurazione() const;
 
   private:
     Contesto& c_;
@@ -43,4 +51,6 @@ class Programma : public QObject {
     std::unique_ptr<F_CreazioneDB> creazione_;
     QPointer<QWidget> principale_;
     QPointer<QWidget> avvio_;
+    QPointer<F_Configurazioni> configurazione_;
+    ElencoStampantiQt stampanti_;
 };

@@ -3,13 +3,34 @@
 #include <QPushButton>
 
 #include "core/Contesto.h"
+#include "core/ui/Finestre.h"
+#include "startup/Informazioni.h"
 #include "ui_info.h"
 
 info::info(const Contesto& contesto, QWidget* parent) : QDialog(parent), ui(new Ui::info) {
     ui->setupUi(this);
     setFixedSize(size());
-    ui->Versione->setText(QStringLiteral("Versione ") + contesto.VersioneProgramma);
+    const InformazioniProgramma dati = LeggiInformazioni(contesto);
+    ui->NomeProgramma->setText(dati.NomeProgramma);
+    ui->Versione->setText(QStringLiteral("Versione ") + dati.Versione);
+    ui->Produttore->setText(QStringLiteral("Prodotto da: ") + dati.Produttore);
+    if (dati.SitoWeb.isEmpty()) {
+        ui->SitoWeb->setTextFormat(Qt::PlainText);
+        ui->SitoWeb->setText(QStringLiteral("Sito web: non indicato"));
+    } else if (IndirizzoWeb(dati.SitoWeb)) {
+        ui->SitoWeb->setTextFormat(Qt::RichText);
+        ui->SitoWeb->setOpenExternalLinks(true);
+        ui->SitoWeb->setText(QStringLiteral("Sito web: <a href=\"%1\">%2</a>")
+                                 .arg(dati.SitoWeb.toHtmlEscaped(), dati.SitoWeb.toHtmlEscaped()));
+    } else {
+        // Shown as written, but not a link: it is no web page.
+        ui->SitoWeb->setTextFormat(Qt::PlainText);
+        ui->SitoWeb->setText(QStringLiteral("Sito web: ") + dati.SitoWeb);
+    }
+    ui->SitoWeb->setToolTip(dati.SitoWeb);
+    ui->Licenza->setText(QStringLiteral("Licenza: ") + dati.Licenza);
     connect(ui->Chiudi, &QPushButton::clicked, this, &QDialog::accept);
+    CentraFinestra(this);
 }
 
 info::~info() {

@@ -7,7 +7,7 @@ class info;
 }
 struct Contesto;
 
-// The about window: the program's name and version.
+// The about window: the program's name and version, its maker, web address and licence.
 class info : public QDialog {
     Q_OBJECT
   public:

@@ -1,0 +1,287 @@
+#include <QFileInfo>
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+#include "app/cli.h"
+#include "archive/Schema.h"
+#include "config/Configurazione.h"
+#include "config/Password.h"
+
+#ifdef Q_OS_UNIX
+#include <termios.h>
+#include <unistd.h>
+#endif
+
+namespace cli {
+
+namespace {
+// The fields the command line may set: the company header, the backup settings and the printers.
+// The logo, the password and the hidden bank data are left to the window and to `password`.
+struct CampoImpostabile {
+    const char* nome;
+    bool flag;  // 0 or 1
+};
+constexpr CampoImpostabile campiImpostabili[] = {
+    {"RagSociale", false},
+    {"Indirizzo", false},
+    {"Cap", false},
+    {"Comune", false},
+    {"Provincia", false},
+    {"Piva", false},
+    {"CodiceFiscale", false},
+    {"Tel", false},
+    {"Fax", false},
+    {"VisualizzaIntestazione", true},
+    {"VisualizzaLogo", true},
+    {"PercorsoBackup", false},
+    {"SalvataggioAutomatico", true},
+    {"prnDocs", false},
+    {"prnDocsPDF", false},
+};
+
+int DimensioneCampo(const QString& nome) {
+    for (const DefinizioneCampo& campo : Schema::Configurazioni.campi) {
+        if (nome == QLatin1String(campo.nome)) {
+            return campo.dimensione;
+        }
+    }
+    return 0;
+}
+
+void Imposta(RigaConfigurazione& riga, const QString& nome, const QString& valore) {
+    using R = RigaConfigurazione;
+    static const QMap<QString, QString R::*> testi{
+        {QStringLiteral("RagSociale"), &R::RagSociale},
+        {QStringLiteral("Indirizzo"), &R::Indirizzo},
+        {QStringLiteral("Cap"), &R::Cap},
+        {QStringLiteral("Comune"), &R::Comune},
+        {QStringLiteral("Provincia"), &R::Provincia},
+        {QStringLiteral("Piva"), &R::Piva},
+        {QStringLiteral("CodiceFiscale"), &R::CodiceFiscale},
+        {QStringLiteral("Tel"), &R::Tel},
+        {QStringLiteral("Fax"), &R::Fax},
+        {QStringLiteral("PercorsoBackup"), &R::PercorsoBackup},
+        {QStringLiteral("prnDocs"), &R::prnDocs},
+        {QStringLiteral("prnDocsPDF"), &R::prnDocsPDF},
+    };
+    static const QMap<QString, int R::*> flag{
+        {QStringLiteral("VisualizzaIntestazione"), &R::VisualizzaIntestazione},
+        {QStringLiteral("VisualizzaLogo"), &R::VisualizzaLogo},
+        {QStringLiteral("SalvataggioAutomatico"), &R::SalvataggioAutomatico},
+    };
+    if (testi.contains(nome)) {
+        riga.*testi.value(nome) = valore;
+    } else {
+        riga.*flag.value(nome) = valore.toInt();
+    }
+}
+
+bool Terminale() {
+#ifdef Q_OS_UNIX
+    return isatty(STDIN_FILENO) != 0;
+#else
+    return false;
+#endif
+}
+
+// One line of standard input; on a terminal the prompt goes to standard error and the typing is
+// not echoed. False at the end of the input.
+bool LeggiRiga(Ambiente& a, const QString& richiesta, QString& letta) {
+    std::string riga;
+    bool ok = false;
+    if (Terminale()) {
+        a.err << richiesta << Qt::flush;
+#ifdef Q_OS_UNIX
+        termios prima{};
+        const bool nascondi = tcgetattr(STDIN_FILENO, &prima) == 0;
+        if (nascondi) {
+            termios senzaEco = prima;
+            senzaEco.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+            tcsetattr(STDIN_FILENO, TCSAFLUSH, &senzaEco);
+        }
+        ok = static_cast<bool>(std::getline(std::cin, riga));
+        if (nascondi) {
+            tcsetattr(STDIN_FILENO, TCSAFLUSH, &prima);
+        }
+#endif
+        a.err << Qt::endl;
+    } else {
+        ok = static_cast<bool>(std::getline(std::cin, riga));
+    }
+    if (!riga.empty() && riga.back() == '\r') {
+        riga.pop_back();
+    }
+    letta = QString::fromStdString(riga);
+    std::fill(riga.begin(), riga.end(), '\0');
+    return ok;
+}
+
+constexpr const char* UsoConfigurazione =
+    "uso: tarvenna-cli configurazione ARCHIVIO [--CAMPO VALORE ...]";
+constexpr const char* UsoPassword = "uso: tarvenna-cli password ARCHIVIO [--rimuovi]";
+}  // namespace
+
+int ControllaPassword(Ambiente& a) {
+    QString memorizzata;
+    bool riga = false;
+    const ErroreDB e = LeggiPasswordMemorizzata(a.c, memorizzata, &riga);
+    // An archive without the table has no password yet; the structure check adds the table.
+    if (e.codice == CodiciErrore::TabellaNonTrovata) {
+        return Successo;
+    }
+    if (!e.ok()) {
+        a.err << MessaggioErrore(e) << Qt::endl;
+        return Fallimento;
+    }
+    if (!riga || memorizzata.isEmpty()) {
+        a.c.PasswordVerificata = true;
+        return Successo;
+    }
+    QString digitata;
+    const QByteArray ambiente = qgetenv("TARVENNA_PASSWORD");
+    if (!ambiente.isNull()) {
+        digitata = QString::fromUtf8(ambiente);
+    } else if (!LeggiRiga(a, QStringLiteral("Password: "), digitata)) {
+        a.err << QStringLiteral("L'archivio è protetto da password: nessuna password indicata")
+              << Qt::endl;
+        return Fallimento;
+    }
+    const bool giusta = PasswordCorrisponde(digitata, memorizzata);
+    CancellaPassword(digitata);
+    if (!giusta) {
+        a.err << QStringLiteral("PASSWORD ERRATA") << Qt::endl;
+        return Fallimento;
+    }
+    a.c.PasswordVerificata = true;
+    return Successo;
+}
+
+int ComandoConfigurazione(Ambiente& a, const QStringList& args) {
+    QStringList nomi;
+    for (const CampoImpostabile& campo : campiImpostabili) {
+        nomi << QLatin1String(campo.nome);
+    }
+    const Argomenti arg = LeggiArgomenti(args, nomi, {});
+    if (!arg.errore.isEmpty() || arg.posizionali.size() != 1) {
+        if (!arg.errore.isEmpty()) {
+            a.err << arg.errore << Qt::endl;
+        }
+        a.err << UsoConfigurazione << Qt::endl;
+        return Uso;
+    }
+    RigaConfigurazione nuova;
+    for (const CampoImpostabile& campo : campiImpostabili) {
+        const QString nome = QLatin1String(campo.nome);
+        if (!arg.opzioni.contains(nome)) {
+            continue;
+        }
+        const QString valore = arg.opzioni.value(nome);
+        if (campo.flag && valore != QLatin1String("0") && valore != QLatin1String("1")) {
+            a.err << QStringLiteral("%1 vale 0 oppure 1").arg(nome) << Qt::endl;
+            return Uso;
+        }
+        if (!campo.flag && valore.size() > DimensioneCampo(nome)) {
+            a.err << QStringLiteral("%1: al massimo %2 caratteri")
+                         .arg(nome)
+                         .arg(DimensioneCampo(nome))
+                  << Qt::endl;
+            return Uso;
+        }
+        Imposta(nuova, nome, valore);
+    }
+    if (const int esito = ApriArchivio(a, arg.posizionali.front()); esito != Successo) {
+        return esito;
+    }
+    if (!arg.opzioni.isEmpty()) {
+        const ErroreDB e =
+            SalvaCampiConfigurazione(a.c, a.c.PercorsoArchivio, nuova, arg.opzioni.keys());
+        if (!e.ok()) {
+            a.err << QStringLiteral("Configurazione non salvata: ") << MessaggioErrore(e)
+                  << Qt::endl;
+            return Fallimento;
+        }
+    }
+    RigaConfigurazione riga;
+    bool trovata = false;
+    const ErroreDB e = LeggiConfigurazione(a.c, a.c.PercorsoArchivio, riga, &trovata);
+    if (!e.ok()) {
+        a.err << MessaggioErrore(e) << Qt::endl;
+        return Fallimento;
+    }
+    if (!trovata) {
+        a.out << QStringLiteral("(nessuna configurazione: valori predefiniti)") << Qt::endl;
+    }
+    auto riga_ = [&](const char* nome, const QString& valore) {
+        a.out << nome << '\t' << valore << '\n';
+    };
+    riga_("RagSociale", riga.RagSociale);
+    riga_("Indirizzo", riga.Indirizzo);
+    riga_("Cap", riga.Cap);
+    riga_("Comune", riga.Comune);
+    riga_("Provincia", riga.Provincia);
+    riga_("Piva", riga.Piva);
+    riga_("CodiceFiscale", riga.CodiceFiscale);
+    riga_("Tel", riga.Tel);
+    riga_("Fax", riga.Fax);
+    riga_("VisualizzaIntestazione", QString::number(riga.VisualizzaIntestazione));
+    riga_("VisualizzaLogo", QString::number(riga.VisualizzaLogo));
+    riga_("Logo", QStringLiteral("%1 byte").arg(riga.Logo.size()));
+    riga_("PercorsoBackup", riga.PercorsoBackup);
+    riga_("SalvataggioAutomatico", QString::number(riga.SalvataggioAutomatico));
+    riga_("prnDocs", riga.prnDocs);
+    riga_("prnDocsPDF", riga.prnDocsPDF);
+    riga_("Banca", riga.Banca);
+    riga_("Abi", riga.Abi);
+    riga_("Cab", riga.Cab);
+    riga_("Cin", riga.Cin);
+    riga_("CC", riga.CC);
+    riga_("Iban", riga.Iban);
+    riga_("Agenzia", riga.Agenzia);
+    riga_("Password",
+          riga.Password.isEmpty() ? QStringLiteral("(nessuna)") : QStringLiteral("(impostata)"));
+    a.out.flush();
+    return Successo;
+}
+
+int ComandoPassword(Ambiente& a, const QStringList& args) {
+    const Argomenti arg = LeggiArgomenti(args, {}, {QStringLiteral("rimuovi")});
+    if (!arg.errore.isEmpty() || arg.posizionali.size() != 1) {
+        a.err << UsoPassword << Qt::endl;
+        return Uso;
+    }
+    if (const int esito = ApriArchivio(a, arg.posizionali.front()); esito != Successo) {
+        return esito;
+    }
+    QString nuova;
+    if (!arg.opzioni.contains(QStringLiteral("rimuovi"))) {
+        if (!LeggiRiga(a, QStringLiteral("Nuova password: "), nuova) || nuova.isEmpty()) {
+            a.err << QStringLiteral("Nessuna password indicata (--rimuovi per toglierla)")
+                  << Qt::endl;
+            return Uso;
+        }
+        if (Terminale()) {
+            QString ripetuta;
+            LeggiRiga(a, QStringLiteral("Ripeti la nuova password: "), ripetuta);
+            const bool uguali = ripetuta == nuova;
+            CancellaPassword(ripetuta);
+            if (!uguali) {
+                CancellaPassword(nuova);
+                a.err << QStringLiteral("Le due password non coincidono") << Qt::endl;
+                return Fallimento;
+            }
+        }
+    }
+    const ErroreDB e = ImpostaPassword(a.c, nuova);
+    CancellaPassword(nuova);
+    if (!e.ok()) {
+        a.err << QStringLiteral("Password non salvata: ") << MessaggioErrore(e) << Qt::endl;
+        return Fallimento;
+    }
+    a.out << (arg.opzioni.contains(QStringLiteral("rimuovi")) ? "PASSWORD RIMOSSA"
+                                                              : "PASSWORD IMPOSTATA CORRETTAMENTE")
+          << Qt::endl;
+    return Successo;
+}
+
+}  // namespace cli

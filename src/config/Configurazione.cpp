@@ -1,0 +1,203 @@
+#include "config/Configurazione.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <array>
+#include <variant>
+
+#include "archive/Archivio.h"
+#include "archive/Schema.h"
+#include "core/Contesto.h"
+#include "startup/Percorsi.h"
+
+namespace {
+using R = RigaConfigurazione;
+using Membro = std::variant<QString R::*, int R::*, QByteArray R::*>;
+
+struct CampoRiga {
+    const char* nome;
+    Membro membro;
+};
+
+// Every field of the table but the key, each with the member that holds it.
+const std::array<CampoRiga, 31> campi{{
+    {"RagSociale", &R::RagSociale},
+    {"Indirizzo", &R::Indirizzo},
+    {"Cap", &R::Cap},
+    {"Comune", &R::Comune},
+    {"Provincia", &R::Provincia},
+    {"Piva", &R::Piva},
+    {"Tel", &R::Tel},
+    {"Fax", &R::Fax},
+    {"Percorso", &R::Percorso},
+    {"PercorsoBackup", &R::PercorsoBackup},
+    {"prnDocs", &R::prnDocs},
+    {"Password", &R::Password},
+    {"VisualizzaIntestazione", &R::VisualizzaIntestazione},
+    {"VisualizzaLogo", &R::VisualizzaLogo},
+    {"SalvataggioAutomatico", &R::SalvataggioAutomatico},
+    {"NascondiCesi", &R::NascondiCesi},
+    {"MessaggioFineDoc", &R::MessaggioFineDoc},
+    {"MostraMessaggioFineDoc", &R::MostraMessaggioFineDoc},
+    {"Banca", &R::Banca},
+    {"Cab", &R::Cab},
+    {"Abi", &R::Abi},
+    {"Cin", &R::Cin},
+    {"CC", &R::CC},
+    {"Iban", &R::Iban},
+    {"Agenzia", &R::Agenzia},
+    {"X", &R::X},
+    {"Y", &R::Y},
+    {"PercorsoRicerca", &R::PercorsoRicerca},
+    {"Logo", &R::Logo},
+    {"CodiceFiscale", &R::CodiceFiscale},
+    {"prnDocsPDF", &R::prnDocsPDF},
+}};
+
+QString Tabella() {
+    return QLatin1String(Schema::Configurazioni.nome);
+}
+
+QString Chiave() {
+    return QLatin1String(Schema::Configurazioni.campi.front().nome);
+}
+
+void Leggi(const QSqlRecord& record, RigaConfigurazione& riga) {
+    riga.Indice = record.value(Chiave()).toInt();
+    for (const CampoRiga& campo : campi) {
+        const int i = record.indexOf(QLatin1String(campo.nome));
+        // A field the structure check has not added yet reads as a Null one: its default.
+        if (i < 0 || record.isNull(i)) {
+            continue;
+        }
+        const QVariant v = record.value(i);
+        std::visit(
+            [&](auto membro) {
+                using T = std::remove_reference_t<decltype(riga.*membro)>;
+                if constexpr (std::is_same_v<T, QString>) {
+                    riga.*membro = v.toString();
+                } else if constexpr (std::is_same_v<T, int>) {
+                    riga.*membro = v.toInt();
+                } else {
+                    riga.*membro = v.toByteArray();
+                }
+            },
+            campo.membro);
+    }
+}
+
+QVariant Valore(const RigaConfigurazione& riga, const CampoRiga& campo) {
+    return std::visit(
+        [&](auto membro) -> QVariant {
+            using T = std::remove_reference_t<decltype(riga.*membro)>;
+            if constexpr (std::is_same_v<T, QByteArray>) {
+                // No logo is Null, as the field of an archive that never had one.
+                return (riga.*membro).isEmpty() ? QVariant() : QVariant(riga.*membro);
+            } else {
+                return QVariant(riga.*membro);
+            }
+        },
+        campo.membro);
+}
+
+void Scrivi(Archivio& a, const RigaConfigurazione& riga, const QStringList& nomi) {
+    QStringList colonne;
+    QVariantList valori;
+    for (const CampoRiga& campo : campi) {
+        if (nomi.contains(QLatin1String(campo.nome))) {
+            colonne << QLatin1String(campo.nome);
+            valori << Valore(riga, campo);
+        }
+    }
+    if (colonne.isEmpty()) {
+        return;
+    }
+    const QVariant indice =
+        a.Valore(QStringLiteral("SELECT %1 FROM %2 ORDER BY %1 LIMIT 1").arg(Chiave(), Tabella()));
+    if (!indice.isValid()) {
+        QStringList segnaposti;
+        for (qsizetype i = 0; i < colonne.size(); ++i) {
+            segnaposti << QStringLiteral("?");
+        }
+        a.Esegui(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                     .arg(Tabella(), colonne.join(QStringLiteral(", ")),
+                          segnaposti.join(QStringLiteral(", "))),
+                 valori);
+        return;
+    }
+    QStringList assegnazioni;
+    for (const QString& colonna : colonne) {
+        assegnazioni << colonna + QStringLiteral(" = ?");
+    }
+    valori << indice;
+    a.Esegui(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
+                 .arg(Tabella(), assegnazioni.join(QStringLiteral(", ")), Chiave()),
+             valori);
+}
+}  // namespace
+
+RigaConfigurazione::RigaConfigurazione() : PercorsoBackup(CartellaBackupPredefinita()) {}
+
+QStringList CampiConfigurazione() {
+    QStringList nomi;
+    for (const CampoRiga& campo : campi) {
+        nomi << QLatin1String(campo.nome);
+    }
+    return nomi;
+}
+
+ErroreDB LeggiConfigurazione(Contesto& c, const QString& percorsoArchivio, RigaConfigurazione& riga,
+                             bool* trovata) {
+    bool letta = false;
+    riga = RigaConfigurazione();
+    const ErroreDB e = Opera(c, percorsoArchivio, Modo::Lettura, [&](Archivio& a) {
+        riga = RigaConfigurazione();
+        QSqlQuery q = a.Esegui(
+            QStringLiteral("SELECT * FROM %1 ORDER BY %2 LIMIT 1").arg(Tabella(), Chiave()));
+        letta = q.next();
+        if (letta) {
+            Leggi(q.record(), riga);
+        }
+    });
+    if (trovata) {
+        *trovata = e.ok() && letta;
+    }
+    return e;
+}
+
+ErroreDB SalvaCampiConfigurazione(Contesto& c, const QString& percorsoArchivio,
+                                  const RigaConfigurazione& riga, const QStringList& nomi) {
+    return Opera(c, percorsoArchivio, Modo::Scrittura, [&](Archivio& a) { Scrivi(a, riga, nomi); });
+}
+
+ErroreDB SalvaConfigurazione(Contesto& c, const QString& percorsoArchivio,
+                             const RigaConfigurazione& riga) {
+    return SalvaCampiConfigurazione(c, percorsoArchivio, riga, CampiConfigurazione());
+}
+
+ErroreDB LeggiConfigurazione(const QString& percorsoArchivio, RigaConfigurazione& riga) {
+    Contesto c;
+    return LeggiConfigurazione(c, percorsoArchivio, riga);
+}
+
+ErroreDB SalvaConfigurazione(const QString& percorsoArchivio, const RigaConfigurazione& riga) {
+    Contesto c;
+    return SalvaConfigurazione(c, percorsoArchivio, riga);
+}
+
+QString PercorsoBackupEffettivo(const RigaConfigurazione& riga) {
+    return riga.PercorsoBackup.isEmpty() ? CartellaBackupPredefinita() : riga.PercorsoBackup;
+}
+
+ErroreDB CaricaConfigurazione(Contesto& c) {
+    RigaConfigurazione riga;
+    bool trovata = false;
+    const ErroreDB e = LeggiConfigurazione(c, c.PercorsoArchivio, riga, &trovata);
+    if (!trovata) {
+        return e;
+    }
+    c.VisualizzaLogoConfigurato = riga.VisualizzaLogo != 0;
+    c.VisualizzaIntestazioneConfigurato = riga.VisualizzaIntestazione != 0;
+    c.PercorsoBackupConfigurato = PercorsoBackupEffettivo(riga);
+    return e;
+}

@@ -1,0 +1,379 @@
+#include "config/ui/F_Configurazioni.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+#include "archive/Archivio.h"
+#include "archive/Variabili.h"
+#include "config/IdentitaComputer.h"
+#include "config/Logo.h"
+#include "config/Password.h"
+#include "config/ui/F_Pass.h"
+#include "core/Contesto.h"
+#include "core/Dialoghi.h"
+#include "core/ui/Finestre.h"
+#include "output/Stampanti.h"
+#include "startup/Percorsi.h"
+#include "ui_F_Configurazioni.h"
+
+namespace {
+const QString PromptPassword =
+    QStringLiteral("-----------------Inserisci password----------------");
+const QString VarMostraNome = QStringLiteral("F_Configurazioni_MostraNome");
+const QString VarMostraIpPrivato = QStringLiteral("F_Configurazioni_MostraIpPrivato");
+const QString VarMostraIpPubblico = QStringLiteral("F_Configurazioni_MostraIpPubblico");
+
+bool ArchivioDaCreare(const ErroreDB& e) {
+    return e.codice == CodiciErrore::FileNonTrovato || e.codice == CodiciErrore::TabellaNonTrovata;
+}
+}  // namespace
+
+F_Configurazioni::F_Configurazioni(Contesto& contesto, QWidget* parent)
+    : QWidget(parent), ui(new Ui::F_Configurazioni), c_(contesto) {
+    ui->setupUi(this);
+    // No close box: the window is left through Chiudi only.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setFixedSize(size());
+
+    // The frame "Dati Computer" lies inside the window, where the user can reach it.
+    ui->Frame14->setVisible(true);
+    ui->Frame7->setVisible(false);
+    ui->Frame8->setVisible(false);
+    ui->Frame9->setVisible(false);
+
+    ui->prnDocs->installEventFilter(this);
+    ui->prnDocs->lineEdit()->installEventFilter(this);
+    ui->Password->installEventFilter(this);
+    ui->Password->setStyleSheet(MascheraPassword);
+    ImpostaPromptPassword();
+
+    connect(ui->Command4, &QPushButton::clicked, this, [this] { Command4_Click(); });
+    connect(ui->Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+    connect(ui->Command11, &QPushButton::clicked, this, [this] { Command11_Click(); });
+    connect(ui->Command8, &QPushButton::clicked, this, [this] { Command8_Click(); });
+    connect(ui->Command20, &QPushButton::clicked, this, [this] { Command20_Click(); });
+    connect(ui->Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
+    connect(ui->MostraDati, &QPushButton::clicked, this, [this] { MostraDati_Click(); });
+    connect(ui->Password, &QLineEdit::textChanged, this,
+            [this] { ui->Command11->setEnabled(true); });
+
+    // At most one of the two printout options is ticked after any click.
+    connect(ui->VisualizzaIntestazione, &QCheckBox::clicked, this, [this] {
+        if (ui->VisualizzaLogo->isChecked()) {
+            ui->VisualizzaLogo->setChecked(false);
+        }
+    });
+    connect(ui->VisualizzaLogo, &QCheckBox::clicked, this, [this] {
+        if (ui->VisualizzaIntestazione->isChecked()) {
+            ui->VisualizzaIntestazione->setChecked(false);
+        }
+    });
+
+    const auto memorizza = [this](QCheckBox* casella, const QString& variabile) {
+        connect(casella, &QCheckBox::clicked, this, [this, casella, variabile] {
+            // Only the box's memory across openings is lost when this fails.
+            ScriviVariabile(c_, variabile,
+                            casella->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+        });
+    };
+    memorizza(ui->MostraNome, VarMostraNome);
+    memorizza(ui->MostraIpPrivato, VarMostraIpPrivato);
+    memorizza(ui->MostraIpPubblico, VarMostraIpPubblico);
+}
+
+F_Configurazioni::~F_Configurazioni() {
+    delete ui;
+}
+
+void F_Configurazioni::ImpostaPromptPassword() {
+    ui->Password->blockSignals(true);
+    ui->Password->setEchoMode(QLineEdit::Normal);
+    ui->Password->setText(PromptPassword);
+    ui->Password->blockSignals(false);
+}
+
+bool F_Configurazioni::Form_Load() {
+    CentraFinestra(this);
+
+    if (!c_.RitornoDaConfigurazione) {
+        const std::function<bool()> chiedi =
+            ChiediPassword ? ChiediPassword : [this] { return ChiediPasswordConFinestra(c_); };
+        const ErroreDB e = RiprovaSeOccupato(c_, [&] { return VerificaPassword(c_, chiedi); });
+        if (ArchivioDaCreare(e)) {
+            Command2_Click();
+            c_.dialoghi->Messaggio(QStringLiteral("ESEGUITA CREAZIONE DATABASE"),
+                                   Icona::Informazione);
+        }
+        if (!c_.PasswordVerificata) {
+            if (c_.Termina) {
+                c_.Termina(EXIT_SUCCESS);
+            }
+            return false;
+        }
+    }
+
+    ui->MostraNome->setChecked(ValoreNumerico(LeggiVariabile(c_, VarMostraNome)) != 0);
+    ui->MostraIpPrivato->setChecked(ValoreNumerico(LeggiVariabile(c_, VarMostraIpPrivato)) != 0);
+    ui->MostraIpPubblico->setChecked(ValoreNumerico(LeggiVariabile(c_, VarMostraIpPubblico)) != 0);
+    ui->Command11->setEnabled(false);
+    caricastampanti();
+    ui->PercorsoBackup->setText(CartellaBackupPredefinita());
+
+    RigaConfigurazione riga;
+    const ErroreDB e =
+        RiprovaSeOccupato(c_, [&] { return LeggiConfigurazione(c_, c_.PercorsoArchivio, riga); });
+    if (ArchivioDaCreare(e)) {
+        c_.dialoghi->Messaggio(QStringLiteral("Eseguire creazione database"), Icona::Errore);
+        return true;
+    }
+    if (e.ok()) {
+        CaricaRiga(riga);
+    }
+    return true;
+}
+
+void F_Configurazioni::CaricaRiga(const RigaConfigurazione& riga) {
+    ui->RagSociale->setText(riga.RagSociale);
+    ui->Indirizzo->setText(riga.Indirizzo);
+    ui->Cap->setText(riga.Cap);
+    ui->Comune->setText(riga.Comune);
+    ui->Provincia->setText(riga.Provincia);
+    ui->Piva->setText(riga.Piva);
+    ui->CodiceFiscale->setText(riga.CodiceFiscale);
+    ui->Tel->setText(riga.Tel);
+    ui->Fax->setText(riga.Fax);
+    ui->PercorsoBackup->setText(riga.PercorsoBackup);
+    ui->VisualizzaIntestazione->setChecked(riga.VisualizzaIntestazione != 0);
+    ui->VisualizzaLogo->setChecked(riga.VisualizzaLogo != 0);
+    ui->SalvataggioAutomatico->setChecked(riga.SalvataggioAutomatico != 0);
+    ui->prnDocs->setEditText(riga.prnDocs);
+    ui->Banca->setText(riga.Banca);
+    ui->Cab->setText(riga.Cab);
+    ui->Abi->setText(riga.Abi);
+    ui->Cin->setText(riga.Cin);
+    ui->CC->setText(riga.CC);
+    ui->Iban->setText(riga.Iban);
+    ui->Agenzia->setText(riga.Agenzia);
+    ui->prnDocsPDF->setEditText(riga.prnDocsPDF);
+    MostraLogo(::ImmagineLogo(riga.Logo));
+}
+
+RigaConfigurazione F_Configurazioni::LeggiControlli() const {
+    RigaConfigurazione riga;
+    riga.RagSociale = ui->RagSociale->text();
+    riga.Indirizzo = ui->Indirizzo->text();
+    riga.Cap = ui->Cap->text();
+    riga.Comune = ui->Comune->text();
+    riga.Provincia = ui->Provincia->text();
+    riga.Piva = ui->Piva->text();
+    riga.CodiceFiscale = ui->CodiceFiscale->text();
+    riga.Tel = ui->Tel->text();
+    riga.Fax = ui->Fax->text();
+    riga.VisualizzaIntestazione = ui->VisualizzaIntestazione->isChecked() ? 1 : 0;
+    riga.VisualizzaLogo = ui->VisualizzaLogo->isChecked() ? 1 : 0;
+    riga.PercorsoBackup = ui->PercorsoBackup->text();
+    riga.prnDocs = ui->prnDocs->currentText();
+    riga.prnDocsPDF = ui->prnDocsPDF->currentText();
+    riga.SalvataggioAutomatico = ui->SalvataggioAutomatico->isChecked() ? 1 : 0;
+    riga.Banca = ui->Banca->text();
+    riga.Cab = ui->Cab->text();
+    riga.Abi = ui->Abi->text();
+    riga.Cin = ui->Cin->text();
+    riga.CC = ui->CC->text();
+    riga.Iban = ui->Iban->text();
+    riga.Agenzia = ui->Agenzia->text();
+    riga.Logo = ByteLogo(logo_);
+    return riga;
+}
+
+void F_Configurazioni::Command4_Click() {
+    QStringList campi{
+        QStringLiteral("RagSociale"),
+        QStringLiteral("Indirizzo"),
+        QStringLiteral("Cap"),
+        QStringLiteral("Comune"),
+        QStringLiteral("Provincia"),
+        QStringLiteral("Piva"),
+        QStringLiteral("CodiceFiscale"),
+        QStringLiteral("Tel"),
+        QStringLiteral("Fax"),
+        QStringLiteral("VisualizzaIntestazione"),
+        QStringLiteral("VisualizzaLogo"),
+        QStringLiteral("PercorsoBackup"),
+        QStringLiteral("prnDocs"),
+        QStringLiteral("prnDocsPDF"),
+        QStringLiteral("SalvataggioAutomatico"),
+        QStringLiteral("Banca"),
+        QStringLiteral("Cab"),
+        QStringLiteral("Abi"),
+        QStringLiteral("Cin"),
+        QStringLiteral("CC"),
+        QStringLiteral("Iban"),
+        QStringLiteral("Agenzia"),
+    };
+    const RigaConfigurazione riga = LeggiControlli();
+    // No picture shown: the stored logo stays as it is.
+    if (!riga.Logo.isEmpty()) {
+        campi << QStringLiteral("Logo");
+    }
+    const ErroreDB e = SalvaCampiConfigurazione(c_, c_.PercorsoArchivio, riga, campi);
+    if (!e.ok()) {
+        c_.dialoghi->Messaggio(QStringLiteral("Configurazione non salvata.\n") + MessaggioErrore(e),
+                               Icona::Errore);
+        return;
+    }
+    if (!c_.NuovoArchivioCreato) {
+        c_.dialoghi->Messaggio(QStringLiteral("REGISTRAZIONE EFFETTUATA"), Icona::Informazione);
+    }
+}
+
+void F_Configurazioni::Command1_Click() {
+    if (ricercaInCorso_ || c_.AtteseInCorso > 0) {
+        return;
+    }
+    CaricaConfigurazione(c_);
+    AggiornaStampantePredefinita(c_);
+    caricastampanti();
+    c_.RitornoDaConfigurazione = true;
+    if (RiapriPrincipale) {
+        RiapriPrincipale();
+    }
+    chiusuraConsentita_ = true;
+    close();
+}
+
+void F_Configurazioni::ChiudiSenzaRiaprire() {
+    chiusuraConsentita_ = true;
+    close();
+}
+
+void F_Configurazioni::Command11_Click() {
+    QString password = ui->Password->text();
+    if (password == PromptPassword) {
+        password.clear();
+    }
+    const ErroreDB e = ImpostaPassword(c_, password);
+    CancellaPassword(password);
+    ui->Password->clear();
+    if (e.codice == CodiciErrore::FileNonTrovato) {
+        c_.dialoghi->Messaggio(QStringLiteral("Eseguire creazione database"), Icona::Errore);
+        return;
+    }
+    if (!e.ok()) {
+        c_.dialoghi->Messaggio(QStringLiteral("Password non salvata.\n") + MessaggioErrore(e),
+                               Icona::Errore);
+        return;
+    }
+    c_.dialoghi->Messaggio(QStringLiteral("PASSWORD IMPOSTATA CORRETTAMENTE"), Icona::Informazione);
+}
+
+void F_Configurazioni::MostraLogo(const QImage& immagine) {
+    logo_ = immagine;
+    if (immagine.isNull()) {
+        ui->Logo->clear();
+    } else {
+        ui->Logo->setPixmap(QPixmap::fromImage(immagine));
+    }
+}
+
+void F_Configurazioni::Command8_Click() {
+    const QString file =
+        c_.dialoghi->ScegliFile(QStringLiteral("Find Source File"), c_.CartellaProgramma,
+                                QStringLiteral("Immagini (*.jpg *.bmp)"));
+    if (file.isEmpty()) {
+        return;
+    }
+    const QImage immagine(file);
+    // A file that is no picture leaves the image as it was.
+    if (!immagine.isNull()) {
+        MostraLogo(immagine);
+    }
+}
+
+void F_Configurazioni::Command20_Click() {
+    const QImage segnaposto(FileNessunLogo(c_));
+    if (!segnaposto.isNull()) {
+        MostraLogo(segnaposto);
+    }
+}
+
+void F_Configurazioni::Command2_Click() {
+    ui->Command2->setEnabled(false);
+    ui->Command1->setEnabled(false);
+    ui->Command4->setEnabled(false);
+    if (ControlloStruttura) {
+        ControlloStruttura();
+    }
+    ui->Command2->setEnabled(true);
+    ui->Command1->setEnabled(true);
+    ui->Command4->setEnabled(true);
+    ui->StatoCreazione->setText(QStringLiteral("CREAZIONE COMPLETATA CON SUCCESSO"));
+}
+
+void F_Configurazioni::MostraDati_Click() {
+    if (ricercaInCorso_) {
+        return;
+    }
+    if (ui->MostraIpPrivato->isChecked()) {
+        ui->lblprivato->setText(IpPrivato(c_));
+    }
+    if (ui->MostraNome->isChecked()) {
+        ui->lblnome->setText(NomeComputer(c_));
+    }
+    if (ui->MostraIpPubblico->isChecked()) {
+        // The page is waited for with the window live; nothing may close it meanwhile.
+        ricercaInCorso_ = true;
+        ui->MostraDati->setEnabled(false);
+        ui->Command1->setEnabled(false);
+        const QString ip = IpPubblico(c_, PaginaIpPubblico(c_));
+        ui->lblpubblico->setText(ip);
+        ui->MostraDati->setEnabled(true);
+        ui->Command1->setEnabled(true);
+        ricercaInCorso_ = false;
+    }
+}
+
+void F_Configurazioni::caricastampanti() {
+    const QStringList nomi = NomiStampanti(c_);
+    for (QComboBox* lista : {ui->prnDocs, ui->prnDocsPDF}) {
+        const QString testo = lista->currentText();
+        lista->clear();
+        lista->addItems(nomi);
+        lista->setEditText(testo);
+    }
+}
+
+bool F_Configurazioni::eventFilter(QObject* oggetto, QEvent* evento) {
+    if (evento->type() == QEvent::KeyPress &&
+        (oggetto == ui->prnDocs || oggetto == ui->prnDocs->lineEdit())) {
+        // The printer is chosen from the list, or erased; never typed.
+        const auto* tasto = static_cast<QKeyEvent*>(evento);
+        switch (tasto->key()) {
+            case Qt::Key_Backspace:
+            case Qt::Key_Tab:
+            case Qt::Key_Backtab:
+            case Qt::Key_Up:
+            case Qt::Key_Down:
+            case Qt::Key_F4:
+                return false;
+            default:
+                return true;
+        }
+    }
+    if (oggetto == ui->Password && evento->type() == QEvent::FocusIn) {
+        // The prompt, or what was typed before, goes; what is typed now is masked.
+        ui->Password->setEchoMode(QLineEdit::Password);
+        ui->Password->clear();
+        ui->Command11->setEnabled(true);
+    }
+    return QWidget::eventFilter(oggetto, evento);
+}
+
+void F_Configurazioni::closeEvent(QCloseEvent* evento) {
+    if (!chiusuraConsentita_) {
+        evento->ignore();
+        return;
+    }
+    QWidget::closeEvent(evento);
+}

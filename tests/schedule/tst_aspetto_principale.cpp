@@ -1,0 +1,97 @@
+// Details of the main window that a user sees on every start, checked on the window itself: what
+// is shown while idle, captions that read whole, the registry panel's type.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QStyle>
+#include <QTest>
+#include <memory>
+
+#include "registry/ui/PannelloAnagrafiche.h"
+#include "schedule/ui/F_Tarvenna.h"
+#include "support/ArchivioTemporaneo.h"
+#include "support/Strumenti.h"
+
+class TestAspettoPrincipale : public QObject {
+    Q_OBJECT
+  private Q_SLOTS:
+    void initTestCase() {
+        finestra_ = std::make_unique<F_Tarvenna>(arch_.c);
+        QCOMPARE(finestra_->Form_Load(), F_Tarvenna::EsitoCaricamento::Aperta);
+        finestra_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(finestra_.get()));
+    }
+
+    // The progress bar belongs to the export: while nothing runs it is not an empty white box.
+    void barraNascostaAFinestraFerma() {
+        QVERIFY(!Controllo<QProgressBar>(finestra_.get(), "ProgressBar")->isVisible());
+    }
+
+    // Each check box's caption reads whole: not wider than the box, not covered by a frame drawn
+    // over it, not touching the next box.
+    void caselleIntere_data() {
+        QTest::addColumn<QString>("nome");
+        for (const char* nome :
+             {"SoloIncassi", "SoloPagamenti", "Chiusi", "VisualizzaSaldo", "Chiuso"}) {
+            QTest::newRow(nome) << nome;
+        }
+    }
+    void caselleIntere() {
+        QFETCH(QString, nome);
+        auto* casella = Controllo<QCheckBox>(finestra_.get(), nome.toLatin1().constData());
+        // The caption's own room: the box less its indicator and the gap after it.
+        const QStyle* stile = casella->style();
+        const int testo = casella->width() -
+                          stile->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, casella) -
+                          stile->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, casella);
+        const QFontMetrics misure(casella->font());
+        QVERIFY2(misure.horizontalAdvance(casella->text()) <= testo,
+                 qPrintable(QStringLiteral("%1 > %2")
+                                .arg(misure.horizontalAdvance(casella->text()))
+                                .arg(testo)));
+        QVERIFY2(misure.height() <= casella->height(),
+                 qPrintable(QStringLiteral("%1 > %2").arg(misure.height()).arg(casella->height())));
+        QCOMPARE(casella->visibleRegion(), QRegion(casella->rect()));
+        for (QCheckBox* altra :
+             casella->parentWidget()->findChildren<QCheckBox*>(Qt::FindDirectChildrenOnly)) {
+            if (altra != casella) {
+                QVERIFY2(!casella->geometry().adjusted(0, 0, 0, 1).intersects(altra->geometry()),
+                         qPrintable(altra->objectName()));
+            }
+        }
+    }
+
+    // An editable list draws its text in its line edit, which must have the list's own type:
+    // the registry panel's name list, bold on the form, was drawn in the plain type.
+    void listeNelLoroCarattere() {
+        finestra_->Command5_Click();
+        QVERIFY(finestra_->Pannello().isVisible());
+        const QList<QComboBox*> liste = finestra_->findChildren<QComboBox*>();
+        QVERIFY(liste.size() > 8);
+        for (QComboBox* lista : liste) {
+            if (!lista->isEditable() || !lista->isVisible()) {
+                continue;
+            }
+            const QFont atteso = lista->font();
+            const QFont disegnato = lista->lineEdit()->font();
+            QVERIFY2(disegnato.family() == atteso.family() && disegnato.bold() == atteso.bold() &&
+                         disegnato.pointSizeF() == atteso.pointSizeF(),
+                     qPrintable(lista->objectName() + QLatin1Char(' ') + disegnato.toString()));
+        }
+        QVERIFY(Controllo<QComboBox>(&finestra_->Pannello(), "RagioneSociale")
+                    ->lineEdit()
+                    ->font()
+                    .bold());
+        finestra_->Command5_Click();
+    }
+
+    void cleanupTestCase() { finestra_.reset(); }
+
+  private:
+    ArchivioTemporaneo arch_;
+    std::unique_ptr<F_Tarvenna> finestra_;
+};
+
+QTEST_MAIN(TestAspettoPrincipale)
+#include "tst_aspetto_principale.moc"
