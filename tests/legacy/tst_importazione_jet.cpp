@@ -171,7 +171,8 @@ void TestImportazioneJet::conversioni() {
                            DefinizioneCampo{"Campo", a, dimensione}};
     const std::array indici{DefinizioneIndice{"PrimaryKey", "Indice", true, true}};
     const DefinizioneTabella prova{"Prova", campi, indici};
-    const std::array<const DefinizioneTabella*, 1> schema{&prova};
+    // With one of the archive's tables, without which a file is not taken for an archive.
+    const std::array<const DefinizioneTabella*, 2> schema{&Schema::TabellaVersione, &prova};
     TabellaJet t{QStringLiteral("PROVA"),
                  {{QStringLiteral("indice"), TipoJet::Intero}, {QStringLiteral("campo"), da}},
                  {}};
@@ -291,7 +292,8 @@ void TestImportazioneJet::daFileJet() {
     const std::array<DefinizioneIndice, 0> nessuno{};
     const DefinizioneTabella tCategorie{"Categories", categorie, nessuno};
     const DefinizioneTabella tDettagli{"ORDER DETAILS", dettagli, nessuno};
-    const std::array<const DefinizioneTabella*, 2> schema{&tCategorie, &tDettagli};
+    const std::array<const DefinizioneTabella*, 3> schema{&Schema::TabellaVersione, &tCategorie,
+                                                          &tDettagli};
 
     const QString jet = Fixture(QStringLiteral("nwind.mdb"));
     const QByteArray prima = Impronta(jet);
