@@ -6,6 +6,7 @@
 
 #include "core/Contesto.h"
 #include "core/Dialoghi.h"
+#include "schedule/Selezione.h"
 
 // The command-line tool: Italian words, errors on standard error, exit 0 on success, 1 on a
 // failure, 2 on a usage error.
@@ -103,6 +104,19 @@ inline constexpr const char* UsoCambiaStato =
     "cambia-stato ARCHIVIO STATO [filtri di elenca]\n"
     "      porta allo STATO tutti i movimenti selezionati e ne stampa il numero";
 
+inline constexpr const char* UsoStampa =
+    "stampa ARCHIVIO (--pdf FILE | --stampante NOME) [filtri di elenca] [--ordina "
+    "data|inserimento]\n"
+    "      stampa i movimenti selezionati con il report \"stampa.rpt\" accanto al programma,\n"
+    "      in un file PDF o sulla stampante indicata";
+
+// Reads the arguments common to the commands over a selection: ARCHIVIO, `posizionali` more
+// positional arguments, the filter. Gives Successo or the exit code of a usage error.
+int PreparaSelezione(Ambiente& a, const QStringList& args, int posizionali,
+                     const QStringList& altreOpzioni, const char* uso, Argomenti& arg, Filtro& f);
+// Prints the reason and the synopsis of `uso`; gives Uso.
+int ErroreUso(Ambiente& a, const QString& motivo, const char* uso);
+
 inline constexpr const char* UsoEsporta =
     "esporta ARCHIVIO CARTELLA [filtri] [--ordina data|inserimento]\n"
     "      scrive i movimenti selezionati (gli stessi di elenca) nella cartella di lavoro del\n"
@@ -113,6 +127,7 @@ inline constexpr const char* UsoEsporta =
     "              [--solo-incassi] [--solo-pagamenti] [--chiusi]";
 
 int ComandoElenca(Ambiente& a, const QStringList& args);
+int ComandoStampa(Ambiente& a, const QStringList& args);
 int ComandoEsporta(Ambiente& a, const QStringList& args);
 int ComandoInserisci(Ambiente& a, const QStringList& args);
 int ComandoModifica(Ambiente& a, const QStringList& args);

@@ -1,6 +1,8 @@
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QGuiApplication>
 #include <cstdio>
+#include <memory>
 
 #include "app/cli.h"
 
@@ -31,6 +33,7 @@ const Comando comandi[] = {
      "input;\n"
      "      --rimuovi la toglie"},
     {"elenca", cli::ComandoElenca, cli::UsoElenca},
+    {"stampa", cli::ComandoStampa, cli::UsoStampa},
     {"esporta", cli::ComandoEsporta, cli::UsoEsporta},
     {"inserisci", cli::ComandoInserisci, cli::UsoInserisci},
     {"modifica", cli::ComandoModifica, cli::UsoModifica},
@@ -56,7 +59,16 @@ void Aiuto(QTextStream& out) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    QCoreApplication app(argc, argv);
+    // Drawing a printout needs fonts, hence a GUI application; the tool never opens a window, so it
+    // does not need a display either. Every other command stays a plain console program.
+    const bool stampa = argc > 1 && qstrcmp(argv[1], "stampa") == 0;
+    if (stampa && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    std::unique_ptr<QCoreApplication> applicazione =
+        stampa ? std::make_unique<QGuiApplication>(argc, argv)
+               : std::make_unique<QCoreApplication>(argc, argv);
+    QCoreApplication& app = *applicazione;
     QTextStream out(stdout);
     QTextStream err(stderr);
 

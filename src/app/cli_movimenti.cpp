@@ -36,18 +36,6 @@ const QStringList opzioniMovimento{QStringLiteral("scadenza"), QStringLiteral("d
                                    QStringLiteral("incasso"),  QStringLiteral("stato")};
 const QStringList flagMovimento{QStringLiteral("chiuso"), QStringLiteral("aperto")};
 
-int ErroreUso(Ambiente& a, const QString& motivo, const char* uso) {
-    if (!motivo.isEmpty()) {
-        a.err << motivo << '\n';
-    }
-    // The synopsis alone; the whole text is one --help away.
-    const QString sinossi = QString::fromUtf8(uso).section(QLatin1Char('\n'), 0, 0);
-    const QString comando = sinossi.section(QLatin1Char(' '), 0, 0);
-    a.err << "uso: tarvenna-cli " << sinossi << " (tarvenna-cli " << comando
-          << " --help per i dettagli)" << Qt::endl;
-    return Uso;
-}
-
 int ErroreArchivio(Ambiente& a, const ErroreDB& e) {
     a.err << MessaggioErrore(e) << Qt::endl;
     return Fallimento;
@@ -366,8 +354,20 @@ ErroreDB StampaSelezione(Ambiente& a, const Filtro& f) {
     return e;
 }
 
-// Reads the arguments common to the commands over a selection: ARCHIVIO, `posizionali` more
-// positional arguments, the filter. Gives Successo or the exit code of a usage error.
+}  // namespace
+
+int ErroreUso(Ambiente& a, const QString& motivo, const char* uso) {
+    if (!motivo.isEmpty()) {
+        a.err << motivo << '\n';
+    }
+    // The synopsis alone; the whole text is one --help away.
+    const QString sinossi = QString::fromUtf8(uso).section(QLatin1Char('\n'), 0, 0);
+    const QString comando = sinossi.section(QLatin1Char(' '), 0, 0);
+    a.err << "uso: tarvenna-cli " << sinossi << " (tarvenna-cli " << comando
+          << " --help per i dettagli)" << Qt::endl;
+    return Uso;
+}
+
 int PreparaSelezione(Ambiente& a, const QStringList& args, int posizionali,
                      const QStringList& altreOpzioni, const char* uso, Argomenti& arg, Filtro& f) {
     arg = LeggiArgomenti(args, opzioniFiltro + altreOpzioni, flagFiltro);
@@ -382,8 +382,6 @@ int PreparaSelezione(Ambiente& a, const QStringList& args, int posizionali,
     }
     return Successo;
 }
-
-}  // namespace
 
 int ComandoElenca(Ambiente& a, const QStringList& args) {
     Argomenti arg;

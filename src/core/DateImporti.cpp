@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "core/Dialoghi.h"
 
@@ -206,6 +207,15 @@ QString FormattaTotale(double importo) {
     }
     const QString valore = FormattaImporto(std::fabs(arrotondato));
     return (arrotondato < 0 ? QStringLiteral("-€ ") : QStringLiteral("€ ")) + valore;
+}
+
+QString FormattaSaldo(double incassi, double pagamenti) {
+    // A total that is no number gives no balance either (it would read as 0).
+    const double saldo =
+        std::isfinite(incassi) && std::isfinite(pagamenti)
+            ? LeggiImporto(FormattaTotale(incassi)) - LeggiImporto(FormattaTotale(pagamenti))
+            : std::numeric_limits<double>::quiet_NaN();
+    return QStringLiteral("€ ") + FormattaImporto(saldo);
 }
 
 int NumeroMese(const QString& nome) {

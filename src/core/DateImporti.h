@@ -48,5 +48,9 @@ int FormattaImporto(double importo, char* uscita);
 // A total box: "€ 1.234,50", with "-" in front of everything when negative; rounded half to even.
 QString FormattaTotale(double importo);
 
+// The balance box: "€ " and receipts minus payments, both taken as their total boxes show them,
+// so the three boxes always agree ("€ -5,50").
+QString FormattaSaldo(double incassi, double pagamenti);
+
 // 1 for "gennaio" ... 12 for "dicembre", in any letter case; 0 for anything else.
 int NumeroMese(const QString& nome);

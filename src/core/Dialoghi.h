@@ -28,4 +28,14 @@ class Dialoghi {
     // `filtro` is in Qt's form, for example "Immagini (*.bmp *.jpg)".
     virtual QString ScegliFile(const QString& titolo, const QString& cartella,
                                const QString& filtro) = 0;
+
+    // A file dialog for saving, proposing `proposto` (a folder and a name): the chosen file, or
+    // empty on cancel. One that cannot ask (the command line) cancels.
+    virtual QString SalvaFile(const QString& titolo, const QString& proposto,
+                              const QString& filtro) {
+        Q_UNUSED(titolo);
+        Q_UNUSED(proposto);
+        Q_UNUSED(filtro);
+        return {};
+    }
 };

@@ -18,12 +18,7 @@ void ImpostaImporti(Totali& t, double incassi, double pagamenti) {
     t.pagamenti = pagamenti;
     t.TotaleIncassi = FormattaTotale(incassi);
     t.TotalePagamenti = FormattaTotale(pagamenti);
-    // The balance is taken from the totals as shown, so it always agrees with the two boxes.
-    // A total that is no number gives no balance either (it would read as 0).
-    const double saldo = std::isfinite(incassi) && std::isfinite(pagamenti)
-                             ? LeggiImporto(t.TotaleIncassi) - LeggiImporto(t.TotalePagamenti)
-                             : std::numeric_limits<double>::quiet_NaN();
-    t.Saldo = QStringLiteral("€ ") + FormattaImporto(saldo);
+    t.Saldo = FormattaSaldo(incassi, pagamenti);
 }
 
 QString SqlGriglia() {

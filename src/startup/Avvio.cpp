@@ -60,7 +60,13 @@ std::optional<QString> SistemaCartelle(Contesto& c) {
 
     // Only one level is ever created; on Linux the data folder holding it may itself be new.
     c.CartellaCondivisa = CartellaCondivisaPredefinita();
+#ifdef Q_OS_WIN
     CreaCartella(QFileInfo(c.CartellaCondivisa).path());
+#else
+    // The user's data folder (~/.local/share) is itself missing on a new account: it is made
+    // whole, as the desktop's own programs make it, or the settings could never be kept.
+    QDir().mkpath(QFileInfo(c.CartellaCondivisa).path());
+#endif
     CreaCartella(c.CartellaCondivisa);
 
     // A stale "test.inf" from a time the folder was writable must not count: the write itself

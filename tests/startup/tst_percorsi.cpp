@@ -143,6 +143,11 @@ void TestPercorsi::filePercorsoRiga() {
 void TestPercorsi::sistemaCartelle() {
     AmbienteAvvio a;
     QDir(a.documenti).removeRecursively();  // a Linux account without Documents yet
+#ifndef Q_OS_WIN
+    // Nor its data folder: ~/.local/share is missing whole on a new account.
+    a.condivisa = a.Sotto(QStringLiteral("casa/.local/share/MVShared"));
+    qputenv("TARVENNA_CONDIVISA", a.condivisa.toUtf8());
+#endif
     a.c.NuovoArchivioCreato = true;
     const std::optional<QString> riga = SistemaCartelle(a.c);
     QVERIFY(!riga);

@@ -26,6 +26,12 @@ QString DialoghiScriptati::ScegliFile(const QString& titolo, const QString& cart
     return testi.isEmpty() ? QString() : testi.dequeue();
 }
 
+QString DialoghiScriptati::SalvaFile(const QString& titolo, const QString& proposto,
+                                     const QString&) {
+    chiesti.append({QStringLiteral("salva"), titolo, Icona::Nessuna, Pulsanti::Ok, proposto});
+    return testi.isEmpty() ? QString() : testi.dequeue();
+}
+
 QStringList DialoghiScriptati::Testi() const {
     QStringList t;
     for (const Chiesto& c : chiesti) {

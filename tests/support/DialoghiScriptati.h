@@ -12,7 +12,7 @@
 class DialoghiScriptati : public Dialoghi {
   public:
     struct Chiesto {
-        QString tipo;  // "messaggio", "testo", "cartella", "file"
+        QString tipo;  // "messaggio", "testo", "cartella", "file", "salva"
         QString testo;
         Icona icona = Icona::Nessuna;
         Pulsanti pulsanti = Pulsanti::Ok;
@@ -20,7 +20,7 @@ class DialoghiScriptati : public Dialoghi {
     };
 
     QQueue<Risposta> risposte;
-    QQueue<QString> testi;  // answers for ChiediTesto, ScegliCartella and ScegliFile
+    QQueue<QString> testi;  // answers for ChiediTesto, ScegliCartella, ScegliFile, SalvaFile
     QList<Chiesto> chiesti;
 
     Risposta Messaggio(const QString& testo, Icona icona, Pulsanti pulsanti,
@@ -30,6 +30,8 @@ class DialoghiScriptati : public Dialoghi {
     QString ScegliCartella(const QString& titolo, const QString& partenza) override;
     QString ScegliFile(const QString& titolo, const QString& cartella,
                        const QString& filtro) override;
+    QString SalvaFile(const QString& titolo, const QString& proposto,
+                      const QString& filtro) override;
 
     // The texts of everything asked, in order.
     QStringList Testi() const;

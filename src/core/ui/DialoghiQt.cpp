@@ -78,3 +78,8 @@ QString DialoghiQt::ScegliFile(const QString& titolo, const QString& cartella,
                                const QString& filtro) {
     return QFileDialog::getOpenFileName(Proprietario(), titolo, cartella, filtro);
 }
+
+QString DialoghiQt::SalvaFile(const QString& titolo, const QString& proposto,
+                              const QString& filtro) {
+    return QFileDialog::getSaveFileName(Proprietario(), titolo, proposto, filtro);
+}

@@ -24,6 +24,8 @@
 #include "core/Dialoghi.h"
 #include "core/ui/Finestre.h"
 #include "output/EsportazioneExcel.h"
+#include "output/Stampa.h"
+#include "output/ui/StampaScadenzario.h"
 #include "registry/ui/PannelloAnagrafiche.h"
 #include "schedule/ui/CellaImporto.h"
 #include "ui_F_Tarvenna.h"
@@ -247,6 +249,7 @@ void F_Tarvenna::Collega() {
     for (QRadioButton* opzione : {ui->ConAnteprima, ui->Diretta}) {
         connect(opzione, &QRadioButton::clicked, this, [this] { MemorizzaStampa(); });
     }
+    connect(ui->Command1, &QToolButton::clicked, this, [this] { Command1_Click(); });
     connect(ui->VisualizzaSaldo, &QCheckBox::clicked, this, [this] {
         // Not worth stopping for: the option is shown as chosen either way.
         ScriviVariabile(
@@ -457,6 +460,26 @@ void F_Tarvenna::MemorizzaOrdinamento() {
     // A failed write does not stop the refresh: the option stays as chosen for this run.
     ScriviVariabileBooleana(c_, VarOrdinaPerData, ui->OrdinaPerData->isChecked());
     ScriviVariabileBooleana(c_, VarOrdinaPerInserimento, ui->OrdinaPerInserimento->isChecked());
+}
+
+void F_Tarvenna::Command1_Click() {
+    if (!ui->Diretta->isChecked() && !ui->ConAnteprima->isChecked()) {
+        ui->ConAnteprima->setChecked(true);
+    }
+    if (!ui->OrdinaPerData->isChecked() && !ui->OrdinaPerInserimento->isChecked()) {
+        ui->OrdinaPerData->setChecked(true);
+    }
+    IntestazioneAzienda azienda;
+    if (const ErroreDB e = LeggiIntestazioneAzienda(c_, azienda); !e.ok()) {
+        AvvisaErrore(e);
+        return;
+    }
+    // The filter boxes as they stand now, as the report has always read them.
+    const RichiestaReport richiesta =
+        RichiestaStampa(c_, LeggiFiltro(), ui->VisualizzaSaldo->isChecked(), azienda);
+    StampaScadenzario stampa(c_, this);
+    stampa.Esegui(richiesta, ui->Diretta->isChecked() ? StampaScadenzario::Destinazione::Stampante
+                                                      : StampaScadenzario::Destinazione::Anteprima);
 }
 
 void F_Tarvenna::MemorizzaStampa() {

@@ -66,6 +66,8 @@ class F_Tarvenna : public QWidget {
     void Command17_Click();
     void Command4_Click();
     void RigheArt_Click();
+    // The printout of the movements the filter selects, to the preview or the printer.
+    void Command1_Click();
     // Writes the movements shown into the day's workbook in a folder the user picks.
     void EsportaExcel_Click();
     // The folder dialog of the export, with no folder preselected; empty when cancelled.

@@ -1,0 +1,515 @@
+#include "output/MotoreReport.h"
+
+#include <QDate>
+#include <QFileInfo>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
+#include <cmath>
+
+#include "archive/Archivio.h"
+#include "archive/Lettura.h"
+#include "archive/Schema.h"
+#include "core/Contesto.h"
+#include "core/DateImporti.h"
+#include "core/SommaCompensata.h"
+#include "output/Formula.h"
+
+namespace {
+
+const DefinizioneTabella* TabellaDiNome(const QString& nome) {
+    for (const DefinizioneTabella* t : Schema::Tabelle()) {
+        if (nome.compare(QLatin1String(t->nome), Qt::CaseInsensitive) == 0) {
+            return t;
+        }
+    }
+    return nullptr;
+}
+
+// A stored 'YYYY-MM-DD' as dd/mm/yyyy; anything else as it stands.
+QString TestoDataArchivio(QByteArrayView iso) {
+    if (iso.size() != 10 || iso[4] != '-' || iso[7] != '-') {
+        return QString::fromUtf8(iso);
+    }
+    const char c[10] = {iso[8], iso[9], '/', iso[5], iso[6], '/', iso[0], iso[1], iso[2], iso[3]};
+    return QString::fromLatin1(c, 10);
+}
+
+QString TestoCella(const Lettura& q, int colonna, FormatoColonna formato) {
+    if (q.Nullo(colonna)) {
+        return {};
+    }
+    switch (formato) {
+        case FormatoColonna::Data:
+            return TestoDataArchivio(q.Byte(colonna));
+        case FormatoColonna::Importo: {
+            // As the grid shows amounts: nothing for 0.
+            const double importo = q.Reale(colonna);
+            const QString testo = FormattaImporto(importo);
+            return testo == QLatin1String("0,00") ? QString() : testo;
+        }
+        case FormatoColonna::Numero: {
+            const double numero = q.Reale(colonna);
+            return numero == std::floor(numero) ? QString::number(static_cast<qint64>(numero))
+                                                : QString::number(numero);
+        }
+        case FormatoColonna::Testo:
+            break;
+    }
+    return QString::fromUtf8(q.Byte(colonna));
+}
+
+// "{pagina}", "{pagine}" and "{data}" in a foot text.
+QString Sostituisci(QString testo, int pagina, int pagine, const QString& data) {
+    testo.replace(QLatin1String("{pagina}"), QString::number(pagina));
+    testo.replace(QLatin1String("{pagine}"), QString::number(pagine));
+    testo.replace(QLatin1String("{data}"), data);
+    return testo;
+}
+
+}  // namespace
+
+// Everything measured on one device, in its own units.
+struct Report::Misure {
+    double mm = 0;  // device units per millimetre
+    double larghezza = 0;
+    double altezza = 0;
+    QFont corpo;
+    QFont grassetto;
+    QFont titolo;
+    QFont aziendaNome;
+    double riga = 0;          // height of one row
+    double intestazione = 0;  // heading with the column titles
+    double piede = 0;
+    double totali = 0;
+    bool azienda = false;      // the company block is shown
+    QStringList righeAzienda;  // under the company's name
+    QImage logo;
+    QString filtri;
+    int righePerPagina = 1;
+    int pagine = 1;
+};
+
+EsitoReport Report::Prepara(Contesto& c, const RichiestaReport& richiesta) {
+    DefinizioneReport definizione;
+    QString errore;
+    if (!LeggiDefinizioneReport(richiesta.fileReport, definizione, errore)) {
+        return EsitoReport::Fallito(errore);
+    }
+    const DefinizioneTabella* tabella = TabellaDiNome(definizione.tabella);
+
+    QMap<QString, QString> parametri;
+    for (const QString& p : richiesta.parametri) {
+        // The value may itself hold semicolons: the name ends at the first, the value at the last.
+        const qsizetype primo = p.indexOf(QLatin1Char(';'));
+        const qsizetype ultimo = p.lastIndexOf(QLatin1Char(';'));
+        if (primo <= 0 || ultimo == primo) {
+            return EsitoReport::Fallito(
+                QStringLiteral("Parametro del report scritto male: \"%1\" (nome;valore;TRUE).")
+                    .arg(p));
+        }
+        if (p.mid(ultimo + 1).trimmed().compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0) {
+            parametri.insert(p.left(primo).trimmed().toLower(),
+                             p.mid(primo + 1, ultimo - primo - 1));
+        }
+    }
+
+    Formula formula;
+    if (const ErroreFormula e = formula.Analizza(richiesta.formulaSelezione, *tabella); !e.ok()) {
+        return EsitoReport::Fallito(
+            QStringLiteral("La formula di selezione non è valida, %1.").arg(e.Testo()));
+    }
+    QString orderBy;
+    if (!richiesta.campoOrdinamento.trimmed().isEmpty()) {
+        if (const ErroreFormula e = OrdinamentoSql(richiesta.campoOrdinamento, *tabella, orderBy);
+            !e.ok()) {
+            return EsitoReport::Fallito(
+                QStringLiteral("Il campo di ordinamento non è valido, %1.").arg(e.Testo()));
+        }
+    }
+
+    // One reading: the columns shown, then the fields the totals add up.
+    QStringList campi;
+    for (const ColonnaReport& col : definizione.colonne) {
+        campi << col.campo;
+    }
+    QStringList sommati;
+    for (const TotaleReport& t : definizione.totali) {
+        for (const QString& campo : {t.campo, t.meno}) {
+            if (!campo.isEmpty() && !sommati.contains(campo)) {
+                sommati << campo;
+            }
+        }
+    }
+    const CondizioneSql condizione = formula.Sql();
+    const QString sql = QStringLiteral("SELECT ") + (campi + sommati).join(QStringLiteral(", ")) +
+                        QStringLiteral(" FROM ") + Schema::Nome(*tabella) +
+                        QStringLiteral(" WHERE ") + condizione.sql + orderBy;
+
+    const int colonne = static_cast<int>(campi.size());
+    std::vector<QString> celle;
+    std::vector<SommaCompensata> somme;
+    const ErroreDB e = Opera(c, richiesta.database, Modo::Lettura, [&](Archivio& a) {
+        celle.clear();
+        somme.assign(static_cast<std::size_t>(sommati.size()), SommaCompensata());
+        Lettura q(a, sql, condizione.parametri);
+        while (q.Avanti()) {
+            for (int i = 0; i < colonne; ++i) {
+                celle.push_back(TestoCella(q, i, definizione.colonne.at(i).formato));
+            }
+            for (qsizetype i = 0; i < sommati.size(); ++i) {
+                somme[static_cast<std::size_t>(i)].Aggiungi(q.Reale(colonne + static_cast<int>(i)));
+            }
+        }
+    });
+    if (!e.ok()) {
+        return EsitoReport::Fallito(
+            QStringLiteral("Non riesco a leggere l'archivio \"%1\": %2")
+                .arg(QFileInfo(richiesta.database).fileName(), MessaggioErrore(e)));
+    }
+
+    const qsizetype numero = colonne > 0 ? static_cast<qsizetype>(celle.size()) / colonne : 0;
+    const auto somma = [&](const QString& campo) {
+        return somme[static_cast<std::size_t>(sommati.indexOf(campo))].Valore();
+    };
+    QList<QPair<QString, QString>> totali;
+    for (const TotaleReport& t : definizione.totali) {
+        if (!t.parametro.isEmpty() &&
+            parametri.value(t.parametro.toLower()).trimmed() != QLatin1String("1")) {
+            continue;
+        }
+        switch (t.tipo) {
+            case TotaleReport::Tipo::Conteggio:
+                totali << qMakePair(t.etichetta, QString::number(numero));
+                break;
+            case TotaleReport::Tipo::Somma:
+                totali << qMakePair(t.etichetta, FormattaTotale(somma(t.campo)));
+                break;
+            case TotaleReport::Tipo::Saldo:
+                totali << qMakePair(t.etichetta, FormattaSaldo(somma(t.campo), somma(t.meno)));
+                break;
+        }
+    }
+
+    definizione_ = definizione;
+    parametri_ = parametri;
+    azienda_ = richiesta.azienda;
+    dataStampa_ = TestoData(QDate::currentDate());
+    celle_ = std::move(celle);
+    totali_ = totali;
+    return {};
+}
+
+qsizetype Report::NumeroRighe() const {
+    const qsizetype colonne = definizione_.colonne.size();
+    return colonne > 0 ? static_cast<qsizetype>(celle_.size()) / colonne : 0;
+}
+
+QString Report::Parametro(const QString& nome) const {
+    return parametri_.value(nome.toLower());
+}
+
+Report::Misure Report::Misura(QPagedPaintDevice& dispositivo) const {
+    Misure m;
+    m.mm = dispositivo.logicalDpiY() / 25.4;
+    m.larghezza = dispositivo.width();
+    m.altezza = dispositivo.height();
+    m.corpo = QFont(definizione_.famiglia);
+    m.corpo.setPointSizeF(definizione_.punti);
+    m.grassetto = m.corpo;
+    m.grassetto.setBold(true);
+    m.titolo = m.grassetto;
+    m.titolo.setPointSizeF(definizione_.puntiTitolo);
+    m.aziendaNome = m.grassetto;
+    m.aziendaNome.setPointSizeF(definizione_.punti * 1.35);
+
+    const QFontMetricsF corpo(m.corpo, &dispositivo);
+    const QFontMetricsF titolo(m.titolo, &dispositivo);
+    const QFontMetricsF nome(m.aziendaNome, &dispositivo);
+    m.riga = corpo.height() * 1.45;
+    const double spazio = 2 * m.mm;
+
+    m.azienda = !definizione_.parametroAzienda.isEmpty() &&
+                Parametro(definizione_.parametroAzienda).trimmed() == QLatin1String("1");
+    double altezzaAzienda = 0;
+    if (m.azienda) {
+        const auto unisci = [](const QStringList& pezzi, const QString& separatore) {
+            QStringList pieni;
+            for (const QString& p : pezzi) {
+                if (!p.trimmed().isEmpty()) {
+                    pieni << p.trimmed();
+                }
+            }
+            return pieni.join(separatore);
+        };
+        const QString provincia = azienda_.Provincia.trimmed().isEmpty()
+                                      ? QString()
+                                      : QStringLiteral("(%1)").arg(azienda_.Provincia.trimmed());
+        for (const QString& r :
+             {azienda_.Indirizzo.trimmed(),
+              unisci({azienda_.Cap, azienda_.Comune, provincia}, QStringLiteral(" ")),
+              unisci({azienda_.Piva.trimmed().isEmpty()
+                          ? QString()
+                          : QStringLiteral("P.IVA ") + azienda_.Piva.trimmed(),
+                      azienda_.Tel.trimmed().isEmpty()
+                          ? QString()
+                          : QStringLiteral("Tel. ") + azienda_.Tel.trimmed(),
+                      azienda_.Fax.trimmed().isEmpty()
+                          ? QString()
+                          : QStringLiteral("Fax ") + azienda_.Fax.trimmed()},
+                     QStringLiteral("   "))}) {
+            if (!r.isEmpty()) {
+                m.righeAzienda << r;
+            }
+        }
+        if (!azienda_.Logo.isEmpty()) {
+            m.logo.loadFromData(azienda_.Logo);
+        }
+        const double testo = (azienda_.RagSociale.trimmed().isEmpty() ? 0 : nome.height()) +
+                             m.righeAzienda.size() * corpo.height();
+        const double logo = m.logo.isNull() ? 0 : definizione_.altezzaLogo * m.mm;
+        altezzaAzienda = std::max(testo, logo);
+        if (altezzaAzienda > 0) {
+            altezzaAzienda += spazio;
+        }
+    }
+    QStringList filtri;
+    for (const FiltroIntestazione& f : definizione_.filtri) {
+        const QString valore = Parametro(f.parametro);
+        if (!valore.trimmed().isEmpty()) {
+            filtri << (f.etichetta.isEmpty() ? valore
+                                             : f.etichetta + QStringLiteral(": ") + valore);
+        }
+    }
+    m.filtri = filtri.join(QStringLiteral("     "));
+    m.intestazione = altezzaAzienda + (definizione_.titolo.isEmpty() ? 0 : titolo.height()) +
+                     (m.filtri.isEmpty() ? 0 : corpo.height()) + spazio + m.riga;
+    m.piede = (definizione_.piedeSinistra.isEmpty() && definizione_.piedeDestra.isEmpty())
+                  ? 0
+                  : corpo.height() + spazio;
+    m.totali = totali_.isEmpty() ? 0 : spazio + totali_.size() * m.riga;
+
+    const double disponibile = m.altezza - m.intestazione - m.piede;
+    m.righePerPagina = std::max(1, static_cast<int>(std::floor(disponibile / m.riga)));
+    const qsizetype righe = std::max<qsizetype>(NumeroRighe(), 1);  // "no movement" takes a row
+    m.pagine = static_cast<int>((righe + m.righePerPagina - 1) / m.righePerPagina);
+    const qsizetype sullUltima = righe - static_cast<qsizetype>(m.pagine - 1) * m.righePerPagina;
+    // The totals go under the last row; when they do not fit there they get a page of their own,
+    // heading included, never a block cut by the page's end.
+    if (sullUltima * m.riga + m.totali > disponibile) {
+        ++m.pagine;
+    }
+    return m;
+}
+
+double Report::DisegnaIntestazione(QPainter& p, const Misure& m) const {
+    const double spazio = 2 * m.mm;
+    double y = 0;
+    if (m.azienda) {
+        double x = 0;
+        double altezza = 0;
+        if (!m.logo.isNull()) {
+            const double h = definizione_.altezzaLogo * m.mm;
+            const double w =
+                std::min(h * m.logo.width() / std::max(1, m.logo.height()), m.larghezza / 3);
+            const QRectF posto(0, 0, w, h);
+            p.drawImage(posto, m.logo);
+            x = w + 3 * m.mm;
+            altezza = h;
+        }
+        double ya = 0;
+        if (!azienda_.RagSociale.trimmed().isEmpty()) {
+            p.setFont(m.aziendaNome);
+            const QFontMetricsF f(m.aziendaNome, p.device());
+            p.drawText(
+                QRectF(x, ya, m.larghezza - x, f.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                f.elidedText(azienda_.RagSociale.trimmed(), Qt::ElideRight, m.larghezza - x));
+            ya += f.height();
+        }
+        p.setFont(m.corpo);
+        const QFontMetricsF f(m.corpo, p.device());
+        for (const QString& r : m.righeAzienda) {
+            p.drawText(QRectF(x, ya, m.larghezza - x, f.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                       f.elidedText(r, Qt::ElideRight, m.larghezza - x));
+            ya += f.height();
+        }
+        altezza = std::max(altezza, ya);
+        if (altezza > 0) {
+            y += altezza + spazio;
+        }
+    }
+    if (!definizione_.titolo.isEmpty()) {
+        p.setFont(m.titolo);
+        const QFontMetricsF f(m.titolo, p.device());
+        p.drawText(QRectF(0, y, m.larghezza, f.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                   definizione_.titolo);
+        y += f.height();
+    }
+    p.setFont(m.corpo);
+    const QFontMetricsF corpo(m.corpo, p.device());
+    if (!m.filtri.isEmpty()) {
+        p.drawText(QRectF(0, y, m.larghezza, corpo.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                   corpo.elidedText(m.filtri, Qt::ElideRight, m.larghezza));
+        y += corpo.height();
+    }
+    y += spazio;
+
+    // Column titles on a grey band, with a rule under them.
+    p.fillRect(QRectF(0, y, m.larghezza, m.riga), QColor(225, 225, 225));
+    p.setFont(m.grassetto);
+    const QFontMetricsF grassetto(m.grassetto, p.device());
+    double x = 0;
+    const double margine = 1.5 * m.mm;
+    for (const ColonnaReport& c : definizione_.colonne) {
+        const double w = c.larghezza * m.mm;
+        p.drawText(QRectF(x + margine, y, w - 2 * margine, m.riga),
+                   c.allineamento | Qt::AlignVCenter,
+                   grassetto.elidedText(c.titolo, Qt::ElideRight, w - 2 * margine));
+        x += w;
+    }
+    y += m.riga;
+    p.setPen(QPen(Qt::black, 0.25 * m.mm));
+    p.drawLine(QPointF(0, y), QPointF(x, y));
+    p.setPen(Qt::black);
+    return y;
+}
+
+EsitoReport Report::Disegna(QPagedPaintDevice& dispositivo,
+                            const AvanzamentoReport& avanzamento) const {
+    if (!dispositivo.setPageLayout(definizione_.Impaginazione())) {
+        return EsitoReport::Fallito(
+            QStringLiteral("La stampante non accetta il formato di pagina del report."));
+    }
+    const Misure m = Misura(dispositivo);
+    QPainter p;
+    if (!p.begin(&dispositivo)) {
+        return EsitoReport::Fallito(QStringLiteral("Non riesco a cominciare la stampa."));
+    }
+    const int colonne = static_cast<int>(definizione_.colonne.size());
+    const qsizetype righe = NumeroRighe();
+    const double margine = 1.5 * m.mm;
+    std::vector<double> inizio;
+    double x = 0;
+    for (const ColonnaReport& c : definizione_.colonne) {
+        inizio.push_back(x);
+        x += c.larghezza * m.mm;
+    }
+    inizio.push_back(x);
+    const QFontMetricsF corpo(m.corpo, &dispositivo);
+    // The baseline of a row's text, centred in the row as the titles are.
+    const double linea = (m.riga - corpo.height()) / 2 + corpo.ascent();
+
+    qsizetype riga = 0;
+    for (int pagina = 1; pagina <= m.pagine; ++pagina) {
+        if (avanzamento && !avanzamento(pagina, m.pagine)) {
+            p.end();
+            return {EsitoReport::Stato::Annullato, QStringLiteral("Stampa annullata.")};
+        }
+        if (pagina > 1 && !dispositivo.newPage()) {
+            p.end();
+            return EsitoReport::Fallito(
+                QStringLiteral("Non riesco ad aggiungere la pagina %1.").arg(pagina));
+        }
+        double y = DisegnaIntestazione(p, m);
+        p.setFont(m.corpo);
+        if (righe == 0 && pagina == 1) {
+            p.drawText(QRectF(margine, y, m.larghezza, m.riga), Qt::AlignLeft | Qt::AlignVCenter,
+                       QStringLiteral("Nessun movimento selezionato"));
+            y += m.riga;
+        }
+        for (int n = 0; n < m.righePerPagina && riga < righe; ++n, ++riga) {
+            if (riga % 2 == 1) {
+                p.fillRect(QRectF(0, y, x, m.riga), QColor(242, 242, 242));
+            }
+            for (int c = 0; c < colonne; ++c) {
+                const ColonnaReport& col = definizione_.colonne.at(c);
+                const double w =
+                    inizio[static_cast<std::size_t>(c) + 1] - inizio[static_cast<std::size_t>(c)];
+                const QString& testo = celle_[static_cast<std::size_t>(riga * colonne + c)];
+                if (testo.isEmpty()) {
+                    continue;
+                }
+                // A text longer than its column ends in "…" inside it: a column never spills over
+                // the next one nor off the page. Most texts fit, and are drawn at their place
+                // without a layout of their own: a printout of thousands of pages is mostly this.
+                const double posto = w - 2 * margine;
+                double larghezza = corpo.horizontalAdvance(testo);
+                QString mostrato;
+                if (larghezza > posto) {
+                    mostrato = corpo.elidedText(testo, Qt::ElideRight, posto);
+                    larghezza = corpo.horizontalAdvance(mostrato);
+                }
+                const double sinistra = inizio[static_cast<std::size_t>(c)] + margine;
+                double xt = sinistra;
+                if (col.allineamento & Qt::AlignRight) {
+                    xt = sinistra + posto - larghezza;
+                } else if (col.allineamento & Qt::AlignHCenter) {
+                    xt = sinistra + (posto - larghezza) / 2;
+                }
+                p.drawText(QPointF(xt, y + linea), mostrato.isNull() ? testo : mostrato);
+            }
+            y += m.riga;
+        }
+        if (pagina == m.pagine && !totali_.isEmpty()) {
+            y += 2 * m.mm;
+            p.setPen(QPen(Qt::black, 0.25 * m.mm));
+            p.drawLine(QPointF(0, y - m.mm), QPointF(x, y - m.mm));
+            p.setPen(Qt::black);
+            p.setFont(m.grassetto);
+            const double valori = 45 * m.mm;
+            for (const auto& [etichetta, valore] : totali_) {
+                p.drawText(QRectF(0, y, x - valori - 2 * m.mm, m.riga),
+                           Qt::AlignRight | Qt::AlignVCenter, etichetta);
+                p.drawText(QRectF(x - valori, y, valori - margine, m.riga),
+                           Qt::AlignRight | Qt::AlignVCenter, valore);
+                y += m.riga;
+            }
+        }
+        if (m.piede > 0) {
+            p.setFont(m.corpo);
+            const double yp = m.altezza - corpo.height();
+            p.setPen(QPen(Qt::black, 0.15 * m.mm));
+            p.drawLine(QPointF(0, yp - m.mm), QPointF(m.larghezza, yp - m.mm));
+            p.setPen(Qt::black);
+            const QRectF posto(0, yp, m.larghezza, corpo.height());
+            p.drawText(posto, Qt::AlignLeft | Qt::AlignVCenter,
+                       Sostituisci(definizione_.piedeSinistra, pagina, m.pagine, dataStampa_));
+            p.drawText(posto, Qt::AlignRight | Qt::AlignVCenter,
+                       Sostituisci(definizione_.piedeDestra, pagina, m.pagine, dataStampa_));
+        }
+    }
+    if (!p.end()) {
+        return EsitoReport::Fallito(QStringLiteral("La stampa non è stata completata."));
+    }
+    return {};
+}
+
+EsitoReport ScriviPdf(const Report& report, const QString& percorso,
+                      const AvanzamentoReport& avanzamento) {
+    QSaveFile file(percorso);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return EsitoReport::Fallito(QStringLiteral("Non riesco a scrivere il PDF \"%1\": %2.")
+                                        .arg(percorso, file.errorString()));
+    }
+    EsitoReport esito;
+    {
+        QPdfWriter pdf(&file);
+        pdf.setCreator(QStringLiteral("Tarvenna"));
+        pdf.setTitle(report.Definizione().titolo);
+        esito = report.Disegna(pdf, avanzamento);
+    }
+    if (!esito.ok()) {
+        file.cancelWriting();
+        return esito;
+    }
+    if (!file.commit()) {
+        return EsitoReport::Fallito(
+            QStringLiteral(
+                "Non riesco a scrivere il PDF \"%1\": %2. Il file di prima non è stato toccato.")
+                .arg(percorso, file.errorString()));
+    }
+    return esito;
+}
