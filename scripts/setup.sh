@@ -10,7 +10,7 @@ PACCHETTI=(
     libsqlite3-dev sqlite3 mdbtools-dev mdbtools libsodium-dev libzip-dev libpugixml-dev libcups2-dev
     poppler-utils cups
     libxlsxwriter-dev python3-openpyxl
-    fonts-liberation xvfb xauth x11-utils imagemagick
+    fonts-liberation xvfb xauth x11-utils xdotool imagemagick
     desktop-file-utils appstream qt6-charts-dev libqt6opengl6-dev
 )
 mancanti=()

@@ -104,6 +104,30 @@ inline constexpr const char* UsoCambiaStato =
     "cambia-stato ARCHIVIO STATO [filtri di elenca]\n"
     "      porta allo STATO tutti i movimenti selezionati e ne stampa il numero";
 
+// Archive maintenance.
+inline constexpr const char* UsoNuovo =
+    "nuovo CARTELLA NOME\n"
+    "      crea l'archivio NOME.mdb nella CARTELLA (lettere, cifre, spazi e _ - ( ) soltanto)";
+inline constexpr const char* UsoCompatta =
+    "compatta ARCHIVIO\n      ottimizza (compatta) l'archivio sul posto";
+inline constexpr const char* UsoBackup =
+    "backup ARCHIVIO [CARTELLA]\n"
+    "      salva una copia dell'archivio come ggmmaa-NOME nella CARTELLA (predefinita: quella\n"
+    "      della configurazione dell'archivio) e stampa il file scritto";
+inline constexpr const char* UsoBackupElenco =
+    "backup-elenco CARTELLA\n"
+    "      elenca i backup della cartella, i più recenti prima (al massimo 1000), con la data";
+inline constexpr const char* UsoRipristina =
+    "ripristina ARCHIVIO BACKUP --conferma SI\n"
+    "      sostituisce il contenuto dell'archivio con il BACKUP, dopo averne fatto una copia di\n"
+    "      sicurezza (copia.mdb)";
+
+int ComandoNuovo(Ambiente& a, const QStringList& args);
+int ComandoCompatta(Ambiente& a, const QStringList& args);
+int ComandoBackup(Ambiente& a, const QStringList& args);
+int ComandoBackupElenco(Ambiente& a, const QStringList& args);
+int ComandoRipristina(Ambiente& a, const QStringList& args);
+
 inline constexpr const char* UsoStampa =
     "stampa ARCHIVIO (--pdf FILE | --stampante NOME) [filtri di elenca] [--ordina "
     "data|inserimento]\n"

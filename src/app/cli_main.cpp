@@ -41,6 +41,11 @@ const Comando comandi[] = {
     {"cancella", cli::ComandoCancella, cli::UsoCancella},
     {"cancella-selezione", cli::ComandoCancellaSelezione, cli::UsoCancellaSelezione},
     {"cambia-stato", cli::ComandoCambiaStato, cli::UsoCambiaStato},
+    {"nuovo", cli::ComandoNuovo, cli::UsoNuovo},
+    {"compatta", cli::ComandoCompatta, cli::UsoCompatta},
+    {"backup", cli::ComandoBackup, cli::UsoBackup},
+    {"backup-elenco", cli::ComandoBackupElenco, cli::UsoBackupElenco},
+    {"ripristina", cli::ComandoRipristina, cli::UsoRipristina},
     {"importa", cli::ComandoImporta, cli::UsoImporta},
 };
 

@@ -17,6 +17,7 @@ constexpr int SQLITE_PERM_ = 3;
 constexpr int SQLITE_BUSY_ = 5;
 constexpr int SQLITE_LOCKED_ = 6;
 constexpr int SQLITE_READONLY_ = 8;
+constexpr int SQLITE_IOERR_ = 10;
 constexpr int SQLITE_CORRUPT_ = 11;
 constexpr int SQLITE_FULL_ = 13;
 constexpr int SQLITE_CANTOPEN_ = 14;
@@ -60,6 +61,9 @@ ErroreDB ErroreDaSqlite(int codice, const QString& motore, bool scrittura) {
             break;
         case SQLITE_CORRUPT_:
             e.codice = ArchivioDanneggiato;
+            break;
+        case SQLITE_IOERR_:
+            e.codice = ErroreDisco;
             break;
         case SQLITE_CONSTRAINT_:
             if (motore.contains(QLatin1String("UNIQUE")) ||

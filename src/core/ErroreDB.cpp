@@ -55,6 +55,13 @@ QString MessaggioErrore(const ErroreDB& errore) {
             return QStringLiteral(
                 "L'archivio è danneggiato: nessuna modifica è stata fatta. Ripristinare una copia "
                 "di salvataggio.");
+        case ErroreDisco:
+            return QStringLiteral(
+                "Errore di lettura o scrittura sul disco o in rete: operazione non eseguita.");
+        case ArchivioPiuRecente:
+            return QStringLiteral(
+                "L'archivio è stato scritto da una versione più recente del programma: nessuna "
+                "modifica è stata fatta. Aggiornare il programma.");
         default:
             return QStringLiteral("Operazione non eseguita: errore dell'archivio (%1) %2")
                 .arg(errore.codice)

@@ -12,6 +12,7 @@ inline constexpr int Nessuno = 0;
 inline constexpr int OggettoMancante = 91;    // an earlier step that should have opened it failed
 inline constexpr int ChiaveDuplicata = 3022;  // a unique index refused the row
 inline constexpr int FileNonTrovato = 3024;   // no archive file at the path
+inline constexpr int ErroreDisco = 3040;      // a read, write or sync of the disk failed
 inline constexpr int DiscoPieno = 3026;       // no space left where the archive lies
 inline constexpr int SolaLettura = 3027;      // the file, its folder or the disk allow no writing
 inline constexpr int CartellaNonAccessibile = 3043;  // the path cannot be followed or read
@@ -26,8 +27,9 @@ inline constexpr int RecordBloccato = 3260;  // another user holds a lock on it
 inline constexpr int CampoNonTrovato = 3265;
 inline constexpr int ValoreNonValido = 3421;  // a value its field cannot hold (no valid date)
 inline constexpr int TestoVuotoNonAmmesso = 3315;
-inline constexpr int NonUnArchivio = 3343;    // the file is not an archive at all
-inline constexpr int BloccoEsclusivo = 3356;  // another user holds the archive exclusively
+inline constexpr int NonUnArchivio = 3343;       // the file is not an archive at all
+inline constexpr int BloccoEsclusivo = 3356;     // another user holds the archive exclusively
+inline constexpr int ArchivioPiuRecente = 3500;  // written by a newer version of the program
 inline constexpr int ErroreGenerico = 3000;
 }  // namespace CodiciErrore
 

@@ -354,9 +354,42 @@ void ModelloMovimenti::ImpostaEvidenziata(int riga) {
     evidenziata_ = riga;
     for (const int r : {vecchia, riga}) {
         if (r >= 0) {
-            Q_EMIT dataChanged(index(r, 0), index(r, NumeroColonne - 1), {Qt::BackgroundRole});
+            Q_EMIT dataChanged(index(r, 0), index(r, NumeroColonne - 1),
+                               {Qt::BackgroundRole, Qt::ForegroundRole});
         }
     }
+}
+
+QColor ModelloMovimenti::ColoreUrgenza(Urgenza urgenza) {
+    switch (urgenza) {
+        case Urgenza::Scaduto:
+            return {210, 0, 0};
+        case Urgenza::InScadenza:
+            return {200, 95, 0};
+        case Urgenza::Nessuna:
+            break;
+    }
+    return {};
+}
+
+void ModelloMovimenti::ImpostaScadenze(const QDate& oggi, int giorniPreavviso) {
+    if (oggi == oggi_ && giorniPreavviso == giorniPreavviso_) {
+        return;
+    }
+    oggi_ = oggi;
+    giorniPreavviso_ = giorniPreavviso;
+    if (rowCount() > 0) {
+        Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, NumeroColonne - 1),
+                           {Qt::ForegroundRole, RuoloUrgenza});
+    }
+}
+
+Urgenza ModelloMovimenti::UrgenzaRiga(int riga) const {
+    if (!oggi_.isValid() || riga < 0 || riga >= righe_.size()) {
+        return Urgenza::Nessuna;
+    }
+    return UrgenzaMovimento(righe_.DataScadenza(riga), righe_.Chiuso(riga), oggi_,
+                            giorniPreavviso_);
 }
 
 int ModelloMovimenti::rowCount(const QModelIndex& parent) const {
@@ -397,6 +430,20 @@ QVariant ModelloMovimenti::data(const QModelIndex& indice, int ruolo) const {
                 return QColor(192, 192, 255);
             }
             return {};
+        case Qt::ForegroundRole: {
+            // The highlighted row keeps the ordinary black text: orange on its light blue reads
+            // poorly, and its due date stands in the entry row above anyway.
+            if (indice.row() == evidenziata_) {
+                return {};
+            }
+            // The due date says it; a receipt's amount too, as the money expected and late.
+            const bool colorata = indice.column() == ColData || (indice.column() == ColIncasso &&
+                                                                 righe_.Incasso(indice.row()) != 0);
+            const QColor colore = colorata ? ColoreUrgenza(UrgenzaRiga(indice.row())) : QColor();
+            return colore.isValid() ? QVariant(colore) : QVariant();
+        }
+        case RuoloUrgenza:
+            return static_cast<int>(UrgenzaRiga(indice.row()));
         default:
             return {};
     }

@@ -2,6 +2,7 @@
 
 #include <QAbstractTableModel>
 #include <QByteArrayView>
+#include <QColor>
 #include <QDate>
 #include <QString>
 #include <functional>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "core/ErroreDB.h"
+#include "schedule/Scadenze.h"
 #include "schedule/Selezione.h"
 
 struct Contesto;
@@ -185,6 +187,13 @@ class ModelloMovimenti : public QAbstractTableModel {
         NumeroColonne
     };
 
+    // Every cell of a row answers with its movement's Urgenza (as an int) in this role, so that
+    // whatever shows the rows (the grid, a printout, an export) colours them by the same rule.
+    static constexpr int RuoloUrgenza = Qt::UserRole + 1;
+    // The text colour of an overdue movement (clear red) and of one due soon (dark orange); no
+    // colour for the others.
+    static QColor ColoreUrgenza(Urgenza urgenza);
+
     using QAbstractTableModel::QAbstractTableModel;
 
     void Imposta(RigheMovimenti righe);
@@ -195,6 +204,14 @@ class ModelloMovimenti : public QAbstractTableModel {
     void ImpostaEvidenziata(int riga);
     int Evidenziata() const { return evidenziata_; }
 
+    // The day the urgency is measured from and the days ahead that count as due soon. Until it
+    // is set no row is urgent; the window sets it at its load and at every refresh, so that a
+    // window left open overnight moves on with the date.
+    void ImpostaScadenze(const QDate& oggi, int giorniPreavviso);
+    QDate Oggi() const { return oggi_; }
+    int Preavviso() const { return giorniPreavviso_; }
+    Urgenza UrgenzaRiga(int riga) const;
+
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& indice, int ruolo) const override;
@@ -203,4 +220,6 @@ class ModelloMovimenti : public QAbstractTableModel {
   private:
     RigheMovimenti righe_;
     int evidenziata_ = -1;
+    QDate oggi_;
+    int giorniPreavviso_ = GiorniPreavvisoPredefiniti;
 };

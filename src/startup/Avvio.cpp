@@ -206,6 +206,7 @@ ImpostazioniBackup CaricaImpostazioniBackup(Contesto& c, const QString& nome) {
     const ErroreDB errore = LeggiConfigurazione(c, c.PercorsoArchivio, riga, &trovata);
     if (!errore.ok()) {
         b.Messaggio = MessaggioErrore(errore);
+        b.errore = errore;
         return b;
     }
     if (trovata) {
@@ -214,4 +215,14 @@ ImpostazioniBackup CaricaImpostazioniBackup(Contesto& c, const QString& nome) {
         b.LabelBackup = QStringLiteral("PERCORSO CARTELLA DI BACKUP PER L'ARCHIVIO: ") + nome;
     }
     return b;
+}
+
+ErroreDB MemorizzaPercorsoBackup(Contesto& c, const QString& cartella, bool automatico) {
+    // Only these two fields: what another copy changed in the rest of the row stays.
+    RigaConfigurazione riga;
+    riga.PercorsoBackup = cartella;
+    riga.SalvataggioAutomatico = automatico ? 1 : 0;
+    return SalvaCampiConfigurazione(
+        c, c.PercorsoArchivio, riga,
+        {QStringLiteral("PercorsoBackup"), QStringLiteral("SalvataggioAutomatico")});
 }

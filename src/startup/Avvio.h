@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <optional>
 
+#include "core/ErroreDB.h"
+
 struct Contesto;
 
 // What the startup window does without a window: settling the run's folders, the two files beside
@@ -86,6 +88,11 @@ struct ImpostazioniBackup {
     // Empty, or the reason the settings could not be read (which keeps the archive from being
     // opened).
     QString Messaggio;
+    ErroreDB errore;
 };
 // `nome`: the archive's name as shown, for the frame's title.
 ImpostazioniBackup CaricaImpostazioniBackup(Contesto& c, const QString& nome);
+
+// Stores the backup folder and the automatic-save flag into the configuration row of the archive
+// at PercorsoArchivio (the row is added when the archive has none). Gives the failure.
+ErroreDB MemorizzaPercorsoBackup(Contesto& c, const QString& cartella, bool automatico);

@@ -272,6 +272,96 @@ class TestGriglia : public QObject {
         QCOMPARE(m.Evidenziata(), -1);
         QVERIFY(!m.index(0, 0).data(Qt::BackgroundRole).isValid());
     }
+
+    // The colour of the due date and of the receipt, by the day the model is told is today.
+    void urgenza_data() {
+        QTest::addColumn<int>("giorni");  // the due date, days from today
+        QTest::addColumn<int>("chiuso");
+        QTest::addColumn<double>("incasso");
+        QTest::addColumn<int>("attesa");  // Urgenza
+        const int scaduto = int(Urgenza::Scaduto);
+        const int inScadenza = int(Urgenza::InScadenza);
+        const int nessuna = int(Urgenza::Nessuna);
+        QTest::newRow("ieri") << -1 << 0 << 100.0 << scaduto;
+        QTest::newRow("un anno fa") << -365 << 0 << 100.0 << scaduto;
+        QTest::newRow("oggi") << 0 << 0 << 100.0 << inScadenza;
+        QTest::newRow("fra 7 giorni") << 7 << 0 << 100.0 << inScadenza;
+        QTest::newRow("fra 8 giorni") << 8 << 0 << 100.0 << nessuna;
+        QTest::newRow("ieri ma chiuso") << -1 << 1 << 100.0 << nessuna;
+        QTest::newRow("oggi ma chiuso") << 0 << 1 << 100.0 << nessuna;
+        QTest::newRow("pagamento scaduto") << -1 << 0 << 0.0 << scaduto;
+    }
+    void urgenza() {
+        QFETCH(int, giorni);
+        QFETCH(int, chiuso);
+        QFETCH(double, incasso);
+        QFETCH(int, attesa);
+        // A fixed day across a month end and a leap day: the rule counts calendar days.
+        const QDate oggi(2024, 2, 26);
+        const QByteArray data = oggi.addDays(giorni).toString(Qt::ISODate).toLatin1();
+        CelleMovimento celle;
+        celle.DataScadenza = data;
+        celle.Chiuso = chiuso;
+        celle.Incasso = incasso;
+        celle.Pagamento = incasso == 0 ? 50 : 0;
+        RigheMovimenti righe;
+        righe.Aggiungi(celle);
+        ModelloMovimenti m;
+        m.Imposta(std::move(righe));
+
+        // Until the window says which day it is, nothing is urgent.
+        QVERIFY(!m.index(0, ModelloMovimenti::ColData).data(Qt::ForegroundRole).isValid());
+        QCOMPARE(m.index(0, ModelloMovimenti::ColData).data(ModelloMovimenti::RuoloUrgenza).toInt(),
+                 int(Urgenza::Nessuna));
+
+        m.ImpostaScadenze(oggi, 7);
+        const QColor colore = ModelloMovimenti::ColoreUrgenza(Urgenza(attesa));
+        for (int c = 0; c < ModelloMovimenti::NumeroColonne; ++c) {
+            const QModelIndex i = m.index(0, c);
+            QCOMPARE(i.data(ModelloMovimenti::RuoloUrgenza).toInt(), attesa);
+            const bool colorata = c == ModelloMovimenti::ColData ||
+                                  (c == ModelloMovimenti::ColIncasso && incasso != 0);
+            QCOMPARE(i.data(Qt::ForegroundRole).value<QColor>(), colorata ? colore : QColor());
+        }
+
+        // The highlighted row keeps its ordinary text, whatever its urgency.
+        m.ImpostaEvidenziata(0);
+        QVERIFY(!m.index(0, ModelloMovimenti::ColData).data(Qt::ForegroundRole).isValid());
+        QCOMPARE(m.index(0, ModelloMovimenti::ColData).data(ModelloMovimenti::RuoloUrgenza).toInt(),
+                 attesa);
+    }
+
+    void coloriDistinti() {
+        const QColor rosso = ModelloMovimenti::ColoreUrgenza(Urgenza::Scaduto);
+        const QColor arancio = ModelloMovimenti::ColoreUrgenza(Urgenza::InScadenza);
+        QVERIFY(rosso.isValid() && arancio.isValid() && rosso != arancio);
+        QVERIFY(!ModelloMovimenti::ColoreUrgenza(Urgenza::Nessuna).isValid());
+        // Red and orange, dark enough to read on the grid's white.
+        QVERIFY(rosso.red() > 180 && rosso.green() < 60 && rosso.blue() < 60);
+        QVERIFY(arancio.red() > arancio.green() && arancio.green() > arancio.blue());
+        QVERIFY(arancio.lightnessF() < 0.5);
+    }
+
+    // A new day or a new number of days repaints the rows; the same ones do not.
+    void nuovoGiornoRidipinge() {
+        CelleMovimento celle;
+        celle.DataScadenza = "2024-03-01";
+        RigheMovimenti righe;
+        righe.Aggiungi(celle);
+        ModelloMovimenti m;
+        m.Imposta(std::move(righe));
+        QSignalSpy cambiati(&m, &QAbstractItemModel::dataChanged);
+        m.ImpostaScadenze(QDate(2024, 2, 20), 7);
+        QCOMPARE(m.index(0, 1).data(ModelloMovimenti::RuoloUrgenza).toInt(), int(Urgenza::Nessuna));
+        m.ImpostaScadenze(QDate(2024, 2, 20), 7);
+        m.ImpostaScadenze(QDate(2024, 2, 23), 7);
+        QCOMPARE(m.index(0, 1).data(ModelloMovimenti::RuoloUrgenza).toInt(),
+                 int(Urgenza::InScadenza));
+        m.ImpostaScadenze(QDate(2024, 3, 2), 7);
+        QCOMPARE(m.index(0, 1).data(ModelloMovimenti::RuoloUrgenza).toInt(), int(Urgenza::Scaduto));
+        QCOMPARE(cambiati.size(), 3);
+        QVERIFY(cambiati.back().at(2).value<QList<int>>().contains(Qt::ForegroundRole));
+    }
 };
 
 QTEST_MAIN(TestGriglia)

@@ -127,6 +127,11 @@ void TestAvvioSelezione::primoAvvio() {
     QCOMPARE(Pulsante(*w, "OK")->isEnabled(), !atteso.isEmpty());
     QVERIFY(w->Messaggio().isEmpty());
     QVERIFY(!w->findChild<QLabel*>(QStringLiteral("Messaggio"))->isVisible());
+    // No archive yet: the panel is open, the way to a new archive in front of the user.
+    QCOMPARE(w->ImpostazioniAperte(), atteso.isEmpty());
+    if (atteso.isEmpty()) {
+        QCOMPARE(w->focusWidget(), Pulsante(*w, "CreaNuovoArchivio"));
+    }
     if (!atteso.isEmpty()) {
         QCOMPARE(Impostazione(a.programma, "Nome"), atteso);
         QCOMPARE(Impostazione(a.programma, "Percorso"), a.Archivi());
@@ -587,6 +592,8 @@ void TestAvvioSelezione::percorsoTroppoLungoRifiutato() {
 
 void TestAvvioSelezione::pannelloImpostazioni() {
     AmbienteAvvio a;
+    // With no archive at all the panel opens by itself (see primoAvvio).
+    AmbienteAvvio::CreaArchivio(a.Archivi() + QStringLiteral("/Archivio.mdb"));
     auto w = Apri(a);
     QCOMPARE(w->width(), 9405 / 15);
     QVERIFY(!w->ImpostazioniAperte());
@@ -603,16 +610,14 @@ void TestAvvioSelezione::pannelloImpostazioni() {
         auto* f = w->findChild<QWidget*>(QString::fromLatin1(nome));
         QVERIFY2(f->geometry().bottom() < w->height(), nome);
     }
-    for (const char* nome : {"ApriCartellaArchivi", "ReImpostaPercorso", "SelezionaPercorso"}) {
+    for (const char* nome :
+         {"ApriCartellaArchivi", "ReImpostaPercorso", "SelezionaPercorso", "CreaNuovoArchivio",
+          "OttimizzaArchivio", "ApriCartellaBakcup", "Backup", "SelezionaPercorsoBackup"}) {
         QVERIFY2(Pulsante(*w, nome)->isEnabled(), nome);
-    }
-    // Their handlers belong to the archive maintenance and backup.
-    for (const char* nome : {"CreaNuovoArchivio", "OttimizzaArchivio", "ApriCartellaBakcup",
-                             "Backup", "SelezionaPercorsoBackup"}) {
-        QVERIFY2(!Pulsante(*w, nome)->isEnabled(), nome);
         QVERIFY2(!Pulsante(*w, nome)->toolTip().isEmpty(), nome);
         QVERIFY2(Pulsante(*w, nome)->text().isEmpty(), nome);
     }
+    QVERIFY(Controllo<QCheckBox>(w.get(), "SalvataggioAutomatico")->isEnabled());
 
     QTest::mouseClick(Pulsante(*w, "Impostazioni"), Qt::LeftButton);
     QVERIFY(!w->ImpostazioniAperte());

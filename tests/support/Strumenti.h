@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -63,4 +65,80 @@ class BloccoArchivio {
   private:
     const QString nome_ = QStringLiteral("altra-copia");
     bool bloccato_ = false;
+};
+
+// Another copy of the program in another process: the sqlite3 shell holding an exclusive lock on
+// the archive until Libera() or until the object goes (the process is then ended).
+class BloccoAltroProcesso {
+  public:
+    explicit BloccoAltroProcesso(const QString& percorso) {
+        shell_.start(QStringLiteral("sqlite3"), {percorso});
+        if (!shell_.waitForStarted(10000)) {
+            return;
+        }
+        shell_.write("BEGIN EXCLUSIVE;\nSELECT 'preso';\n");
+        while (!shell_.readAllStandardOutput().contains("preso") &&
+               shell_.waitForReadyRead(10000)) {
+        }
+        bloccato_ = shell_.state() == QProcess::Running;
+    }
+    ~BloccoAltroProcesso() { Libera(); }
+    BloccoAltroProcesso(const BloccoAltroProcesso&) = delete;
+    BloccoAltroProcesso& operator=(const BloccoAltroProcesso&) = delete;
+
+    bool Bloccato() const { return bloccato_; }
+    void Libera() {
+        if (shell_.state() != QProcess::NotRunning) {
+            shell_.kill();
+            shell_.waitForFinished(10000);
+        }
+        bloccato_ = false;
+    }
+
+  private:
+    QProcess shell_;
+    bool bloccato_ = false;
+};
+
+// A small file system of its own (tmpfs) mounted on `cartella`, to fill it up or make it
+// read-only. Only root can mount one: Montato() is false elsewhere and the test skips.
+class FileSystemPiccolo {
+  public:
+    FileSystemPiccolo(const QString& cartella, int kib) : cartella_(cartella) {
+        QDir().mkpath(cartella);
+        montato_ = Esegui({QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                           QStringLiteral("size=%1k").arg(kib), QStringLiteral("tmpfs"), cartella});
+    }
+    ~FileSystemPiccolo() {
+        if (montato_) {
+            QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), cartella_});
+        }
+    }
+    FileSystemPiccolo(const FileSystemPiccolo&) = delete;
+    FileSystemPiccolo& operator=(const FileSystemPiccolo&) = delete;
+
+    bool Montato() const { return montato_; }
+    // Takes every free byte left, with a file of its own.
+    void Riempi() const {
+        QFile f(cartella_ + QStringLiteral("/riempimento"));
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) {
+            return;
+        }
+        const QByteArray blocco(4096, 'x');
+        while (f.write(blocco) == blocco.size() && f.flush()) {
+        }
+        // The last partial block: byte by byte until nothing more goes in.
+        while (f.write("x", 1) == 1 && f.flush()) {
+        }
+    }
+    bool SolaLettura() const {
+        return Esegui({QStringLiteral("-o"), QStringLiteral("remount,ro"), cartella_});
+    }
+
+  private:
+    static bool Esegui(const QStringList& argomenti) {
+        return QProcess::execute(QStringLiteral("mount"), argomenti) == 0;
+    }
+    QString cartella_;
+    bool montato_ = false;
 };

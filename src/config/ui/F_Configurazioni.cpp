@@ -1,8 +1,10 @@
 #include "config/ui/F_Configurazioni.h"
 
 #include <QCloseEvent>
+#include <QDir>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListWidget>
 
 #include "archive/Archivio.h"
 #include "archive/Variabili.h"
@@ -14,6 +16,7 @@
 #include "core/Dialoghi.h"
 #include "core/ui/Finestre.h"
 #include "output/Stampanti.h"
+#include "startup/Manutenzione.h"
 #include "startup/Percorsi.h"
 #include "ui_F_Configurazioni.h"
 
@@ -55,6 +58,18 @@ F_Configurazioni::F_Configurazioni(Contesto& contesto, QWidget* parent)
     connect(ui->Command20, &QPushButton::clicked, this, [this] { Command20_Click(); });
     connect(ui->Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
     connect(ui->MostraDati, &QPushButton::clicked, this, [this] { MostraDati_Click(); });
+    connect(ui->Backup, &QPushButton::clicked, this, [this] { Backup_Click(); });
+    connect(ui->Command5, &QPushButton::clicked, this, [this] { Command5_Click(); });
+    connect(ui->Command3, &QPushButton::clicked, this, [this] { Command3_Click(); });
+    connect(ui->Command9, &QPushButton::clicked, this, [this] { Command9_Click(); });
+    connect(ui->List1, &QListWidget::itemClicked, this, [this] { List1_Click(); });
+    connect(ui->List1, &QListWidget::currentRowChanged, this, [this] { List1_Click(); });
+    connect(ui->DataBackup, &QLineEdit::textChanged, this, [this] { DataBackup_Change(); });
+    connect(ui->RipristinaDb, &QPushButton::clicked, this, [this] { RipristinaDb_Click(); });
+    // Until a backup is picked: disabled and light red.
+    ui->RipristinaDb->setEnabled(false);
+    ui->RipristinaDb->setStyleSheet(QStringLiteral("background-color: rgb(255, 192, 192);"));
+    ui->RipristinaDb->setText(QStringLiteral("Ripristina Backup"));
     connect(ui->Password, &QLineEdit::textChanged, this,
             [this] { ui->Command11->setEnabled(true); });
 
@@ -295,6 +310,67 @@ void F_Configurazioni::Command20_Click() {
     const QImage segnaposto(FileNessunLogo(c_));
     if (!segnaposto.isNull()) {
         MostraLogo(segnaposto);
+    }
+}
+
+void F_Configurazioni::Backup_Click() {
+    EseguiBackupManuale(c_, ui->PercorsoBackup->text(), Clessidra);
+}
+
+void F_Configurazioni::Command5_Click() {
+    // ScegliCartellaConBarra: the chosen folder ends with a separator.
+    QString scelta = c_.dialoghi->ScegliCartella(QStringLiteral("Seleziona una cartella:"), {});
+    if (scelta.isEmpty()) {
+        return;
+    }
+    scelta = QDir::toNativeSeparators(scelta);
+    if (!scelta.endsWith(QDir::separator())) {
+        scelta += QDir::separator();
+    }
+    ui->PercorsoBackup->setText(scelta);
+}
+
+void F_Configurazioni::Command3_Click() {
+    EseguiOttimizzazione(c_, c_.PercorsoArchivio, Icona::Nessuna, Clessidra);
+}
+
+void F_Configurazioni::Command9_Click() {
+    const std::optional<QList<VoceBackup>> voci = ElencaBackup(ui->PercorsoBackup->text());
+    if (!voci) {
+        c_.dialoghi->Messaggio(QStringLiteral("Attenzione percorso non corretto"), Icona::Errore);
+        return;
+    }
+    ui->List1->clear();
+    for (const VoceBackup& v : *voci) {
+        ui->List1->addItem(v.nome);
+    }
+}
+
+void F_Configurazioni::List1_Click() {
+    const QListWidgetItem* voce = ui->List1->currentItem();
+    if (voce) {
+        ui->DataBackup->setText(DataBackupDaNome(voce->text()));
+    }
+}
+
+void F_Configurazioni::DataBackup_Change() {
+    const QString data = ui->DataBackup->text();
+    ui->RipristinaDb->setEnabled(!data.isEmpty());
+    if (data.isEmpty()) {
+        // The system's button colour; the caption keeps its last text.
+        ui->RipristinaDb->setStyleSheet(QString());
+        return;
+    }
+    ui->RipristinaDb->setStyleSheet(QStringLiteral("background-color: rgb(192, 255, 192);"));
+    ui->RipristinaDb->setText(QStringLiteral("Ripristina Backup (") + data + QLatin1Char(')'));
+}
+
+void F_Configurazioni::RipristinaDb_Click() {
+    const QListWidgetItem* voce = ui->List1->currentItem();
+    const PassiRipristino passi = Ripristino ? Ripristino() : PassiRipristino{};
+    if (RipristinaBackup(c_, ui->PercorsoBackup->text(), voce ? voce->text() : QString(), passi)) {
+        // Its values were read from the archive as it was before.
+        ChiudiSenzaRiaprire();
     }
 }
 

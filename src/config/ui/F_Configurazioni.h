@@ -6,6 +6,7 @@
 
 #include "archive/ControlloStruttura.h"
 #include "config/Configurazione.h"
+#include "startup/Backup.h"
 
 namespace Ui {
 class F_Configurazioni;
@@ -18,7 +19,7 @@ struct Contesto;
 // main window opened again. It holds no SQL.
 //
 // The backup and restore controls (Backup, Command5, Command3, Command9, List1, DataBackup,
-// RipristinaDb) are laid out here; their handlers belong to the backup code.
+// RipristinaDb) run the backup code of startup/Backup.h and startup/Manutenzione.h.
 class F_Configurazioni : public QWidget {
     Q_OBJECT
   public:
@@ -31,6 +32,9 @@ class F_Configurazioni : public QWidget {
     std::function<EsitoControllo()> ControlloStruttura;
     // Closes the main window and opens it again (its whole load runs); called by Chiudi.
     std::function<void()> RiapriPrincipale;
+    // What a restore does around the archive's replacement (the main window closed and opened
+    // again, the structure check); empty steps do nothing.
+    std::function<PassiRipristino()> Ripristino;
 
     // The load, in its order. False when the program was ended (password refused) and the
     // window must not be shown.
@@ -43,6 +47,14 @@ class F_Configurazioni : public QWidget {
     void Command20_Click();  // Cancella Immagine
     void Command2_Click();   // CREAZIONE ARCHIVI (hidden)
     void MostraDati_Click();
+    // Backup and restore.
+    void Backup_Click();
+    void Command5_Click();  // Seleziona Percorso
+    void Command3_Click();  // Ottimizza Archivio
+    void Command9_Click();  // Visualizza backup effettuati
+    void List1_Click();
+    void DataBackup_Change();
+    void RipristinaDb_Click();
     void caricastampanti();
     // Closes the window without Chiudi's steps: the main window it belonged to has gone.
     void ChiudiSenzaRiaprire();

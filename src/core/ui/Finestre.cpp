@@ -53,3 +53,11 @@ QFont CarattereCheContiene(const QFont& carattere, const QString& testo, int spa
     }
     return adatto;
 }
+
+void Clessidra(bool mostra) {
+    if (mostra) {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    } else {
+        QGuiApplication::restoreOverrideCursor();
+    }
+}

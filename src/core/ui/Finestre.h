@@ -15,3 +15,7 @@ void SuggerimentiSoloSeAttivi(QWidget* finestra);
 // The type, no larger than `carattere`, in which `testo` fits `spazio` pixels across: a figure is
 // drawn smaller rather than cut (a right-aligned box shows only the end of a text too wide).
 QFont CarattereCheContiene(const QFont& carattere, const QString& testo, int spazio);
+
+// The hourglass over the whole program while a long operation runs (true), and the normal
+// pointer again (false).
+void Clessidra(bool mostra);

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QScopedValueRollback>
@@ -27,7 +28,11 @@
 #include "output/Stampa.h"
 #include "output/ui/StampaScadenzario.h"
 #include "registry/ui/PannelloAnagrafiche.h"
+#include "schedule/FlussoCassa.h"
+#include "schedule/Scadenze.h"
 #include "schedule/ui/CellaImporto.h"
+#include "schedule/ui/F_FlussoCassa.h"
+#include "schedule/ui/F_Rate.h"
 #include "ui_F_Tarvenna.h"
 
 namespace {
@@ -101,6 +106,7 @@ F_Tarvenna::F_Tarvenna(Contesto& contesto, QWidget* parent)
     pannello_->raise();
     ImpostaAspetto();
     Collega();
+    PreparaScadenze();
 }
 
 F_Tarvenna::~F_Tarvenna() {
@@ -355,6 +361,9 @@ bool F_Tarvenna::Versione() {
 }
 
 F_Tarvenna::EsitoCaricamento F_Tarvenna::Form_Load() {
+    // Coming back from the configuration window is the same opening of the archive: its
+    // due-soon notice has been shown already.
+    const bool nuovaApertura = !c_.RitornoDaConfigurazione;
     CentraFinestra(this);
     QString titolo = QStringLiteral("Tarvenna Ver.") + c_.VersioneProgramma;
     if (c_.PercorsoArchivio.startsWith(QStringLiteral("\\\\"))) {
@@ -439,6 +448,11 @@ F_Tarvenna::EsitoCaricamento F_Tarvenna::Form_Load() {
     Aggiorna();
     DimensionaGriglia();
     CaricaCombo();
+    giorniPreavviso_ = GiorniPreavviso(c_);
+    modello_.ImpostaScadenze(QDate::currentDate(), giorniPreavviso_);
+    if (nuovaApertura) {
+        AvvisoScadenze();
+    }
     return EsitoCaricamento::Aperta;
 }
 
@@ -534,6 +548,7 @@ void F_Tarvenna::AggiornaGriglia(const Filtro& filtro) {
     const ErroreDB e = CaricaSelezione(c_, filtro, righe, totali);
     // The refill also clears the highlighted row.
     modello_.Imposta(std::move(righe));
+    modello_.ImpostaScadenze(QDate::currentDate(), giorniPreavviso_);
     DimensionaGriglia();
     if (!e.ok()) {
         // An empty grid must not pass for an empty selection; the totals keep what they showed.
@@ -705,7 +720,7 @@ void F_Tarvenna::Ins_Click() {
     if (!controllacampi()) {
         return;
     }
-    Movimento m;
+    Movimento m = MovimentoDigitato();
     const qint64 indice = ValoreIndice(ui->Indice->currentText());
     bool esiste = false;
     // An archive that cannot say whether the movement is there is no answer: saving it as new
@@ -722,16 +737,6 @@ void F_Tarvenna::Ins_Click() {
         }
         m.Indice = indice;
     }
-    m.DataScadenza = LeggiData(ui->DataScadenza->text());
-    m.Descrizione = ui->Descrizione->text();
-    m.CliFor = ui->CliFor->currentText();
-    m.Riferimento = ui->Riferimento->text();
-    m.ModalitaPagamento = ui->ModalitaPagamento->currentText();
-    m.Pagamento = LeggiImporto(ui->Pagamento->text());
-    m.Incasso = LeggiImporto(ui->Incasso->text());
-    m.Stato = ui->Stato->currentText();
-    m.Chiuso = ui->Chiuso->isChecked();
-
     if (const ErroreDB e = SalvaMovimento(c_, m); !e.ok()) {
         // Nothing was stored: the row stays as typed, so the user can mend it or try again.
         if (!IndicaTestoTroppoLungo(e)) {
@@ -743,6 +748,21 @@ void F_Tarvenna::Ins_Click() {
     Aggiorna();
     CaricaCombo();
     FuocoSullaData();
+}
+
+// The movement as the entry row holds it, without a key.
+Movimento F_Tarvenna::MovimentoDigitato() const {
+    Movimento m;
+    m.DataScadenza = LeggiData(ui->DataScadenza->text());
+    m.Descrizione = ui->Descrizione->text();
+    m.CliFor = ui->CliFor->currentText();
+    m.Riferimento = ui->Riferimento->text();
+    m.ModalitaPagamento = ui->ModalitaPagamento->currentText();
+    m.Pagamento = LeggiImporto(ui->Pagamento->text());
+    m.Incasso = LeggiImporto(ui->Incasso->text());
+    m.Stato = ui->Stato->currentText();
+    m.Chiuso = ui->Chiuso->isChecked();
+    return m;
 }
 
 void F_Tarvenna::Command3_Click() {
@@ -914,6 +934,117 @@ void F_Tarvenna::Command4_Click() {
     if (!e.ok()) {
         AvvisaErrore(e);
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// What is due: the notice at the opening, the instalments and the cash-flow chart
+
+void F_Tarvenna::PreparaScadenze() {
+    ui->AvvisoScadenze->hide();
+    // The two buttons stand where the export's bar appears: while an export runs (and takes no
+    // input) the bar covers them.
+    ui->ProgressBar->raise();
+    connect(ui->DividiRate, &QToolButton::clicked, this, [this] { DividiRate_Click(); });
+    connect(ui->GraficoFlussoCassa, &QToolButton::clicked, this,
+            [this] { GraficoFlussoCassa_Click(); });
+    connect(ui->MostraScadenze, &QPushButton::clicked, this, [this] { MostraScadenze_Click(); });
+    connect(ui->ChiudiAvvisoScadenze, &QPushButton::clicked, ui->AvvisoScadenze, &QWidget::hide);
+}
+
+// Shown once, by the load that opens the archive, when something is overdue or due soon. A
+// summary the archive cannot give now is no loss: the grid shows the same movements in colour.
+void F_Tarvenna::AvvisoScadenze() {
+    ui->AvvisoScadenze->hide();
+    if (!AvvisoScadenzeAttivo(c_)) {
+        return;
+    }
+    RiepilogoScadenze riepilogo;
+    if (!CaricaRiepilogoScadenze(c_, QDate::currentDate(), giorniPreavviso_, riepilogo).ok() ||
+        riepilogo.Vuoto()) {
+        return;
+    }
+    QLabel* testo = ui->TestoAvvisoScadenze;
+    testo->setText(TestoRiepilogoScadenze(riepilogo, giorniPreavviso_));
+    testo->setToolTip(testo->text());
+    // Large totals still read whole, in a smaller type.
+    QFont carattere = testo->font();
+    if (!testo->property("puntiDisegno").isValid()) {
+        testo->setProperty("puntiDisegno", carattere.pointSizeF());
+    }
+    carattere.setPointSizeF(testo->property("puntiDisegno").toDouble());
+    testo->setFont(CarattereCheContiene(carattere, testo->text(), testo->width() - 4));
+    ui->AvvisoScadenze->show();
+}
+
+bool F_Tarvenna::AvvisoScadenzeVisibile() const {
+    return !ui->AvvisoScadenze->isHidden();
+}
+
+void F_Tarvenna::MostraScadenze_Click() {
+    // Exactly the movements the notice counted: every other condition of the filter is cleared.
+    const Filtro f = FiltroScadenze(QDate::currentDate(), giorniPreavviso_);
+    ui->DaData->setText(f.DaData);
+    ui->AData->setText(f.AData);
+    ui->AnnoRif->setEditText(f.AnnoRif);
+    ui->CliForRic->setEditText(f.CliFor);
+    ui->ModalitaPagamentoRic->setEditText(f.ModalitaPagamento);
+    ui->StatoRic->setEditText(f.Stato);
+    ui->SoloIncassi->setChecked(f.SoloIncassi);
+    ui->SoloPagamenti->setChecked(f.SoloPagamenti);
+    ui->Chiusi->setChecked(f.Chiusi);
+    ui->AvvisoScadenze->hide();
+    Aggiorna();
+}
+
+void F_Tarvenna::DividiRate_Click() {
+    if (cambioInCorso_) {
+        return;
+    }
+    const QScopedValueRollback<bool> inCorso(cambioInCorso_, true);
+    // The date as leaving its box reads it; a wrong one is told by the check that follows.
+    QString data = ui->DataScadenza->text();
+    ControllaData(nullptr, data);
+    ui->DataScadenza->setText(data);
+    if (!controllacampi()) {
+        return;
+    }
+    // The instalments are new movements: split from a saved one they would stand beside it and
+    // count its amounts twice.
+    if (ValoreIndice(ui->Indice->currentText()) > 0) {
+        c_.dialoghi->Messaggio(
+            QStringLiteral("Il movimento è già registrato: per dividerlo in rate digitarlo come "
+                           "nuovo movimento e cancellare quello registrato."),
+            Icona::Avviso);
+        return;
+    }
+    F_Rate finestra(c_, MovimentoDigitato(), this);
+    if (finestra.exec() != QDialog::Accepted) {
+        return;
+    }
+    PulisciCampi();
+    Aggiorna();
+    CaricaCombo();
+    FuocoSullaData();
+}
+
+void F_Tarvenna::GraficoFlussoCassa_Click() {
+    if (cambioInCorso_) {
+        return;
+    }
+    FlussoCassa flusso;
+    if (const ErroreDB e = CalcolaFlussoCassa(c_, filtroMostrato_, flusso); !e.ok()) {
+        AvvisaErrore(e);
+        return;
+    }
+    F_FlussoCassa finestra(flusso, this);
+    finestra.exec();
+    if (finestra.AnnoScelto() != 0) {
+        ScegliMeseFlusso(finestra.AnnoScelto(), finestra.MeseSceltoNumero());
+    }
+}
+
+void F_Tarvenna::ScegliMeseFlusso(int anno, int mese) {
+    Periodo_(PeriodoMese(mese, QString::number(anno)));
 }
 
 // ---------------------------------------------------------------------------------------------

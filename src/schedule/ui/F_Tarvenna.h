@@ -75,6 +75,18 @@ class F_Tarvenna : public QWidget {
     // Opens or closes the registry card panel over the grid.
     void Command5_Click();
 
+    // Splits the movement typed in the entry row into instalments (F_Rate); once they are
+    // saved, the grid and the lists are refreshed as after a save.
+    void DividiRate_Click();
+    // The cash-flow chart of the movements shown (F_FlussoCassa); a month picked there becomes
+    // the filter's dates.
+    void GraficoFlussoCassa_Click();
+    void ScegliMeseFlusso(int anno, int mese);
+    // The due-soon notice above the entry row: "Mostra" sets the filter to the open movements
+    // overdue and due soon and refreshes.
+    void MostraScadenze_Click();
+    bool AvvisoScadenzeVisibile() const;
+
     ModelloMovimenti& Modello() { return modello_; }
     PannelloAnagrafiche& Pannello() { return *pannello_; }
 
@@ -107,6 +119,9 @@ class F_Tarvenna : public QWidget {
     void PannelloChiuso();
     void FuocoSullaData();
     void ColoraCommand5(bool aperto);
+    void PreparaScadenze();
+    void AvvisoScadenze();
+    Movimento MovimentoDigitato() const;
 
     Ui::F_Tarvenna* ui;
     Contesto& c_;
@@ -121,4 +136,6 @@ class F_Tarvenna : public QWidget {
     // takes clicks, and a second save or delete started then would be done twice.
     bool cambioInCorso_ = false;
     bool ingressoGriglia_ = false;  // the grid is given a current row that the user did not pick
+    // The days ahead that count as due soon, read at the load.
+    int giorniPreavviso_ = GiorniPreavvisoPredefiniti;
 };

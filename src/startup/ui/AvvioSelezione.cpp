@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QScopedValueRollback>
 #include <QTimer>
@@ -14,6 +15,8 @@
 #include "core/ui/Finestre.h"
 #include "startup/AggiornamentoOnLine.h"
 #include "startup/Avvio.h"
+#include "startup/Backup.h"
+#include "startup/Manutenzione.h"
 #include "startup/Percorsi.h"
 #include "startup/ui/info.h"
 #include "ui_AvvioSelezione.h"
@@ -82,6 +85,18 @@ AvvioSelezione::AvvioSelezione(Contesto& contesto, QWidget* parent)
             &AvvioSelezione::SelezionaPercorso_Click);
     connect(ui->ReImpostaPercorso, &QPushButton::clicked, this,
             &AvvioSelezione::ReImpostaPercorso_Click);
+    connect(ui->CreaNuovoArchivio, &QPushButton::clicked, this,
+            &AvvioSelezione::CreaNuovoArchivio_Click);
+    connect(ui->OttimizzaArchivio, &QPushButton::clicked, this,
+            &AvvioSelezione::OttimizzaArchivio_Click);
+    connect(ui->Backup, &QPushButton::clicked, this, &AvvioSelezione::Backup_Click);
+    connect(ui->SelezionaPercorsoBackup, &QPushButton::clicked, this,
+            &AvvioSelezione::SelezionaPercorsoBackup_Click);
+    connect(ui->ApriCartellaBakcup, &QPushButton::clicked, this,
+            &AvvioSelezione::ApriCartellaBakcup_Click);
+    // Only the user's click stores the option, not the box being set from the archive.
+    connect(ui->SalvataggioAutomatico, &QCheckBox::clicked, this,
+            &AvvioSelezione::SalvataggioAutomatico_Click);
 
     // The load.
     ApriChiudiImpostazioni(false);
@@ -145,8 +160,15 @@ void AvvioSelezione::Form_Activate() {
             }
             return;
         }
+        // A first start with no archive yet: the panel with "Crea un nuovo archivio" is shown
+        // at once, so a new user finds the way to a first archive.
+        if (ui->CartellaArchivi->count() == 0) {
+            ApriChiudiImpostazioni(true);
+        }
     }
-    if (ui->CartellaArchivi->isEnabled() && ui->CartellaArchivi->isVisible()) {
+    if (ui->CartellaArchivi->count() == 0 && ui->CreaNuovoArchivio->isVisible()) {
+        ui->CreaNuovoArchivio->setFocus();
+    } else if (ui->CartellaArchivi->isEnabled() && ui->CartellaArchivi->isVisible()) {
         ui->CartellaArchivi->setFocus();
     } else if (ui->OK->isEnabled() && ui->OK->isVisible()) {
         ui->OK->setFocus();
@@ -237,6 +259,11 @@ void AvvioSelezione::ArchivioSelezionato() {
         ImpostaNome(voce->text());
         MemorizzaPercorso(c_, Percorso(), Nome());
     }
+    MostraImpostazioniBackup();
+}
+
+// CaricaImpostazioniBackup: the backup settings of the chosen archive.
+void AvvioSelezione::MostraImpostazioniBackup() {
     ImpostaMessaggio(QString());
     const ImpostazioniBackup backup = CaricaImpostazioniBackup(c_, Nome());
     ui->PercorsoBackup->setText(backup.PercorsoBackup);
@@ -341,6 +368,91 @@ void AvvioSelezione::ReImpostaPercorso_Click() {
     if (risposta == Risposta::Si) {
         ImpostaPercorso(predefinita);
         MemorizzaPercorso(c_, Percorso(), Nome());
+    }
+}
+
+void AvvioSelezione::CreaNuovoArchivio_Click() {
+    const QString nome =
+        c_.dialoghi
+            ->ChiediTesto(QStringLiteral("Indicare il nome dell'archivio da creare"),
+                          QStringLiteral("Creazione Nuovo Archivio"))
+            .trimmed();
+    if (nome.isEmpty() || !ControlloNomeDbOk(c_.dialoghi, nome)) {
+        return;
+    }
+    // Never over an archive that is there: its configuration would be reset to the defaults.
+    const QString file = nome + QStringLiteral(".mdb");
+    if (const QString esistente = ArchivioEsistente(Percorso(), file); !esistente.isEmpty()) {
+        c_.dialoghi->Messaggio(QStringLiteral("Nella cartella archivi esiste già %1: indicare "
+                                              "un altro nome.")
+                                   .arg(esistente),
+                               Icona::Informazione);
+        return;
+    }
+    ImpostaNome(file);
+    AggiornaDBPath_e_Variabili(c_, Percorso(), Nome());
+    Clessidra(true);
+    const ErroreDB errore = CreaArchivioNuovo(c_, ControlloStruttura);
+    Clessidra(false);
+    AggiornaElenco();
+    if (errore.ok()) {
+        c_.dialoghi->Messaggio(QStringLiteral("Operazione Effettuata"), Icona::Informazione);
+    } else {
+        c_.dialoghi->Messaggio(
+            QStringLiteral("Creazione dell'archivio non riuscita. ") + MessaggioErrore(errore),
+            Icona::Errore);
+    }
+}
+
+void AvvioSelezione::OttimizzaArchivio_Click() {
+    AggiornaDBPath_e_Variabili(c_, Percorso(), Nome());
+    if (Nome().trimmed().isEmpty() || !QFileInfo(c_.PercorsoArchivio).isFile()) {
+        return;
+    }
+    EseguiOttimizzazione(c_, c_.PercorsoArchivio, Icona::Informazione, Clessidra);
+}
+
+void AvvioSelezione::Backup_Click() {
+    AggiornaDBPath_e_Variabili(c_, Percorso(), Nome());
+    // The folder as the archive names it now: another copy may have changed it since the list
+    // was read.
+    MostraImpostazioniBackup();
+    EseguiBackupManuale(c_, ui->PercorsoBackup->text(), Clessidra);
+}
+
+void AvvioSelezione::SelezionaPercorsoBackup_Click() {
+    const QString scelta =
+        c_.dialoghi->ScegliCartella(QStringLiteral("Seleziona una cartella:"), Percorso());
+    if (scelta.trimmed().isEmpty()) {
+        return;
+    }
+    ui->PercorsoBackup->setText(QDir::toNativeSeparators(scelta));
+    MemorizzaPercorsoBackup();
+}
+
+void AvvioSelezione::ApriCartellaBakcup_Click() {
+    TimerRefresh->start();
+    QDesktopServices::openUrl(
+        QUrl::fromLocalFile(QDir::fromNativeSeparators(ui->PercorsoBackup->text())));
+}
+
+void AvvioSelezione::SalvataggioAutomatico_Click() {
+    MemorizzaPercorsoBackup();
+}
+
+void AvvioSelezione::MemorizzaPercorsoBackup() {
+    if (c_.NomeArchivio.isEmpty() && c_.PercorsoCartellaArchivi.isEmpty()) {
+        return;
+    }
+    const ErroreDB e = ::MemorizzaPercorsoBackup(c_, ui->PercorsoBackup->text(),
+                                                 ui->SalvataggioAutomatico->isChecked());
+    ImpostaMessaggio(QString());
+    if (!e.ok()) {
+        // The setting was not stored: say so, and show again what the archive holds.
+        c_.dialoghi->Messaggio(
+            QStringLiteral("Impostazione del backup non salvata. ") + MessaggioErrore(e),
+            Icona::Errore);
+        MostraImpostazioniBackup();
     }
 }
 

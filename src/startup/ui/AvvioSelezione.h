@@ -2,7 +2,10 @@
 
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <optional>
+
+#include "archive/ControlloStruttura.h"
 
 namespace Ui {
 class AvvioSelezione;
@@ -43,6 +46,10 @@ class AvvioSelezione : public QWidget {
 
     bool ImpostazioniAperte() const { return impostazioniAperte_; }
 
+    // The structure check run on a new archive; the program plugs in its creation window. Empty:
+    // the check without a window.
+    std::function<EsitoControllo()> ControlloStruttura;
+
   Q_SIGNALS:
     // OK: the chosen archive is published in PercorsoArchivio; the main window is to open on it.
     void ArchivioScelto();
@@ -65,6 +72,14 @@ class AvvioSelezione : public QWidget {
     void ApriCartellaArchivi_Click();
     void SelezionaPercorso_Click();
     void ReImpostaPercorso_Click();
+    void CreaNuovoArchivio_Click();
+    void OttimizzaArchivio_Click();
+    void Backup_Click();
+    void SelezionaPercorsoBackup_Click();
+    void ApriCartellaBakcup_Click();
+    void SalvataggioAutomatico_Click();
+    void MostraImpostazioniBackup();
+    void MemorizzaPercorsoBackup();
 
     Ui::AvvioSelezione* ui;
     Contesto& c_;

@@ -11,16 +11,21 @@
 #include "config/ui/F_Configurazioni.h"
 #include "config/ui/F_Pass.h"
 #include "core/Dialoghi.h"
+#include "core/ui/Finestre.h"
 #include "output/Stampanti.h"
 #include "output/ui/F_SelezioneStampante.h"
 #include "schedule/ui/F_Tarvenna.h"
 #include "startup/Avvio.h"
+#include "startup/Backup.h"
 #include "startup/ui/AvvioSelezione.h"
 
 Programma::Programma(Contesto& c, QObject* parent)
     : QObject(parent), c_(c), attesa_(std::make_unique<Attendere>()) {
     c_.MostraAttesa = [this] { attesa_->Mostra(); };
     c_.ElaboraEventi = [] { QApplication::processEvents(); };
+    c_.passiApertura.ControllaSalvataggioAutomatico = [this] {
+        return ControllaSalvataggioAutomatico(c_);
+    };
     // The program ends by its own road only (annulla, Fine, the startup window's close box, a
     // refused password). Between the startup window hiding and the main window showing, a message
     // box or the creation window may be all there is on screen: Qt would end the program when
@@ -74,6 +79,27 @@ void Programma::Avvia(const QStringList& argomenti) {
 
 EsitoControllo Programma::EseguiControlloStruttura() {
     return Creazione().CreaDB_Click();
+}
+
+PassiRipristino Programma::PassiDelRipristino() {
+    PassiRipristino passi;
+    passi.ChiudiPrincipale = [this] {
+        if (!principale_) {
+            return true;
+        }
+        principale_->disconnect(this);
+        // It refuses while one of its operations waits for the archive.
+        if (!principale_->close()) {
+            connect(static_cast<F_Tarvenna*>(principale_.data()), &F_Tarvenna::Disconnessa, this,
+                    [this] { MostraAvvio(); });
+            return false;
+        }
+        return true;
+    };
+    passi.ApriPrincipale = [this] { ApriPrincipale(); };
+    passi.ControlloStruttura = [this] { return EseguiControlloStruttura(); };
+    passi.Clessidra = Clessidra;
+    return passi;
 }
 
 F_CreazioneDB& Programma::Creazione() {
@@ -134,6 +160,7 @@ void Programma::ApriConfigurazione() {
     finestra->ChiediPassword = [this] { return ChiediPasswordConFinestra(c_); };
     finestra->ControlloStruttura = [this] { return EseguiControlloStruttura(); };
     finestra->RiapriPrincipale = [this] { ApriPrincipale(); };
+    finestra->Ripristino = [this] { return PassiDelRipristino(); };
     if (!finestra->Form_Load()) {
         delete finestra;
         return;
@@ -160,6 +187,7 @@ void Programma::MostraAvvio() {
     // hands control back.
     if (!avvio_) {
         auto* avvio = new AvvioSelezione(c_);
+        avvio->ControlloStruttura = [this] { return EseguiControlloStruttura(); };
         connect(avvio, &AvvioSelezione::ArchivioScelto, this, &Programma::ApriPrincipale);
         avvio_ = avvio;
     }

@@ -7,6 +7,7 @@
 #include "archive/ControlloStruttura.h"
 #include "core/Contesto.h"
 #include "output/ui/StampantiQt.h"
+#include "startup/Backup.h"
 
 class Attendere;
 class F_Configurazioni;
@@ -38,6 +39,10 @@ class Programma : public QObject {
     void ApriConfigurazione();
     // The default printer's window, modal over the main window.
     void ApriSelezioneStampante();
+
+    // What a restore does around the archive's replacement: the main window closed before and
+    // opened again after, the structure check through the creation window.
+    PassiRipristino PassiDelRipristino();
 
     Contesto& contesto() { return c_; }
     F_CreazioneDB& Creazione();

@@ -1,0 +1,424 @@
+#include <QApplication>
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QChartView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDate>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <functional>
+#include <memory>
+
+#include "archive/Variabili.h"
+#include "core/DateImporti.h"
+#include "schedule/Scadenze.h"
+#include "schedule/ui/F_FlussoCassa.h"
+#include "schedule/ui/F_Rate.h"
+#include "schedule/ui/F_Tarvenna.h"
+#include "support/ArchivioTemporaneo.h"
+#include "support/Strumenti.h"
+
+namespace {
+QString Giorno(int giorni) {
+    return QDate::currentDate().addDays(giorni).toString(Qt::ISODate);
+}
+
+// Runs `azione` on the modal window of type T as soon as it is open (the caller then opens it),
+// and tells whether it ever opened.
+template <typename T>
+std::shared_ptr<bool> AlAprirsi(std::function<void(T*)> azione) {
+    auto aperta = std::make_shared<bool>(false);
+    auto prova = std::make_shared<std::function<void(int)>>();
+    *prova = [aperta, azione, prova](int rimaste) {
+        if (auto* finestra = qobject_cast<T*>(QApplication::activeModalWidget())) {
+            *aperta = true;
+            azione(finestra);
+            return;
+        }
+        if (rimaste > 0) {
+            QTimer::singleShot(20, [prova, rimaste] { (*prova)(rimaste - 1); });
+        }
+    };
+    QTimer::singleShot(0, [prova] { (*prova)(250); });
+    return aperta;
+}
+}  // namespace
+
+// What is due, in the main window on a temporary archive: the notice at the opening, the
+// colours of the grid, the instalments of the typed movement and the cash-flow chart.
+class TestFinestraScadenze : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ArchivioTemporaneo> arch;
+    std::unique_ptr<F_Tarvenna> f;
+
+    template <typename T>
+    T* w(const char* nome) {
+        return Controllo<T>(f.get(), nome);
+    }
+    QLineEdit* box(const char* nome) { return w<QLineEdit>(nome); }
+
+    void Apri() {
+        f = std::make_unique<F_Tarvenna>(arch->c);
+        QCOMPARE(f->Form_Load(), F_Tarvenna::EsitoCaricamento::Aperta);
+        f->show();
+        f->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.get()));
+    }
+    // One overdue receipt, one payment due soon, one beyond the notice, one closed and late.
+    void Movimenti() {
+        arch->AggiungiMovimento(Giorno(-1), "Fattura 1", "Rossi", 0, 100);
+        arch->AggiungiMovimento(Giorno(3), "Affitto", "Bianchi", 50, 0);
+        arch->AggiungiMovimento(Giorno(8), "Fattura 2", "Verdi", 0, 70);
+        arch->AggiungiMovimento(Giorno(-5), "Fattura 0", "Rossi", 0, 30, {}, 1);
+    }
+    int RigaDi(const QString& descrizione) {
+        for (int r = 0; r < f->Modello().rowCount(); ++r) {
+            if (f->Modello().index(r, ModelloMovimenti::ColDescrizione).data().toString() ==
+                descrizione) {
+                return r;
+            }
+        }
+        return -1;
+    }
+    void Digita(const char* nome, const QString& testo) {
+        QLineEdit* b = box(nome);
+        b->setFocus();
+        b->selectAll();
+        QTest::keyClicks(b, testo);
+    }
+
+  private Q_SLOTS:
+    void init() {
+        arch = std::make_unique<ArchivioTemporaneo>();
+        arch->c.PasswordVerificata = false;
+    }
+    void cleanup() {
+        f.reset();
+        arch.reset();
+    }
+
+    // The notice counts the open movements overdue and due soon, once per opening.
+    void avviso_data() {
+        QTest::addColumn<QString>("avviso");  // F_Tarvenna_AvvisoScadenze, empty for unset
+        QTest::addColumn<QString>("giorni");  // GiorniPreavviso, empty for unset
+        QTest::addColumn<bool>("ritorno");    // back from the configuration window
+        QTest::addColumn<bool>("movimenti");
+        QTest::addColumn<bool>("visibile");
+        QTest::addColumn<int>("inScadenza");
+        QTest::newRow("apertura") << ""
+                                  << "" << false << true << true << 1;
+        QTest::newRow("acceso") << "1"
+                                << "" << false << true << true << 1;
+        QTest::newRow("spento") << "0"
+                                << "" << false << true << false << 0;
+        QTest::newRow("8 giorni") << ""
+                                  << "8" << false << true << true << 2;
+        QTest::newRow("2 giorni") << ""
+                                  << "2" << false << true << true << 0;
+        QTest::newRow("giorni non validi") << ""
+                                           << "molti" << false << true << true << 1;
+        QTest::newRow("ritorno dalla configurazione") << ""
+                                                      << "" << true << true << false << 0;
+        QTest::newRow("niente in scadenza") << ""
+                                            << "" << false << false << false << 0;
+    }
+    void avviso() {
+        QFETCH(QString, avviso);
+        QFETCH(QString, giorni);
+        QFETCH(bool, ritorno);
+        QFETCH(bool, movimenti);
+        QFETCH(bool, visibile);
+        QFETCH(int, inScadenza);
+        if (movimenti) {
+            Movimenti();
+        } else {
+            arch->AggiungiMovimento(Giorno(-3), "Saldata", "Rossi", 0, 10, {}, 1);
+            arch->AggiungiMovimento(Giorno(30), "Lontana", "Rossi", 0, 10);
+        }
+        if (!avviso.isEmpty()) {
+            QVERIFY(ScriviVariabile(arch->c, VariabileAvvisoScadenze, avviso).ok());
+        }
+        if (!giorni.isEmpty()) {
+            QVERIFY(ScriviVariabile(arch->c, VariabileGiorniPreavviso, giorni).ok());
+        }
+        if (ritorno) {
+            arch->c.RitornoDaConfigurazione = true;
+            arch->c.PasswordVerificata = true;
+        }
+        Apri();
+        // Never a message box: the notice does not stop the work.
+        QVERIFY(arch->dialoghi.chiesti.isEmpty());
+        QCOMPARE(f->AvvisoScadenzeVisibile(), visibile);
+        QCOMPARE(w<QFrame>("AvvisoScadenze")->isVisible(), visibile);
+        if (!visibile) {
+            return;
+        }
+        RiepilogoScadenze atteso;
+        atteso.scaduti = 1;
+        atteso.incassiScaduti = 100;
+        atteso.inScadenza = inScadenza;
+        atteso.pagamentiInScadenza = inScadenza > 0 ? 50 : 0;
+        atteso.incassiInScadenza = inScadenza > 1 ? 70 : 0;
+        const int preavviso = giorni == "8" ? 8 : giorni == "2" ? 2 : 7;
+        QCOMPARE(w<QLabel>("TestoAvvisoScadenze")->text(),
+                 TestoRiepilogoScadenze(atteso, preavviso));
+    }
+
+    void mostraImpostaIlFiltro() {
+        Movimenti();
+        arch->AggiungiMovimento(Giorno(-400), "Vecchia", "Neri", 20, 0);
+        Apri();
+        QVERIFY(f->AvvisoScadenzeVisibile());
+        // The user's own filter, which the notice's movements need not match.
+        w<QComboBox>("StatoRic")->setEditText("Sospeso");
+        w<QCheckBox>("SoloPagamenti")->setChecked(true);
+        QTest::mouseClick(w<QPushButton>("MostraScadenze"), Qt::LeftButton);
+
+        QVERIFY(!f->AvvisoScadenzeVisibile());
+        QCOMPARE(box("DaData")->text(), QString());
+        QCOMPARE(box("AData")->text(), TestoData(QDate::currentDate().addDays(7)));
+        QCOMPARE(w<QComboBox>("AnnoRif")->currentText(), QString());
+        QCOMPARE(w<QComboBox>("StatoRic")->currentText(), QString());
+        QVERIFY(!w<QCheckBox>("SoloPagamenti")->isChecked());
+        QVERIFY(!w<QCheckBox>("Chiusi")->isChecked());
+        // Open and due within the days ahead, last year's too; not the closed one, not day 8.
+        QCOMPARE(f->Modello().rowCount(), 3);
+        QVERIFY(RigaDi("Vecchia") >= 0 && RigaDi("Fattura 1") >= 0 && RigaDi("Affitto") >= 0);
+        QCOMPARE(box("TotaleMovimenti")->text(), QStringLiteral("3"));
+
+        // The rows the notice spoke of stand out in the grid.
+        const auto colore = [&](const QString& descrizione, int colonna) {
+            return f->Modello()
+                .index(RigaDi(descrizione), colonna)
+                .data(Qt::ForegroundRole)
+                .value<QColor>();
+        };
+        const QColor rosso = ModelloMovimenti::ColoreUrgenza(Urgenza::Scaduto);
+        const QColor arancio = ModelloMovimenti::ColoreUrgenza(Urgenza::InScadenza);
+        QCOMPARE(colore("Fattura 1", ModelloMovimenti::ColData), rosso);
+        QCOMPARE(colore("Fattura 1", ModelloMovimenti::ColIncasso), rosso);
+        QCOMPARE(colore("Affitto", ModelloMovimenti::ColData), arancio);
+        QCOMPARE(colore("Affitto", ModelloMovimenti::ColPagamento), QColor());
+        QCOMPARE(colore("Vecchia", ModelloMovimenti::ColData), rosso);
+    }
+
+    void chiudiLasciaIlFiltro() {
+        Movimenti();
+        Apri();
+        const int righe = f->Modello().rowCount();
+        QTest::mouseClick(w<QPushButton>("ChiudiAvvisoScadenze"), Qt::LeftButton);
+        QVERIFY(!f->AvvisoScadenzeVisibile());
+        QCOMPARE(w<QComboBox>("AnnoRif")->currentText(),
+                 QString::number(QDate::currentDate().year()));
+        QCOMPARE(f->Modello().rowCount(), righe);
+        // A refresh does not bring it back.
+        QTest::mouseClick(w<QToolButton>("Cerca"), Qt::LeftButton);
+        QVERIFY(!f->AvvisoScadenzeVisibile());
+    }
+
+    // The entry row split into instalments, reached by the keyboard, and the window refreshed
+    // as after a save.
+    void dividiInRate() {
+        Apri();
+        const QDate scadenza = QDate::currentDate().addDays(1);
+        // The due date typed as digits, as leaving its box would read it.
+        Digita("DataScadenza", scadenza.toString("ddMMyyyy"));
+        Digita("Descrizione", "Fattura 9");
+        w<QComboBox>("CliFor")->setEditText("Gialli Srl");
+        Digita("Incasso", "100");
+        QStringList anteprima;
+        const auto aperta = AlAprirsi<F_Rate>([&](F_Rate* rate) {
+            auto* t = Controllo<QTableWidget>(rate, "AnteprimaRate");
+            for (int r = 0; r < t->rowCount(); ++r) {
+                anteprima << t->item(r, 1)->text() + " " + t->item(r, 3)->text();
+            }
+            QTest::mouseClick(Controllo<QPushButton>(rate, "RegistraRate"), Qt::LeftButton);
+        });
+        QTest::keyClick(f.get(), Qt::Key_R, Qt::AltModifier);
+        QTRY_VERIFY(*aperta);
+        QCOMPARE(anteprima, (QStringList{"Fattura 9 rata 1/3 33,33", "Fattura 9 rata 2/3 33,33",
+                                         "Fattura 9 rata 3/3 33,34"}));
+        QCOMPARE(arch->Righe("SELECT DataScadenza, Incasso FROM TabellaMovimenti ORDER BY Indice")
+                     .front(),
+                 (QVariantList{scadenza.addDays(30).toString(Qt::ISODate), 33.33}));
+        QCOMPARE(arch->Valore("SELECT count(*) FROM TabellaMovimenti").toInt(), 3);
+        // Entry row cleared, the grid and the customer lists refreshed.
+        QCOMPARE(box("Descrizione")->text(), QString());
+        QCOMPARE(box("Incasso")->text(), QString());
+        QVERIFY(w<QComboBox>("CliForRic")->findText("Gialli Srl") >= 0);
+        QCOMPARE(box("TotaleMovimenti")->text(), QString::number(f->Modello().rowCount()));
+        QCOMPARE(f->focusWidget(), box("DataScadenza"));
+        QVERIFY(arch->dialoghi.chiesti.isEmpty());
+    }
+
+    void rateAnnullateLascianoLaRiga() {
+        Apri();
+        Digita("DataScadenza", TestoData(QDate::currentDate()));
+        Digita("Descrizione", "Fattura 10");
+        Digita("Pagamento", "90");
+        const auto aperta = AlAprirsi<F_Rate>([](F_Rate* rate) {
+            QTest::mouseClick(Controllo<QPushButton>(rate, "AnnullaRate"), Qt::LeftButton);
+        });
+        QTest::mouseClick(w<QToolButton>("DividiRate"), Qt::LeftButton);
+        QTRY_VERIFY(*aperta);
+        QCOMPARE(box("Descrizione")->text(), QStringLiteral("Fattura 10"));
+        QCOMPARE(box("Pagamento")->text(), QStringLiteral("90"));
+        QCOMPARE(arch->Valore("SELECT count(*) FROM TabellaMovimenti").toInt(), 0);
+    }
+
+    // What the save refuses, the split refuses before its window opens.
+    void rateRifiutate_data() {
+        QTest::addColumn<QString>("data");
+        QTest::addColumn<QString>("incasso");
+        QTest::addColumn<bool>("registrato");
+        QTest::addColumn<QString>("messaggio");
+        QTest::newRow("data impossibile")
+            << "31/02/2024"
+            << "100" << false << "VALORIZZARE IN MODO CORRETTO I CAMPI OBBLIGATORI";
+        QTest::newRow("senza data")
+            << ""
+            << "100" << false << "VALORIZZARE IN MODO CORRETTO I CAMPI OBBLIGATORI";
+        QTest::newRow("importo troppo grande")
+            << "15/01/2024"
+            << "99999999999999" << false << MessaggioImportoNonValido("Incasso");
+        QTest::newRow("movimento registrato")
+            << "15/01/2024"
+            << "100" << true
+            << "Il movimento è già registrato: per dividerlo in rate digitarlo come nuovo "
+               "movimento e cancellare quello registrato.";
+    }
+    void rateRifiutate() {
+        QFETCH(QString, data);
+        QFETCH(QString, incasso);
+        QFETCH(bool, registrato);
+        QFETCH(QString, messaggio);
+        if (registrato) {
+            arch->AggiungiMovimento(Giorno(1), "Fattura 5", "Rossi", 0, 100);
+        }
+        Apri();
+        if (registrato) {
+            QTableView* g = w<QTableView>("RigheArt");
+            QTest::mouseClick(g->viewport(), Qt::LeftButton, {},
+                              g->visualRect(f->Modello().index(0, 1)).center());
+            QVERIFY(!w<QComboBox>("Indice")->currentText().isEmpty());
+        } else {
+            box("DataScadenza")->setText(data);
+            box("Descrizione")->setText("Fattura 5");
+            box("Incasso")->setText(incasso);
+        }
+        const auto aperta = AlAprirsi<F_Rate>([](F_Rate* rate) { rate->reject(); });
+        f->DividiRate_Click();
+        QTest::qWait(50);
+        QVERIFY(!*aperta);
+        QCOMPARE(arch->dialoghi.chiesti.size(), 1);
+        if (!messaggio.isEmpty()) {
+            QCOMPARE(arch->dialoghi.Ultimo(), messaggio);
+        }
+        QCOMPARE(arch->Valore("SELECT count(*) FROM TabellaMovimenti").toInt(), registrato ? 1 : 0);
+        QCOMPARE(box("Descrizione")->text(), QStringLiteral("Fattura 5"));
+    }
+
+    // The chart of the selection shown; the month picked there becomes the filter.
+    void graficoEMeseScelto() {
+        const int anno = QDate::currentDate().year();
+        const auto data = [anno](int mese, int giorno) {
+            return QDate(anno, mese, giorno).toString(Qt::ISODate);
+        };
+        arch->AggiungiMovimento(data(2, 10), "Fattura A", "Rossi", 0, 100);
+        arch->AggiungiMovimento(data(2, 29 - (QDate::isLeapYear(anno) ? 0 : 1)), "Affitto",
+                                "Bianchi", 40, 0);
+        arch->AggiungiMovimento(data(4, 1), "Fattura B", "Rossi", 0, 10);
+        arch->AggiungiMovimento(data(5, 1), "Bollo", "Stato", 5, 0);
+        Apri();
+        // A filter typed but not searched is not what the grid shows: the chart follows the grid.
+        box("DaData")->setText(TestoData(QDate(anno, 5, 1)));
+
+        QStringList mesi;
+        const auto aperta = AlAprirsi<F_FlussoCassa>([&](F_FlussoCassa* grafico) {
+            auto* vista = Controllo<QChartView>(grafico, "Grafico");
+            for (QAbstractAxis* asse : vista->chart()->axes(Qt::Horizontal)) {
+                if (auto* categorie = qobject_cast<QBarCategoryAxis*>(asse)) {
+                    mesi = categorie->categories();
+                }
+            }
+            // A click on February's bars.
+            grafico->ScegliMese(0);
+        });
+        QTest::keyClick(f.get(), Qt::Key_F, Qt::AltModifier);
+        QTRY_VERIFY(*aperta);
+        QCOMPARE(mesi.size(), 4);  // February to May, March without movements included
+        QCOMPARE(box("DaData")->text(), TestoData(QDate(anno, 2, 1)));
+        QCOMPARE(box("AData")->text(), TestoData(QDate(anno, 2, 1).addMonths(1).addDays(-1)));
+        QCOMPARE(f->Modello().rowCount(), 2);
+        QCOMPARE(box("TotaleIncassi")->text(), QStringLiteral("€ 100,00"));
+        QCOMPARE(box("TotalePagamenti")->text(), QStringLiteral("€ 40,00"));
+    }
+
+    void graficoChiusoSenzaScelta() {
+        arch->AggiungiMovimento(Giorno(0), "Fattura A", "Rossi", 0, 100);
+        Apri();
+        const QString anno = w<QComboBox>("AnnoRif")->currentText();
+        const auto aperta =
+            AlAprirsi<F_FlussoCassa>([](F_FlussoCassa* grafico) { grafico->reject(); });
+        QTest::mouseClick(w<QToolButton>("GraficoFlussoCassa"), Qt::LeftButton);
+        QTRY_VERIFY(*aperta);
+        QCOMPARE(box("DaData")->text(), QString());
+        QCOMPARE(w<QComboBox>("AnnoRif")->currentText(), anno);
+        QCOMPARE(f->Modello().rowCount(), 1);
+    }
+
+    void graficoSenzaArchivio() {
+        Apri();
+        arch->Esegui("DROP TABLE TabellaMovimenti");
+        const auto aperta =
+            AlAprirsi<F_FlussoCassa>([](F_FlussoCassa* grafico) { grafico->reject(); });
+        f->GraficoFlussoCassa_Click();
+        QTest::qWait(50);
+        QVERIFY(!*aperta);
+        QCOMPARE(arch->dialoghi.chiesti.size(), 1);
+        QCOMPARE(arch->dialoghi.chiesti.front().icona, Icona::Errore);
+    }
+
+    // The new controls stand in free space: inside the window, over none of the controls
+    // beside them (shown or hidden), but for the export's bar, which covers the buttons while it
+    // runs.
+    void controlliInSpazioLibero() {
+        Apri();
+        for (const char* nome : {"DividiRate", "GraficoFlussoCassa", "AvvisoScadenze"}) {
+            QWidget* nuovo = w<QWidget>(nome);
+            const QRect r(nuovo->mapTo(f.get(), QPoint()), nuovo->size());
+            QVERIFY2(f->rect().contains(r), nome);
+            for (QWidget* altro :
+                 nuovo->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                if (altro == nuovo || altro->objectName() == "ProgressBar") {
+                    continue;
+                }
+                QVERIFY2(!nuovo->geometry().intersects(altro->geometry()),
+                         qPrintable(QString("%1 copre %2").arg(nome, altro->objectName())));
+            }
+        }
+        QVERIFY(!w<QToolButton>("DividiRate")->toolTip().isEmpty());
+        QVERIFY(!w<QToolButton>("GraficoFlussoCassa")->toolTip().isEmpty());
+
+        // While an export runs its bar lies over the two buttons, whole.
+        QWidget* barra = w<QWidget>("ProgressBar");
+        barra->show();
+        for (const char* nome : {"DividiRate", "GraficoFlussoCassa"}) {
+            QWidget* pulsante = w<QWidget>(nome);
+            QVERIFY(barra->geometry().contains(pulsante->geometry()));
+            QCOMPARE(barra->parentWidget()->childAt(pulsante->geometry().center()), barra);
+        }
+    }
+};
+
+QTEST_MAIN(TestFinestraScadenze)
+#include "tst_finestra_scadenze.moc"

@@ -1,0 +1,617 @@
+// Backups, the automatic save, the backup list and the restore, on temporary archives and folders:
+// what is written where, what survives a failure, and what the user is asked and told.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+#include "archive/Archivio.h"
+#include "archive/ControlloStruttura.h"
+#include "archive/Manutenzione.h"
+#include "startup/Avvio.h"
+#include "startup/Backup.h"
+#include "startup/Percorsi.h"
+#include "support/ArchivioTemporaneo.h"
+#include "support/Strumenti.h"
+
+#include <unistd.h>
+
+namespace {
+QByteArray Contenuto(const QString& percorso) {
+    QFile f(percorso);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+void Scrivi(const QString& percorso, const QByteArray& dati) {
+    QDir().mkpath(QFileInfo(percorso).path());
+    QFile f(percorso);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(dati);
+}
+// The descriptions of the movements of any archive file, in key order.
+QStringList Descrizioni(const QString& percorso) {
+    QStringList d;
+    Archivio a(percorso);
+    QSqlQuery q =
+        a.Esegui(QStringLiteral("SELECT Descrizione FROM TabellaMovimenti ORDER BY Indice"));
+    while (q.next()) {
+        d << q.value(0).toString();
+    }
+    return d;
+}
+QString Integrita(const QString& percorso) {
+    Archivio a(percorso);
+    return a.Valore(QStringLiteral("PRAGMA integrity_check")).toString();
+}
+// The files of a folder, temporary ones included.
+QStringList File(const QString& cartella) {
+    return QDir(cartella).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+const QDate Giorno(2026, 12, 17);
+
+// `numero` movements "<prefisso> n" in one statement.
+void AggiungiMovimenti(const ArchivioTemporaneo& t, int numero, const QString& prefisso) {
+    t.Esegui(QStringLiteral(
+                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                 "INSERT INTO TabellaMovimenti (DataScadenza, Descrizione, CliFor, Pagamento, "
+                 "Incasso) SELECT '2024-03-05', ? || ' ' || i, 'Cliente ' || (i % 50), 10, 0 "
+                 "FROM n"),
+             {numero, prefisso});
+}
+}  // namespace
+
+class TestBackup : public QObject {
+    Q_OBJECT
+  private Q_SLOTS:
+    void nomeFileBackup();
+    void dueBackupNelloStessoGiorno();
+    void cartella_data();
+    void cartella();
+    void cartellaNonScrivibile_data();
+    void cartellaNonScrivibile();
+    void archivioOccupato();
+    void nomeOccupatoDaUnaCartella();
+    void salvataggioAutomatico_data();
+    void salvataggioAutomatico();
+    void salvataggioAutomaticoFallito();
+    void fileSystemDiRete_data();
+    void fileSystemDiRete();
+    void elenco_data();
+    void elenco();
+    void elencoMille();
+    void dataDaNome_data();
+    void dataDaNome();
+    void conferme_data();
+    void conferme();
+    void ripristinoRifiutato_data();
+    void ripristinoRifiutato();
+    void copiaDiSicurezza();
+    void copiaDiSicurezzaImpossibile();
+    void ripristinoArchivioOccupato();
+    void ripristinoDiscoPieno();
+    void backupVecchioAggiornato();
+};
+
+void TestBackup::nomeFileBackup() {
+    QCOMPARE(NomeFileBackup(QStringLiteral("Archivio.mdb"), Giorno),
+             QStringLiteral("171226-Archivio.mdb"));
+    QCOMPARE(NomeFileBackup(QStringLiteral("Ditta (bis).mdb"), QDate(2030, 1, 5)),
+             QStringLiteral("050130-Ditta (bis).mdb"));
+}
+
+void TestBackup::dueBackupNelloStessoGiorno() {
+    ArchivioTemporaneo t;
+    const QString cartella = t.Cartella() + QStringLiteral("/backup");
+    t.AggiungiMovimento(QStringLiteral("2024-03-05"), QStringLiteral("primo"), {}, 10, 0);
+    const EsitoBackup primo = EseguiBackupArchivio(t.c, cartella, Giorno);
+    QVERIFY2(primo.ok(), qPrintable(primo.errore.descrizione));
+    QCOMPARE(primo.file, cartella + QStringLiteral("/171226-Archivio.mdb"));
+    t.AggiungiMovimento(QStringLiteral("2024-03-06"), QStringLiteral("secondo"), {}, 10, 0);
+    const EsitoBackup secondo = EseguiBackupArchivio(t.c, cartella, Giorno);
+    QVERIFY(secondo.ok());
+    // One file, holding the later backup; no temporary file left beside it.
+    QCOMPARE(File(cartella), QStringList{QStringLiteral("171226-Archivio.mdb")});
+    QCOMPARE(Descrizioni(secondo.file), (QStringList{"primo", "secondo"}));
+    QCOMPARE(Integrita(secondo.file), QStringLiteral("ok"));
+    // Another day: a file of its own beside it.
+    QVERIFY(EseguiBackupArchivio(t.c, cartella, Giorno.addDays(1)).ok());
+    QCOMPARE(File(cartella).size(), 2);
+}
+
+void TestBackup::cartella_data() {
+    QTest::addColumn<QString>("cartella");  // under the temporary folder
+    QTest::addColumn<bool>("riesce");
+    QTest::newRow("esistente") << "backup" << true;
+    QTest::newRow("con separatore finale") << "backup/" << true;
+    QTest::newRow("mancante: creata") << "nuova" << true;
+    QTest::newRow("manca anche la cartella che la contiene") << "manca/nuova" << false;
+}
+
+void TestBackup::cartella() {
+    QFETCH(QString, cartella);
+    QFETCH(bool, riesce);
+    ArchivioTemporaneo t;
+    QDir(t.Cartella()).mkdir(QStringLiteral("backup"));
+    const QString percorso = t.Cartella() + QLatin1Char('/') + cartella;
+    const EsitoBackup esito = EseguiBackupArchivio(t.c, percorso, Giorno);
+    QCOMPARE(esito.ok(), riesce);
+    QCOMPARE(QFileInfo(QDir::cleanPath(percorso) + QStringLiteral("/171226-Archivio.mdb")).isFile(),
+             riesce);
+    if (!riesce) {
+        QCOMPARE(esito.errore.codice, CodiciErrore::PercorsoNonValido);
+        QVERIFY(MessaggioBackupNonEseguito(esito).startsWith(
+            QStringLiteral("Backup non eseguito: la cartella di backup ")));
+    }
+}
+
+void TestBackup::cartellaNonScrivibile_data() {
+    QTest::addColumn<bool>("pieno");  // else read-only
+    QTest::addColumn<int>("codice");
+    QTest::addColumn<QString>("motivo");
+    QTest::newRow("disco pieno") << true << CodiciErrore::DiscoPieno << "lo spazio sul disco";
+    QTest::newRow("sola lettura") << false << CodiciErrore::SolaLettura
+                                  << "non è possibile scrivere";
+}
+
+void TestBackup::cartellaNonScrivibile() {
+    QFETCH(bool, pieno);
+    QFETCH(int, codice);
+    QFETCH(QString, motivo);
+    ArchivioTemporaneo t;
+    AggiungiMovimenti(t, 200, QStringLiteral("Movimento"));
+    const QString cartella = t.Cartella() + QStringLiteral("/piccola");
+    FileSystemPiccolo fs(cartella, 512);
+    if (!fs.Montato()) {
+        QSKIP("Mounting a small file system needs root.");
+    }
+    // The morning's backup, then more work, then the backup that cannot be written.
+    const EsitoBackup mattina = EseguiBackupArchivio(t.c, cartella, Giorno);
+    QVERIFY(mattina.ok());
+    const QByteArray prima = Contenuto(mattina.file);
+    AggiungiMovimenti(t, 400, QStringLiteral("Pomeriggio"));
+    QVERIFY(pieno ? (fs.Riempi(), true) : fs.SolaLettura());
+    const EsitoBackup sera = EseguiBackupArchivio(t.c, cartella, Giorno);
+    QVERIFY(!sera.ok());
+    QCOMPARE(sera.errore.codice, codice);
+    QVERIFY2(MessaggioBackupNonEseguito(sera).contains(motivo),
+             qPrintable(MessaggioBackupNonEseguito(sera)));
+    QVERIFY(MessaggioBackupNonEseguito(sera).contains(
+        QStringLiteral("Un backup fatto in precedenza resta com'era.")));
+    // The morning's backup is whole and nothing half-written lies beside it.
+    QCOMPARE(Contenuto(mattina.file), prima);
+    QStringList attesi{QStringLiteral("171226-Archivio.mdb")};
+    if (pieno) {
+        attesi << QStringLiteral("riempimento");
+    }
+    QCOMPARE(File(cartella), attesi);
+}
+
+void TestBackup::archivioOccupato() {
+    ArchivioTemporaneo t;
+    const QString cartella = t.Cartella() + QStringLiteral("/backup");
+    const EsitoBackup mattina = EseguiBackupArchivio(t.c, cartella, Giorno);
+    QVERIFY(mattina.ok());
+    const QByteArray prima = Contenuto(mattina.file);
+    BloccoAltroProcesso altro(t.Percorso());
+    QVERIFY(altro.Bloccato());
+    const EsitoBackup sera = EseguiBackupArchivio(t.c, cartella, Giorno);
+    QVERIFY(ErroreOccupato(sera.errore.codice));
+    QVERIFY(t.attese > 0);
+    QVERIFY(MessaggioBackupNonEseguito(sera).contains(QStringLiteral("occupato")));
+    QCOMPARE(Contenuto(mattina.file), prima);
+    QCOMPARE(File(cartella), QStringList{QStringLiteral("171226-Archivio.mdb")});
+}
+
+void TestBackup::nomeOccupatoDaUnaCartella() {
+    ArchivioTemporaneo t;
+    // The backup's name is taken by a folder: the finished snapshot cannot be renamed into place.
+    const QString cartella = t.Cartella() + QStringLiteral("/backup");
+    QVERIFY(QDir().mkpath(cartella + QStringLiteral("/171226-Archivio.mdb")));
+    const EsitoBackup esito = EseguiBackupArchivio(t.c, cartella, Giorno);
+    QCOMPARE(esito.errore.codice, CodiciErrore::ErroreDisco);
+    QVERIFY(QFileInfo(esito.file).isDir());
+    QCOMPARE(File(cartella), QStringList());
+}
+
+void TestBackup::salvataggioAutomatico_data() {
+    QTest::addColumn<bool>("attivo");
+    QTest::addColumn<bool>("configurata");  // else the process-wide folder is empty
+    QTest::newRow("attivo") << true << true;
+    QTest::newRow("attivo, cartella letta dall'archivio") << true << false;
+    QTest::newRow("disattivo") << false << true;
+}
+
+void TestBackup::salvataggioAutomatico() {
+    QFETCH(bool, attivo);
+    QFETCH(bool, configurata);
+    ArchivioTemporaneo t;
+    const QString cartella = t.Cartella() + QStringLiteral("/automatici");
+    QVERIFY(MemorizzaPercorsoBackup(t.c, cartella, attivo).ok());
+    t.c.PercorsoBackupConfigurato = configurata ? cartella : QString();
+    QVERIFY(ControllaSalvataggioAutomatico(t.c).ok());
+    const QString file = cartella + QLatin1Char('/') +
+                         NomeFileBackup(QStringLiteral("Archivio.mdb"), QDate::currentDate());
+    QCOMPARE(QFileInfo(file).isFile(), attivo);
+    QVERIFY(t.dialoghi.chiesti.isEmpty());
+    // Run again (the main window opened once more): that day's file is replaced.
+    if (attivo) {
+        t.AggiungiMovimento(QStringLiteral("2024-03-05"), QStringLiteral("dopo"), {}, 1, 0);
+        QVERIFY(ControllaSalvataggioAutomatico(t.c).ok());
+        QCOMPARE(Descrizioni(file), QStringList{QStringLiteral("dopo")});
+    }
+}
+
+void TestBackup::salvataggioAutomaticoFallito() {
+    ArchivioTemporaneo t;
+    // A folder under a regular file can be made by nobody, root included.
+    Scrivi(t.Cartella() + QStringLiteral("/unfile"), "x");
+    t.c.PercorsoBackupConfigurato = t.Cartella() + QStringLiteral("/unfile/backup");
+    QVERIFY(MemorizzaPercorsoBackup(t.c, t.c.PercorsoBackupConfigurato, true).ok());
+    // The load goes on; the user is told once.
+    QVERIFY(ControllaSalvataggioAutomatico(t.c).ok());
+    QCOMPARE(t.dialoghi.chiesti.size(), 1);
+    QCOMPARE(t.dialoghi.chiesti.front().icona, Icona::Avviso);
+    QVERIFY2(t.dialoghi.Ultimo().startsWith(
+                 QStringLiteral("Salvataggio automatico dell'archivio. Backup non eseguito: ")),
+             qPrintable(t.dialoghi.Ultimo()));
+
+    // A missing archive is handed back to the load, which creates it.
+    ArchivioTemporaneo nuovo(false);
+    QCOMPARE(ControllaSalvataggioAutomatico(nuovo.c).codice, CodiciErrore::FileNonTrovato);
+}
+
+void TestBackup::fileSystemDiRete_data() {
+    QTest::addColumn<QString>("percorso");  // %T: the temporary folder; empty: by type alone
+    QTest::addColumn<QString>("tipo");
+    QTest::addColumn<bool>("rete");
+    QTest::newRow("nfs4") << ""
+                          << "nfs4" << true;
+    QTest::newRow("cifs") << ""
+                          << "cifs" << true;
+    QTest::newRow("smb3") << ""
+                          << "smb3" << true;
+    QTest::newRow("sshfs") << ""
+                           << "fuse.sshfs" << true;
+    QTest::newRow("condivisione del desktop") << ""
+                                              << "fuse.gvfsd-fuse" << true;
+    QTest::newRow("ext4") << ""
+                          << "ext4" << false;
+    QTest::newRow("tmpfs") << ""
+                           << "tmpfs" << false;
+    QTest::newRow("fuse locale") << ""
+                                 << "fuse.encfs" << false;
+    QTest::newRow("nome di condivisione") << "\\\\server\\dati\\Archivio.mdb"
+                                          << "" << true;
+    QTest::newRow("nome di condivisione con /") << "//server/dati/Archivio.mdb"
+                                                << "" << true;
+    QTest::newRow("disco locale") << "%T/Archivio.mdb"
+                                  << "" << false;
+}
+
+void TestBackup::fileSystemDiRete() {
+    QFETCH(QString, percorso);
+    QFETCH(QString, tipo);
+    QFETCH(bool, rete);
+    if (percorso.isEmpty()) {
+        QCOMPARE(FileSystemDiRete(tipo), rete);
+        return;
+    }
+    ArchivioTemporaneo t;
+    percorso.replace(QStringLiteral("%T"), t.Cartella());
+    QCOMPARE(ArchivioInRete(percorso), rete);
+    // Never saved automatically, even with the option on.
+    if (rete) {
+        t.c.PercorsoArchivio = percorso;
+        t.c.PercorsoBackupConfigurato = t.Cartella() + QStringLiteral("/automatici");
+        QVERIFY(ControllaSalvataggioAutomatico(t.c).ok());
+        QVERIFY(!QFileInfo::exists(t.c.PercorsoBackupConfigurato));
+    }
+}
+
+void TestBackup::elenco_data() {
+    QTest::addColumn<QStringList>("file");
+    QTest::addColumn<QStringList>("atteso");
+    QTest::newRow("i più recenti prima")
+        << QStringList{"010125-A.mdb", "311224-A.mdb", "150125-A.mdb"}
+        << QStringList{"150125-A.mdb", "010125-A.mdb", "311224-A.mdb"};
+    QTest::newRow("stessa data: per nome")
+        << QStringList{"010125-C.mdb", "010125-A.mdb", "010125-B.mdb"}
+        << QStringList{"010125-A.mdb", "010125-B.mdb", "010125-C.mdb"};
+    QTest::newRow("senza data in fondo, nessun messaggio")
+        << QStringList{"copia.mdb", "010125-A.mdb", "999999-A.mdb"}
+        << QStringList{"010125-A.mdb", "999999-A.mdb", "copia.mdb"};
+    QTest::newRow("solo i .mdb") << QStringList{"010125-A.mdb", "020125-A.txt",
+                                                "030125-A.mdb.parziale-1a2b"}
+                                 << QStringList{"010125-A.mdb"};
+    QTest::newRow("nessun .mdb: elenco vuoto") << QStringList{"note.txt"} << QStringList();
+}
+
+void TestBackup::elenco() {
+    QFETCH(QStringList, file);
+    QFETCH(QStringList, atteso);
+    QTemporaryDir dir;
+    for (const QString& f : file) {
+        Scrivi(dir.filePath(f), "x");
+    }
+    const auto voci = ElencaBackup(dir.path());
+    QVERIFY(voci.has_value());
+    QStringList nomi;
+    for (const VoceBackup& v : *voci) {
+        nomi << v.nome;
+    }
+    QCOMPARE(nomi, atteso);
+
+    // A folder without any file, and one that is not there: nothing to list.
+    QTemporaryDir vuota;
+    QVERIFY(!ElencaBackup(vuota.path()).has_value());
+    QVERIFY(!ElencaBackup(vuota.filePath(QStringLiteral("manca"))).has_value());
+}
+
+void TestBackup::elencoMille() {
+    QTemporaryDir dir;
+    // 1200 days of backups: the newest 1000 are listed.
+    const QDate primo(2020, 1, 1);
+    for (int i = 0; i < 1200; ++i) {
+        Scrivi(dir.filePath(NomeFileBackup(QStringLiteral("A.mdb"), primo.addDays(i))), "");
+    }
+    const auto voci = ElencaBackup(dir.path());
+    QVERIFY(voci.has_value());
+    QCOMPARE(voci->size(), 1000);
+    QCOMPARE(voci->front().data, primo.addDays(1199));
+    QCOMPARE(voci->back().data, primo.addDays(200));
+}
+
+void TestBackup::dataDaNome_data() {
+    QTest::addColumn<QString>("nome");
+    QTest::addColumn<QString>("data");
+    QTest::newRow("dicembre") << "171226-Archivio.mdb"
+                              << "17/12/2026";
+    QTest::newRow("secolo scorso") << "010199-A.mdb"
+                                   << "01/01/1999";
+    QTest::newRow("giorno inesistente") << "310225-A.mdb"
+                                        << "";
+    QTest::newRow("non una data") << "copia.mdb"
+                                  << "";
+    QTest::newRow("troppo corto") << "0101.mdb"
+                                  << "";
+}
+
+void TestBackup::dataDaNome() {
+    QFETCH(QString, nome);
+    QFETCH(QString, data);
+    QCOMPARE(DataBackupDaNome(nome), data);
+}
+
+namespace {
+// An archive with one movement "attuale", and a backup of it made when it held "salvato" only.
+struct Ripristino {
+    Ripristino() {
+        cartella = t.Cartella() + QStringLiteral("/backup");
+        t.c.CartellaImpostazioni = t.Cartella() + QStringLiteral("/programma");
+        QDir().mkpath(t.c.CartellaImpostazioni);
+        t.AggiungiMovimento(QStringLiteral("2024-03-05"), QStringLiteral("salvato"), {}, 1, 0);
+        backup = EseguiBackupArchivio(t.c, cartella, Giorno).file;
+        t.Esegui(QStringLiteral("UPDATE TabellaMovimenti SET Descrizione = 'attuale'"));
+        passi.ChiudiPrincipale = [this] { return fatti << "chiusa", true; };
+        passi.ApriPrincipale = [this] { fatti << "aperta"; };
+        passi.ControlloStruttura = [this] {
+            fatti << "controllo";
+            return CreaDB(t.c, {}, false);
+        };
+    }
+    bool Esegui(const QString& selezionato = QStringLiteral("171226-Archivio.mdb")) {
+        return RipristinaBackup(t.c, cartella, selezionato, passi);
+    }
+    void Conferma(const QString& parola = QStringLiteral("SI")) {
+        t.dialoghi.risposte.enqueue(Risposta::Si);
+        t.dialoghi.testi.enqueue(parola);
+    }
+    ArchivioTemporaneo t;
+    QString cartella;
+    QString backup;
+    PassiRipristino passi;
+    QStringList fatti;
+};
+}  // namespace
+
+void TestBackup::conferme_data() {
+    QTest::addColumn<Risposta>("risposta");
+    QTest::addColumn<QString>("parola");
+    QTest::addColumn<bool>("ripristinato");
+    QTest::newRow("SI") << Risposta::Si << "SI" << true;
+    QTest::newRow("si minuscolo") << Risposta::Si << "si" << true;
+    QTest::newRow("Si con uno spazio") << Risposta::Si << "Si " << false;
+    QTest::newRow("annullato") << Risposta::Si << "" << false;
+    QTest::newRow("no alla prima domanda") << Risposta::No << "SI" << false;
+}
+
+void TestBackup::conferme() {
+    QFETCH(Risposta, risposta);
+    QFETCH(QString, parola);
+    QFETCH(bool, ripristinato);
+    Ripristino r;
+    r.t.dialoghi.risposte.enqueue(risposta);
+    r.t.dialoghi.testi.enqueue(parola);
+    QCOMPARE(r.Esegui(), ripristinato);
+    QCOMPARE(Descrizioni(r.t.Percorso()),
+             QStringList{ripristinato ? QStringLiteral("salvato") : QStringLiteral("attuale")});
+    QStringList chiesti{QStringLiteral(
+        "Attenzione: un errato ripristino potrebbe causare la perdita di tutti i dati, "
+        "continuare?")};
+    if (risposta == Risposta::Si) {
+        chiesti << QStringLiteral("Confermare l'operazione di ripristino archivio digitando: SI");
+    }
+    if (ripristinato) {
+        chiesti << QStringLiteral(
+                       "Ripristino effettuato. La copia di sicurezza dell'archivio com'era prima "
+                       "del ripristino è in:\n") +
+                       r.t.c.CartellaImpostazioni + QStringLiteral("/copia.mdb");
+        QCOMPARE(r.fatti, (QStringList{"chiusa", "controllo", "aperta"}));
+    } else {
+        QVERIFY(r.fatti.isEmpty());
+    }
+    QCOMPARE(r.t.dialoghi.Testi(), chiesti);
+}
+
+void TestBackup::ripristinoRifiutato_data() {
+    QTest::addColumn<QString>("cartella");      // empty: the backup folder
+    QTest::addColumn<QString>("selezionato");   // the entry picked in the list
+    QTest::addColumn<QByteArray>("contenuto");  // written as that file, when not empty
+    QTest::addColumn<QString>("messaggio");     // how the last message begins
+    QTest::newRow("nulla selezionato") << ""
+                                       << "" << QByteArray()
+                                       << "Problemi nella procedura di ripristino ... ripristino "
+                                          "non effettuato";
+    QTest::newRow("file sparito") << ""
+                                  << "010125-Archivio.mdb" << QByteArray()
+                                  << "Problemi nella procedura di ripristino";
+    QTest::newRow("cartella non valida")
+        << "x"
+        << "171226-Archivio.mdb" << QByteArray() << "Cartella di backup non valida";
+    QTest::newRow("non è un archivio")
+        << ""
+        << "020125-Archivio.mdb" << QByteArray("Documento di testo, non un archivio")
+        << "Il file di backup non può essere ripristinato. Il "
+           "file non è un archivio";
+    QTest::newRow("database di un altro programma")
+        << ""
+        << "030125-Archivio.mdb" << QByteArray("sqlite") << "Il file di backup non può";
+    QTest::newRow("di una versione più recente")
+        << ""
+        << "040125-Archivio.mdb" << QByteArray("2.0.2")
+        << "Il file di backup non può essere ripristinato. L'archivio è stato scritto da una "
+           "versione più recente";
+}
+
+void TestBackup::ripristinoRifiutato() {
+    QFETCH(QString, cartella);
+    QFETCH(QString, selezionato);
+    QFETCH(QByteArray, contenuto);
+    QFETCH(QString, messaggio);
+    Ripristino r;
+    const QString file = r.cartella + QLatin1Char('/') + selezionato;
+    if (contenuto == "sqlite") {
+        // A database, but not an archive of this program.
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("x"));
+        db.setDatabaseName(file);
+        QVERIFY(db.open());
+        QSqlQuery(db).exec(QStringLiteral("CREATE TABLE Clienti (Nome TEXT)"));
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("x"));
+    } else if (contenuto == "2.0.2") {
+        QVERIFY(QFile::copy(r.backup, file));
+        Archivio a(file);
+        a.Esegui(QStringLiteral("UPDATE TabellaVersione SET Versione = '2.0.2'"));
+    } else if (!contenuto.isEmpty()) {
+        Scrivi(file, contenuto);
+    }
+    if (!cartella.isEmpty()) {
+        r.cartella = cartella;
+    }
+    const QByteArray prima = Contenuto(r.t.Percorso());
+    r.Conferma();
+    QVERIFY(!r.Esegui(selezionato));
+    QVERIFY2(r.t.dialoghi.Ultimo().startsWith(messaggio), qPrintable(r.t.dialoghi.Ultimo()));
+    QCOMPARE(r.t.dialoghi.chiesti.back().icona, Icona::Errore);
+    // Nothing closed, copied or written.
+    QVERIFY(r.fatti.isEmpty());
+    QCOMPARE(Contenuto(r.t.Percorso()), prima);
+    QVERIFY(!QFileInfo::exists(r.t.c.CartellaImpostazioni + QStringLiteral("/copia.mdb")));
+}
+
+void TestBackup::copiaDiSicurezza() {
+    Ripristino r;
+    // An old safety copy is replaced.
+    Scrivi(r.t.c.CartellaImpostazioni + QStringLiteral("/copia.mdb"), "vecchia");
+    r.Conferma();
+    QVERIFY(r.Esegui());
+    const QString copia = r.t.c.CartellaImpostazioni + QStringLiteral("/copia.mdb");
+    QCOMPARE(Descrizioni(copia), QStringList{QStringLiteral("attuale")});
+    QCOMPARE(Integrita(copia), QStringLiteral("ok"));
+    QCOMPARE(Descrizioni(r.t.Percorso()), QStringList{QStringLiteral("salvato")});
+    QCOMPARE(Integrita(r.t.Percorso()), QStringLiteral("ok"));
+    // The backup itself is only read.
+    QCOMPARE(Descrizioni(r.backup), QStringList{QStringLiteral("salvato")});
+}
+
+void TestBackup::copiaDiSicurezzaImpossibile() {
+    Ripristino r;
+    // Where the safety copy goes cannot be written: nothing is restored.
+    Scrivi(r.t.Cartella() + QStringLiteral("/unfile"), "x");
+    r.t.c.CartellaImpostazioni = r.t.Cartella() + QStringLiteral("/unfile/programma");
+    const QByteArray prima = Contenuto(r.t.Percorso());
+    r.Conferma();
+    QVERIFY(!r.Esegui());
+    QVERIFY2(r.t.dialoghi.Ultimo().startsWith(
+                 QStringLiteral("Non è stato possibile fare la copia di sicurezza")),
+             qPrintable(r.t.dialoghi.Ultimo()));
+    QVERIFY(r.t.dialoghi.Ultimo().endsWith(
+        QStringLiteral("Ripristino non effettuato: l'archivio è com'era.")));
+    QCOMPARE(Contenuto(r.t.Percorso()), prima);
+    // The main window, closed for the restore, comes back.
+    QCOMPARE(r.fatti, (QStringList{"chiusa", "aperta"}));
+}
+
+void TestBackup::ripristinoArchivioOccupato() {
+    Ripristino r;
+    // Another copy holds the archive past the retries: the content stays as it was.
+    BloccoAltroProcesso altro(r.t.Percorso());
+    QVERIFY(altro.Bloccato());
+    const EsitoRipristino esito = RipristinaArchivio(r.t.c, r.backup);
+    QVERIFY(!esito.ok());
+    QVERIFY(ErroreOccupato(esito.errore.codice));
+    QCOMPARE(MessaggioRipristinoNonEseguito(esito),
+             QStringLiteral("IN QUESTO MOMENTO L'ARCHIVIO RISULTA OCCUPATO, \n RITENTARE "
+                            "L'OPERAZIONE DOPO AVER RIAVVIATO IL PROGRAMMA"));
+    altro.Libera();
+    QCOMPARE(Descrizioni(r.t.Percorso()), QStringList{QStringLiteral("attuale")});
+    QCOMPARE(Integrita(r.t.Percorso()), QStringLiteral("ok"));
+}
+
+void TestBackup::ripristinoDiscoPieno() {
+    // The archive on a small disk; the backup is much larger than the room left.
+    ArchivioTemporaneo grande;
+    AggiungiMovimenti(grande, 12000, QStringLiteral("Movimento con una descrizione lunga"));
+    const QString backup = grande.Cartella() + QStringLiteral("/171226-Archivio.mdb");
+    QVERIFY(IstantaneaArchivio(grande.c, grande.Percorso(), backup).ok());
+
+    QTemporaryDir dir;
+    const QString disco = dir.filePath(QStringLiteral("disco"));
+    FileSystemPiccolo fs(disco, 400);
+    if (!fs.Montato()) {
+        QSKIP("Mounting a small file system needs root.");
+    }
+    ArchivioTemporaneo t(false);
+    t.c.PercorsoArchivio = disco + QStringLiteral("/Archivio.mdb");
+    t.c.CartellaImpostazioni = dir.path();
+    QVERIFY(CreaDB(t.c, {}, false).errore.ok());
+    t.AggiungiMovimento(QStringLiteral("2024-03-05"), QStringLiteral("attuale"), {}, 1, 0);
+    const QByteArray prima = Contenuto(t.Percorso());
+    QVERIFY(QFileInfo(backup).size() > 400 * 1024);
+
+    const EsitoRipristino esito = RipristinaArchivio(t.c, backup);
+    QVERIFY(!esito.ok());
+    QCOMPARE(esito.passo, EsitoRipristino::Passo::Scrittura);
+    QCOMPARE(esito.errore.codice, CodiciErrore::DiscoPieno);
+    QCOMPARE(Contenuto(t.Percorso()), prima);
+    QCOMPARE(Descrizioni(t.Percorso()), QStringList{QStringLiteral("attuale")});
+    QCOMPARE(File(disco), QStringList{QStringLiteral("Archivio.mdb")});
+}
+
+void TestBackup::backupVecchioAggiornato() {
+    Ripristino r;
+    // A backup from an older program: an older stamp and a table it did not have yet.
+    {
+        Archivio a(r.backup);
+        a.Esegui(QStringLiteral("DROP TABLE Stampa2"));
+        a.Esegui(QStringLiteral("UPDATE TabellaVersione SET Versione = '2.0.0'"));
+    }
+    r.Conferma();
+    QVERIFY(r.Esegui());
+    Archivio a(r.t.Percorso());
+    QVERIFY(a.EsisteTabella(QStringLiteral("Stampa2")));
+    QCOMPARE(Descrizioni(r.t.Percorso()), QStringList{QStringLiteral("salvato")});
+}
+
+QTEST_GUILESS_MAIN(TestBackup)
+#include "tst_backup.moc"

@@ -1,0 +1,145 @@
+// Backup, compaction and restore run as separate processes while eight other processes write to
+// the same archive without pause: nothing committed is lost, nothing half-written is left, and
+// every process that said it saved a movement is right.
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+#include "startup/AmbienteAvvio.h"
+#include "startup/Backup.h"
+#include "startup/Scrittori.h"
+
+class TestConcorrenzaManutenzione : public QObject {
+    Q_OBJECT
+  private Q_SLOTS:
+    void initTestCase();
+    void mentreAltriScrivono_data();
+    void mentreAltriScrivono();
+
+  private:
+    QTemporaryDir programma_;
+};
+
+void TestConcorrenzaManutenzione::initTestCase() {
+    // Where the restore puts its safety copy.
+    qputenv("TARVENNA_CARTELLA_PROGRAMMA", QFile::encodeName(programma_.path()));
+}
+
+void TestConcorrenzaManutenzione::mentreAltriScrivono_data() {
+    QTest::addColumn<QString>("comando");
+    QTest::newRow("backup") << "backup";
+    QTest::newRow("compattazione") << "compatta";
+    QTest::newRow("ripristino") << "ripristina";
+}
+
+void TestConcorrenzaManutenzione::mentreAltriScrivono() {
+    QFETCH(QString, comando);
+    QTemporaryDir dir;
+    const QString archivio = dir.filePath(QStringLiteral("Archivio.mdb"));
+    AmbienteAvvio::CreaArchivio(archivio);
+    {
+        // Enough for each operation to take a while, so that writers meet it half-way.
+        Archivio a(archivio);
+        a.Esegui(QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40000) "
+            "INSERT INTO TabellaMovimenti (DataScadenza, Descrizione, CliFor, Pagamento, "
+            "Incasso) SELECT '2024-03-05', 'Iniziale ' || i, 'Cliente ' || (i % 300), i, 0 "
+            "FROM n"));
+    }
+    const QSet<QString> iniziali = DescrizioniIn(archivio);
+    const QString cartella = dir.filePath(QStringLiteral("backup"));
+    // The restore's backup: the archive as it was before anyone wrote.
+    const QString salvato = dir.filePath(QStringLiteral("010125-Archivio.mdb"));
+    QVERIFY(QFile::copy(archivio, salvato));
+
+    Scrittori scrittori(archivio, 8);
+    scrittori.Avvia();
+    scrittori.Attendi(800);
+
+    QProcess operazione;
+    if (comando == QLatin1String("backup")) {
+        operazione.setArguments({comando, archivio, cartella});
+    } else if (comando == QLatin1String("compatta")) {
+        operazione.setArguments({comando, archivio});
+    } else {
+        operazione.setArguments(
+            {comando, archivio, salvato, QStringLiteral("--conferma"), QStringLiteral("SI")});
+    }
+    qint64 inizio = 0;
+    qint64 fine = 0;
+    const int esito = scrittori.EseguiIntanto(operazione, &inizio, &fine);
+    QVERIFY2(esito == 0, operazione.readAllStandardError().constData());
+    scrittori.Attendi(600);
+    scrittori.Ferma();
+
+    const QList<Scrittori::Inserimento>& fatti = scrittori.Inserimenti();
+    qInfo("%s in %lld ms; inserts: %d saved, %d reported failed", qPrintable(comando),
+          fine - inizio, scrittori.Riusciti(),
+          static_cast<int>(fatti.size()) - scrittori.Riusciti());
+    QVERIFY(scrittori.Riusciti() > 20);
+    // Writers really met the operation: some ran while it ran.
+    int incrociati = 0;
+    for (const Scrittori::Inserimento& i : fatti) {
+        incrociati += i.riuscito && i.inizio < fine && i.fine > inizio ? 1 : 0;
+    }
+    QVERIFY(incrociati > 0);
+    QCOMPARE(IntegritaDi(archivio), QStringLiteral("ok"));
+    const QSet<QString> presenti = DescrizioniIn(archivio);
+
+    for (const Scrittori::Inserimento& i : fatti) {
+        QVERIFY2(!i.ucciso && i.fine >= 0, qPrintable(i.descrizione));
+        // A write reported as failed left nothing behind.
+        if (!i.riuscito) {
+            QVERIFY2(!presenti.contains(i.descrizione), qPrintable(i.descrizione));
+        }
+    }
+    QSet<QString> tentati;
+    for (const Scrittori::Inserimento& i : fatti) {
+        tentati.insert(i.descrizione);
+    }
+
+    if (comando == QLatin1String("ripristina")) {
+        // After the restore the archive is the backup plus what was written after it.
+        for (const Scrittori::Inserimento& i : fatti) {
+            if (i.riuscito && i.inizio > fine) {
+                QVERIFY2(presenti.contains(i.descrizione), qPrintable(i.descrizione));
+            }
+        }
+        for (const QString& d : presenti) {
+            QVERIFY2(iniziali.contains(d) || tentati.contains(d), qPrintable(d));
+        }
+        QVERIFY(presenti.contains(*iniziali.begin()));
+        const QString copia = programma_.filePath(QStringLiteral("copia.mdb"));
+        QCOMPARE(IntegritaDi(copia), QStringLiteral("ok"));
+        QFile::remove(copia);
+        return;
+    }
+
+    // Backup and compaction: every movement reported saved is in the archive.
+    for (const Scrittori::Inserimento& i : fatti) {
+        if (i.riuscito) {
+            QVERIFY2(presenti.contains(i.descrizione), qPrintable(i.descrizione));
+        }
+    }
+    QCOMPARE(presenti.size(), iniziali.size() + scrittori.Riusciti());
+    if (comando == QLatin1String("backup")) {
+        const QString file = cartella + QLatin1Char('/') +
+                             NomeFileBackup(QStringLiteral("Archivio.mdb"), QDate::currentDate());
+        QCOMPARE(QDir(cartella).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QFileInfo(file).fileName()});
+        QCOMPARE(IntegritaDi(file), QStringLiteral("ok"));
+        // A snapshot: what was saved before it began is there, and nothing that was never written.
+        const QSet<QString> nelBackup = DescrizioniIn(file);
+        for (const Scrittori::Inserimento& i : fatti) {
+            if (i.riuscito && i.fine < inizio) {
+                QVERIFY2(nelBackup.contains(i.descrizione), qPrintable(i.descrizione));
+            }
+        }
+        for (const QString& d : nelBackup) {
+            QVERIFY2(presenti.contains(d), qPrintable(d));
+        }
+    }
+}
+
+QTEST_GUILESS_MAIN(TestConcorrenzaManutenzione)
+#include "tst_concorrenza_manutenzione.moc"

@@ -1,0 +1,387 @@
+// The startup window's management panel, clicked as a user clicks it: a new archive from an empty
+// folder to the main window, compaction, backup, the backup settings, and the automatic save when
+// the main window opens.
+#include <QCheckBox>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "archive/Archivio.h"
+#include "archive/ui/F_CreazioneDB.h"
+#include "config/ui/F_Configurazioni.h"
+#include "startup/AmbienteAvvio.h"
+#include "startup/Backup.h"
+#include "startup/ui/AvvioSelezione.h"
+#include "startup/ui/Programma.h"
+#include "support/Strumenti.h"
+
+namespace {
+class GestoreCartelle : public QObject {
+    Q_OBJECT
+  public:
+    QList<QUrl> aperte;
+  public Q_SLOTS:
+    void Apri(const QUrl& url) { aperte << url; }
+};
+
+QPushButton* Pulsante(QWidget* w, const char* nome) {
+    return Controllo<QPushButton>(w, nome);
+}
+void Clic(QWidget* w, const char* nome) {
+    QTest::mouseClick(Pulsante(w, nome), Qt::LeftButton);
+}
+QString Selezionata(QWidget* w) {
+    const QListWidgetItem* voce = Controllo<QListWidget>(w, "CartellaArchivi")->currentItem();
+    return voce ? voce->text() : QString();
+}
+QList<QVariantList> Righe(const QString& archivio, const QString& sql) {
+    QList<QVariantList> righe;
+    Archivio a(archivio);
+    QSqlQuery q = a.Esegui(sql);
+    while (q.next()) {
+        righe << QVariantList{q.value(0), q.value(1)};
+    }
+    return righe;
+}
+QByteArray Contenuto(const QString& percorso) {
+    QFile f(percorso);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+QString BackupDiOggi(const QString& cartella, const QString& nome) {
+    return cartella + QLatin1Char('/') + NomeFileBackup(nome, QDate::currentDate());
+}
+}  // namespace
+
+class TestGestioneArchivi : public QObject {
+    Q_OBJECT
+  private Q_SLOTS:
+    void nuovoArchivioDalPrimoAvvio();
+    void nomeRifiutato_data();
+    void nomeRifiutato();
+    void ottimizza();
+    void backup_data();
+    void backup();
+    void impostazioniBackup();
+    void impostazioneNonSalvata();
+    void ApriCartellaBakcup();
+    void salvataggioAutomaticoAllApertura_data();
+    void salvataggioAutomaticoAllApertura();
+    void ripristinoRiapreLaFinestraPrincipale();
+    void ripristinoDallaConfigurazione();
+
+  private:
+    // The program started on the environment, its startup window through its first activation.
+    static AvvioSelezione* Avvia(Programma& programma) {
+        programma.Avvia({});
+        auto* avvio = static_cast<AvvioSelezione*>(programma.Avvio());
+        [&] { QTRY_COMPARE(avvio->windowTitle(), QStringLiteral("Tarvenna ver.2.0.1")); }();
+        return avvio;
+    }
+};
+
+void TestGestioneArchivi::nuovoArchivioDalPrimoAvvio() {
+    AmbienteAvvio a;
+    Programma programma(a.c);
+    AvvioSelezione* w = Avvia(programma);
+    // Nothing to open yet: the panel is open on the way to a new archive.
+    QVERIFY(!Pulsante(w, "OK")->isEnabled());
+    QVERIFY(w->ImpostazioniAperte());
+    QVERIFY(Pulsante(w, "CreaNuovoArchivio")->isVisible());
+
+    a.dialoghi.testi.enqueue(QStringLiteral("  Ditta 2024 (bis) "));
+    Clic(w, "CreaNuovoArchivio");
+    QCOMPARE(a.dialoghi.chiesti.front().testo,
+             QStringLiteral("Indicare il nome dell'archivio da creare"));
+    QCOMPARE(a.dialoghi.chiesti.front().titolo, QStringLiteral("Creazione Nuovo Archivio"));
+    QCOMPARE(a.dialoghi.Ultimo(), QStringLiteral("Operazione Effettuata"));
+    QCOMPARE(a.dialoghi.chiesti.back().icona, Icona::Informazione);
+    const QString archivio = a.Archivi() + QStringLiteral("/Ditta 2024 (bis).mdb");
+    QCOMPARE(Selezionata(w), QStringLiteral("Ditta 2024 (bis).mdb"));
+    QCOMPARE(w->Nome(), QStringLiteral("Ditta 2024 (bis).mdb"));
+    QCOMPARE(a.c.PercorsoArchivio, archivio);
+    QVERIFY(!a.c.NuovoArchivioCreato);
+    // Built through the creation window, with its first configuration row.
+    QVERIFY(programma.Creazione().Passi() > 0);
+    QCOMPARE(Righe(archivio, QStringLiteral("SELECT PercorsoBackup, SalvataggioAutomatico FROM "
+                                            "Configurazioni")),
+             (QList<QVariantList>{{a.backup + QStringLiteral("/"), 0}}));
+    QCOMPARE(AmbienteAvvio::LeggiFile(a.FilePercorso()).trimmed(), archivio.toUtf8());
+
+    // OK opens the main window on it, with no further question.
+    a.dialoghi.Azzera();
+    QVERIFY(Pulsante(w, "OK")->isEnabled());
+    Clic(w, "OK");
+    QVERIFY(programma.Principale());
+    QVERIFY(programma.Principale()->isVisible());
+    QCOMPARE(a.c.PercorsoArchivio, archivio);
+    QVERIFY2(a.dialoghi.chiesti.isEmpty(), qPrintable(a.dialoghi.Testi().join(u'|')));
+    QVERIFY(a.terminazioni.isEmpty());
+}
+
+void TestGestioneArchivi::nomeRifiutato_data() {
+    QTest::addColumn<QString>("nome");
+    QTest::addColumn<QStringList>("messaggi");  // after the input box
+    QTest::newRow("punto") << "Ditta.2024" << QStringList{"Il Carattere . non è ammesso"};
+    QTest::newRow("accento") << "Società" << QStringList{"Il Carattere à non è ammesso"};
+    QTest::newRow("solo segni") << "___" << QStringList();
+    QTest::newRow("annullato") << "" << QStringList();
+    QTest::newRow("esistente")
+        << "ALFA"
+        << QStringList{
+               "Nella cartella archivi esiste già Alfa.mdb: indicare un altro "
+               "nome."};
+}
+
+void TestGestioneArchivi::nomeRifiutato() {
+    QFETCH(QString, nome);
+    QFETCH(QStringList, messaggi);
+    AmbienteAvvio a;
+    const QString alfa = a.Archivi() + QStringLiteral("/Alfa.mdb");
+    AmbienteAvvio::CreaArchivio(alfa);
+    Archivio(alfa).Esegui(QStringLiteral(
+        "INSERT INTO Configurazioni (RagSociale, PercorsoBackup, SalvataggioAutomatico) VALUES "
+        "('Alfa Srl', '/salvataggi', 1)"));
+    const QByteArray prima = Contenuto(alfa);
+    Programma programma(a.c);
+    AvvioSelezione* w = Avvia(programma);
+    w->ApriChiudiImpostazioni(true);
+    a.dialoghi.testi.enqueue(nome);
+    Clic(w, "CreaNuovoArchivio");
+    QCOMPARE(a.dialoghi.Testi().mid(1), messaggi);
+    QCOMPARE(QDir(a.Archivi()).entryList(QDir::Files), QStringList{QStringLiteral("Alfa.mdb")});
+    // The archive that has that name keeps its configuration.
+    QCOMPARE(Contenuto(alfa), prima);
+    QCOMPARE(w->Nome(), QStringLiteral("Alfa.mdb"));
+}
+
+void TestGestioneArchivi::ottimizza() {
+    AmbienteAvvio a;
+    Programma programma(a.c);
+    AvvioSelezione* w = Avvia(programma);
+    // No archive in the folder: nothing happens, nothing is asked.
+    Clic(w, "OttimizzaArchivio");
+    QVERIFY(a.dialoghi.chiesti.isEmpty());
+
+    AmbienteAvvio::CreaArchivio(a.Archivi() + QStringLiteral("/Alfa.mdb"), 3);
+    w->AggiornaElenco();
+    a.dialoghi.testi.enqueue(QStringLiteral("confermo"));
+    a.dialoghi.risposte.enqueue(Risposta::Si);
+    Clic(w, "OttimizzaArchivio");
+    QCOMPARE(a.dialoghi.Testi(),
+             (QStringList{"PER EFFETTUARE L'OPERAZIONE DIGITARE: confermo",
+                          "CONFERMI L'OTTIMIZZAZIONE DEL DATABASE", "Ottimizzazione conclusa"}));
+    QCOMPARE(a.dialoghi.chiesti.back().icona, Icona::Informazione);
+    QCOMPARE(AmbienteAvvio::Movimenti(a.Archivi() + QStringLiteral("/Alfa.mdb")), 3);
+    QVERIFY(!QGuiApplication::overrideCursor());
+}
+
+void TestGestioneArchivi::backup_data() {
+    QTest::addColumn<Risposta>("risposta");
+    QTest::addColumn<bool>("cartellaValida");
+    QTest::addColumn<QString>("messaggio");  // how the last one begins; empty: only the question
+    QTest::newRow("sì") << Risposta::Si << true << "PROCEDURA TERMINATA";
+    QTest::newRow("no") << Risposta::No << true << "";
+    QTest::newRow("cartella impossibile") << Risposta::Si << false << "Backup non eseguito: ";
+}
+
+void TestGestioneArchivi::backup() {
+    QFETCH(Risposta, risposta);
+    QFETCH(bool, cartellaValida);
+    QFETCH(QString, messaggio);
+    AmbienteAvvio a;
+    const QString alfa = a.Archivi() + QStringLiteral("/Alfa.mdb");
+    AmbienteAvvio::CreaArchivio(alfa, 2);
+    AmbienteAvvio::ScriviFile(a.Sotto(QStringLiteral("unfile")), "x");
+    const QString cartella = cartellaValida ? a.Sotto(QStringLiteral("salvataggi"))
+                                            : a.Sotto(QStringLiteral("unfile/salvataggi"));
+    Archivio(alfa).Esegui(QStringLiteral("INSERT INTO Configurazioni (PercorsoBackup, "
+                                         "SalvataggioAutomatico) VALUES (?, 0)"),
+                          {cartella});
+    Programma programma(a.c);
+    AvvioSelezione* w = Avvia(programma);
+    w->ApriChiudiImpostazioni(true);
+    a.dialoghi.risposte.enqueue(risposta);
+    Clic(w, "Backup");
+    QCOMPARE(a.dialoghi.chiesti.front().testo,
+             QStringLiteral("ESEGUO IL SALVATAGGIO ARCHIVIO SU HARD DISK?"));
+    QCOMPARE(a.dialoghi.chiesti.front().pulsanti, Pulsanti::SiNo);
+    QCOMPARE(a.dialoghi.chiesti.size(), messaggio.isEmpty() ? 1 : 2);
+    const bool fatto = risposta == Risposta::Si && cartellaValida;
+    QCOMPARE(QFileInfo(BackupDiOggi(cartella, QStringLiteral("Alfa.mdb"))).isFile(), fatto);
+    if (!messaggio.isEmpty()) {
+        QVERIFY2(a.dialoghi.Ultimo().startsWith(messaggio), qPrintable(a.dialoghi.Ultimo()));
+        QCOMPARE(a.dialoghi.chiesti.back().icona, fatto ? Icona::Informazione : Icona::Errore);
+    }
+    if (fatto) {
+        QCOMPARE(AmbienteAvvio::Movimenti(BackupDiOggi(cartella, QStringLiteral("Alfa.mdb"))), 2);
+    }
+}
+
+void TestGestioneArchivi::impostazioniBackup() {
+    AmbienteAvvio a;
+    const QString alfa = a.Archivi() + QStringLiteral("/Alfa.mdb");
+    AmbienteAvvio::CreaArchivio(alfa);
+    Programma programma(a.c);
+    AvvioSelezione* w = Avvia(programma);
+    w->ApriChiudiImpostazioni(true);
+    auto* automatico = Controllo<QCheckBox>(w, "SalvataggioAutomatico");
+    const QString config =
+        QStringLiteral("SELECT PercorsoBackup, SalvataggioAutomatico FROM Configurazioni");
+
+    // The box adds the row the archive lacked.
+    QTest::mouseClick(automatico, Qt::LeftButton, {}, QPoint(5, automatico->height() / 2));
+    QVERIFY(automatico->isChecked());
+    QCOMPARE(Righe(alfa, config), (QList<QVariantList>{{a.backup + QStringLiteral("/"), 1}}));
+
+    const QString scelta = a.Sotto(QStringLiteral("altrove"));
+    a.dialoghi.testi.enqueue(scelta);
+    Clic(w, "SelezionaPercorsoBackup");
+    QCOMPARE(a.dialoghi.chiesti.back().tipo, QStringLiteral("cartella"));
+    QCOMPARE(Controllo<QLabel>(w, "PercorsoBackup")->text(), scelta);
+    QCOMPARE(Righe(alfa, config), (QList<QVariantList>{{scelta, 1}}));
+
+    // Cancelled: nothing changes.
+    Clic(w, "SelezionaPercorsoBackup");
+    QCOMPARE(Righe(alfa, config), (QList<QVariantList>{{scelta, 1}}));
+
+    QTest::mouseClick(automatico, Qt::LeftButton, {}, QPoint(5, automatico->height() / 2));
+    QCOMPARE(Righe(alfa, config), (QList<QVariantList>{{scelta, 0}}));
+    QVERIFY(w->Messaggio().isEmpty());
+}
+
+void TestGestioneArchivi::impostazioneNonSalvata() {
+    AmbienteAvvio a;
+    const QString alfa = a.Archivi() + QStringLiteral("/Alfa.mdb");
+    AmbienteAvvio::CreaArchivio(alfa);
+    Programma programma(a.c);
+    AvvioSelezione* w = Avvia(programma);
+    w->ApriChiudiImpostazioni(true);
+    auto* automatico = Controllo<QCheckBox>(w, "SalvataggioAutomatico");
+    const QByteArray prima = Contenuto(alfa);
+    {
+        BloccoAltroProcesso altro(alfa);
+        QVERIFY(altro.Bloccato());
+        QTest::mouseClick(automatico, Qt::LeftButton, {}, QPoint(5, automatico->height() / 2));
+    }
+    // Said, and the box shows again what the archive holds.
+    QVERIFY2(a.dialoghi.Ultimo().startsWith(QStringLiteral("Impostazione del backup non salvata.")),
+             qPrintable(a.dialoghi.Ultimo()));
+    QVERIFY(!automatico->isChecked());
+    QCOMPARE(Contenuto(alfa), prima);
+}
+
+void TestGestioneArchivi::ApriCartellaBakcup() {
+    AmbienteAvvio a;
+    AmbienteAvvio::CreaArchivio(a.Archivi() + QStringLiteral("/Alfa.mdb"));
+    GestoreCartelle gestore;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &gestore, "Apri");
+    Programma programma(a.c);
+    AvvioSelezione* w = Avvia(programma);
+    w->ApriChiudiImpostazioni(true);
+    Clic(w, "ApriCartellaBakcup");
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    QCOMPARE(gestore.aperte, QList<QUrl>{QUrl::fromLocalFile(a.backup + QStringLiteral("/"))});
+    QVERIFY(w->findChild<QTimer*>(QStringLiteral("TimerRefresh"))->isActive());
+}
+
+void TestGestioneArchivi::salvataggioAutomaticoAllApertura_data() {
+    QTest::addColumn<int>("attivo");
+    QTest::addColumn<bool>("cartellaValida");
+    QTest::newRow("attivo") << 1 << true;
+    QTest::newRow("disattivo") << 0 << true;
+    QTest::newRow("attivo, cartella impossibile") << 1 << false;
+}
+
+void TestGestioneArchivi::salvataggioAutomaticoAllApertura() {
+    QFETCH(int, attivo);
+    QFETCH(bool, cartellaValida);
+    AmbienteAvvio a;
+    const QString alfa = a.Archivi() + QStringLiteral("/Alfa.mdb");
+    AmbienteAvvio::CreaArchivio(alfa, 1);
+    AmbienteAvvio::ScriviFile(a.Sotto(QStringLiteral("unfile")), "x");
+    const QString cartella = cartellaValida ? a.Sotto(QStringLiteral("automatici"))
+                                            : a.Sotto(QStringLiteral("unfile/automatici"));
+    Archivio(alfa).Esegui(QStringLiteral("INSERT INTO Configurazioni (PercorsoBackup, "
+                                         "SalvataggioAutomatico) VALUES (?, ?)"),
+                          {cartella, attivo});
+    Programma programma(a.c);
+    AvvioSelezione* w = Avvia(programma);
+    Clic(w, "OK");
+    // The main window opens in every case; a failed save is told once.
+    QVERIFY(programma.Principale());
+    QVERIFY(programma.Principale()->isVisible());
+    const bool fatto = attivo == 1 && cartellaValida;
+    QCOMPARE(QFileInfo(BackupDiOggi(cartella, QStringLiteral("Alfa.mdb"))).isFile(), fatto);
+    if (attivo == 1 && !cartellaValida) {
+        QCOMPARE(a.dialoghi.chiesti.size(), 1);
+        QVERIFY(a.dialoghi.Ultimo().startsWith(
+            QStringLiteral("Salvataggio automatico dell'archivio. Backup non eseguito: ")));
+    } else {
+        QVERIFY2(a.dialoghi.chiesti.isEmpty(), qPrintable(a.dialoghi.Testi().join(u'|')));
+    }
+}
+
+void TestGestioneArchivi::ripristinoRiapreLaFinestraPrincipale() {
+    AmbienteAvvio a;
+    const QString alfa = a.Archivi() + QStringLiteral("/Alfa.mdb");
+    AmbienteAvvio::CreaArchivio(alfa, 1);
+    const QString cartella = a.Sotto(QStringLiteral("salvataggi"));
+    Programma programma(a.c);
+    AvvioSelezione* w = Avvia(programma);
+    Clic(w, "OK");
+    QPointer<QWidget> prima = programma.Principale();
+    QVERIFY(prima && prima->isVisible());
+    const EsitoBackup backup = EseguiBackupArchivio(a.c, cartella);
+    QVERIFY(backup.ok());
+    Archivio(alfa).Esegui(QStringLiteral("DELETE FROM TabellaMovimenti"));
+
+    a.dialoghi.risposte.enqueue(Risposta::Si);
+    a.dialoghi.testi.enqueue(QStringLiteral("SI"));
+    QVERIFY(RipristinaBackup(a.c, cartella, QFileInfo(backup.file).fileName(),
+                             programma.PassiDelRipristino()));
+    // The main window again, loaded afresh on the restored archive; the startup window stays
+    // hidden.
+    QTRY_VERIFY(!prima);
+    QVERIFY(programma.Principale());
+    QVERIFY(programma.Principale()->isVisible());
+    QVERIFY(!w->isVisible());
+    QCOMPARE(AmbienteAvvio::Movimenti(alfa), 1);
+    QVERIFY(a.dialoghi.Ultimo().startsWith(QStringLiteral("Ripristino effettuato.")));
+}
+
+void TestGestioneArchivi::ripristinoDallaConfigurazione() {
+    AmbienteAvvio a;
+    const QString alfa = a.Archivi() + QStringLiteral("/Alfa.mdb");
+    AmbienteAvvio::CreaArchivio(alfa, 2);
+    Programma programma(a.c);
+    AvvioSelezione* w = Avvia(programma);
+    Clic(w, "OK");
+    QPointer<QWidget> principale = programma.Principale();
+    QVERIFY(principale);
+    programma.ApriConfigurazione();
+    QPointer<F_Configurazioni> configurazione = programma.Configurazione();
+    QVERIFY(configurazione && configurazione->isVisible());
+    a.dialoghi.risposte.enqueue(Risposta::Si);
+    Clic(configurazione, "Backup");
+    Archivio(alfa).Esegui(QStringLiteral("DELETE FROM TabellaMovimenti"));
+    Clic(configurazione, "Command9");
+    Controllo<QListWidget>(configurazione, "List1")->setCurrentRow(0);
+
+    a.dialoghi.Azzera();
+    a.dialoghi.risposte.enqueue(Risposta::Si);
+    a.dialoghi.testi.enqueue(QStringLiteral("SI"));
+    Clic(configurazione, "RipristinaDb");
+    QCOMPARE(AmbienteAvvio::Movimenti(alfa), 2);
+    // A new main window on the restored archive; the configuration window gone with the old one.
+    QTRY_VERIFY(!principale);
+    QTRY_VERIFY(!configurazione);
+    QVERIFY(programma.Principale() && programma.Principale()->isVisible());
+    QVERIFY(!w->isVisible());
+}
+
+QTEST_MAIN(TestGestioneArchivi)
+#include "tst_gestione_archivi.moc"
