@@ -30,7 +30,7 @@ QString DialoghiScriptati::ScegliFile(const QString& titolo, const QString& cart
 
 QString DialoghiScriptati::SalvaFile(const QString& titolo, const QString& proposto,
                                      const QString&) {
-    chiesti.append({QStringLiteral("salva"), titolo, Icona::Nessuna, Pulsanti::Ok, proposto});
+    chiesti.append({QStringLiteral("salva"), titolo, Icona::Nessuna, Pulsanti::Ok, proposto, {}});
     return testi.isEmpty() ? QString() : testi.dequeue();
 }
 
