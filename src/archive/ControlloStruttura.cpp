@@ -46,9 +46,8 @@ void Passo(Archivio& a, const QString& sql) {
     }
 }
 
-// One table procedure, in one transaction: the table with its first field when it is missing,
-// then every missing field after the existing ones, then every missing index. An existing field
-// is never changed, whatever its type or size; a table without the indexed field gets no index.
+}  // namespace
+
 void ControllaTabella(Archivio& a, const DefinizioneTabella& t) {
     {
         const QString nome = QLatin1String(t.nome);
@@ -73,6 +72,7 @@ void ControllaTabella(Archivio& a, const DefinizioneTabella& t) {
     }
 }
 
+namespace {
 void ValorizzaNulli(Archivio& a) {
     a.Esegui(QStringLiteral("UPDATE %1 SET Chiuso = 0 WHERE Indice > 0 AND Chiuso IS NULL")
                  .arg(Schema::Nome(Schema::TabellaMovimenti)));

@@ -13,6 +13,8 @@
 #include "core/Contesto.h"
 #include "core/Dialoghi.h"
 #include "core/ui/Finestre.h"
+#include "legacy/ImportazioneJet.h"
+#include "legacy/LetturaJet.h"
 #include "startup/AggiornamentoOnLine.h"
 #include "startup/Avvio.h"
 #include "startup/Backup.h"
@@ -22,6 +24,9 @@
 #include "ui_AvvioSelezione.h"
 
 namespace {
+// Shown under the list for an archive of the earlier Windows program, which OK imports.
+const QString MessaggioArchivioJet = QStringLiteral(
+    "Archivio della versione precedente: premere OK per importarlo in un nuovo archivio");
 constexpr int LarghezzaTwip = 9405;
 constexpr int TwipPerPixel = 15;
 // What the window keeps below the separator that closes it.
@@ -249,7 +254,12 @@ void AvvioSelezione::MessaggioCambiato() {
 // OK needs an archive name and no pending error, whichever of the two changed last: an error
 // cleared while no archive is listed must not open the main window on the bare folder.
 void AvvioSelezione::AbilitaOK() {
-    ui->OK->setEnabled(!Nome().trimmed().isEmpty() && Messaggio().isEmpty());
+    ui->OK->setEnabled(!Nome().trimmed().isEmpty() && (Messaggio().isEmpty() || ArchivioJet()));
+}
+
+// An archive of the earlier Windows program (a Jet file): it cannot be opened, only imported.
+bool AvvioSelezione::ArchivioJet() const {
+    return !Nome().trimmed().isEmpty() && FileJet(QDir(Percorso()).filePath(Nome()));
 }
 
 void AvvioSelezione::ArchivioSelezionato() {
@@ -269,7 +279,7 @@ void AvvioSelezione::MostraImpostazioniBackup() {
     ui->PercorsoBackup->setText(backup.PercorsoBackup);
     ui->SalvataggioAutomatico->setChecked(backup.SalvataggioAutomatico);
     MostraTitoloBackup(backup.LabelBackup);
-    ImpostaMessaggio(backup.Messaggio);
+    ImpostaMessaggio(ArchivioJet() ? MessaggioArchivioJet : backup.Messaggio);
     if (std::exchange(aggiornaDopoSelezione_, false)) {
         selezioneInCorso_ = false;
         AggiornaElenco();
@@ -309,6 +319,10 @@ void AvvioSelezione::OK_Click() {
     // Double click and Enter in the list come here too: only with an archive that can be opened,
     // and not while the one chosen is still being read.
     if (!ui->OK->isEnabled() || selezioneInCorso_) {
+        return;
+    }
+    if (ArchivioJet()) {
+        ImportaArchivioPrecedente();
         return;
     }
     const bool percorso = AggiornaDBPath_e_Variabili(c_, Percorso(), Nome());
@@ -501,4 +515,65 @@ bool AvvioSelezione::eventFilter(QObject* oggetto, QEvent* evento) {
         }
     }
     return QWidget::eventFilter(oggetto, evento);
+}
+
+// The old archive is only read; the new one is made beside it under the new-archive name rules,
+// and opened once it is complete and checked.
+void AvvioSelezione::ImportaArchivioPrecedente() {
+    const QString vecchio = QDir(Percorso()).filePath(Nome());
+    if (c_.dialoghi->Messaggio(QStringLiteral("%1 è un archivio della versione precedente del "
+                                              "programma.\n\nImportarlo in un nuovo archivio "
+                                              "nella stessa cartella? Il file %1 non viene "
+                                              "modificato.")
+                                   .arg(Nome()),
+                               Icona::Domanda, Pulsanti::SiNo) != Risposta::Si) {
+        return;
+    }
+    const QString nome =
+        c_.dialoghi
+            ->ChiediTesto(QStringLiteral("Indicare il nome del nuovo archivio"),
+                          QStringLiteral("Importazione Archivio"),
+                          QFileInfo(NomeArchivioImportato(vecchio)).completeBaseName())
+            .trimmed();
+    if (nome.isEmpty() || !ControlloNomeDbOk(c_.dialoghi, nome)) {
+        return;
+    }
+    const QString file = nome + QStringLiteral(".mdb");
+    if (const QString esistente = ArchivioEsistente(Percorso(), file); !esistente.isEmpty()) {
+        c_.dialoghi->Messaggio(QStringLiteral("Nella cartella archivi esiste già %1: indicare "
+                                              "un altro nome.")
+                                   .arg(esistente),
+                               Icona::Informazione);
+        return;
+    }
+    Clessidra(true);
+    const EsitoImportazione esito = ImportaArchivioJet(vecchio, QDir(Percorso()).filePath(file));
+    Clessidra(false);
+    QStringList righe;
+    if (!esito.campiIgnorati.isEmpty()) {
+        righe << QStringLiteral("Campi non importati (il nuovo archivio non li prevede): ") +
+                     esito.campiIgnorati.join(QStringLiteral(", "));
+    }
+    if (!esito.tabelleIgnorate.isEmpty()) {
+        righe << QStringLiteral("Tabelle non importate (il nuovo archivio non le prevede): ") +
+                     esito.tabelleIgnorate.join(QStringLiteral(", "));
+    }
+    if (!esito.ok()) {
+        righe.prepend(QStringLiteral("Importazione non riuscita: nessun nuovo archivio è stato "
+                                     "creato.\n\n") +
+                      esito.errore);
+        c_.dialoghi->Messaggio(righe.join(QStringLiteral("\n\n")), Icona::Errore);
+        return;
+    }
+    QStringList conteggi{
+        QStringLiteral("Importazione completata. Righe importate in %1:").arg(file)};
+    for (const ConteggioTabella& c : esito.conteggi) {
+        conteggi << QStringLiteral("%1: %2").arg(c.tabella).arg(c.righe);
+    }
+    righe.prepend(conteggi.join(QLatin1Char('\n')));
+    c_.dialoghi->Messaggio(righe.join(QStringLiteral("\n\n")), Icona::Informazione);
+    ImpostaNome(file);
+    MemorizzaPercorso(c_, Percorso(), Nome());
+    AggiornaElenco();
+    OK_Click();
 }

@@ -64,6 +64,8 @@ class AvvioSelezione : public QWidget {
     void NomeCambiato();
     void MessaggioCambiato();
     void AbilitaOK();
+    bool ArchivioJet() const;
+    void ImportaArchivioPrecedente();
     void ArchivioSelezionato();
     void MostraTitoloBackup(const QString& titolo);
     void OK_Click();
