@@ -159,4 +159,10 @@ int ComandoScadenze(Ambiente& a, const QStringList& args);
 int ComandoCancella(Ambiente& a, const QStringList& args);
 int ComandoCancellaSelezione(Ambiente& a, const QStringList& args);
 int ComandoCambiaStato(Ambiente& a, const QStringList& args);
+
+inline constexpr const char* UsoImporta =
+    "importa FILE.mdb NUOVO.mdb\n"
+    "      porta in un nuovo archivio un archivio della versione precedente (Jet .mdb) e stampa\n"
+    "      le righe importate di ogni tabella; il file di partenza non viene modificato";
+int ComandoImporta(Ambiente& a, const QStringList& args);
 }  // namespace cli

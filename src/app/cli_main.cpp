@@ -46,6 +46,7 @@ const Comando comandi[] = {
     {"backup", cli::ComandoBackup, cli::UsoBackup},
     {"backup-elenco", cli::ComandoBackupElenco, cli::UsoBackupElenco},
     {"ripristina", cli::ComandoRipristina, cli::UsoRipristina},
+    {"importa", cli::ComandoImporta, cli::UsoImporta},
 };
 
 void Aiuto(QTextStream& out) {

@@ -46,9 +46,8 @@ void Passo(Archivio& a, const QString& sql) {
     }
 }
 
-// One table procedure, in one transaction: the table with its first field when it is missing,
-// then every missing field after the existing ones, then every missing index. An existing field
-// is never changed, whatever its type or size; a table without the indexed field gets no index.
+}  // namespace
+
 void ControllaTabella(Archivio& a, const DefinizioneTabella& t) {
     {
         const QString nome = QLatin1String(t.nome);
@@ -73,11 +72,7 @@ void ControllaTabella(Archivio& a, const DefinizioneTabella& t) {
     }
 }
 
-void ValorizzaNulli(Archivio& a) {
-    a.Esegui(QStringLiteral("UPDATE %1 SET Chiuso = 0 WHERE Indice > 0 AND Chiuso IS NULL")
-                 .arg(Schema::Nome(Schema::TabellaMovimenti)));
-}
-
+namespace {
 void Importa(Archivio& a) {
     // One card per name that movements use and no card bears; names compare without regard to
     // case, so Rossi and ROSSI share a card. A Null name cannot be looked up and gets none. The
@@ -202,6 +197,11 @@ ErroreDB SondaStruttura(const QString& percorso) {
         return e.errore;
     }
     return {};
+}
+
+void ValorizzaNulli(Archivio& a) {
+    a.Esegui(QStringLiteral("UPDATE %1 SET Chiuso = 0 WHERE Indice > 0 AND Chiuso IS NULL")
+                 .arg(Schema::Nome(Schema::TabellaMovimenti)));
 }
 
 ErroreDB ValorizzaCampiNulli(Contesto& c) {

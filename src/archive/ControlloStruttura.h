@@ -32,7 +32,19 @@ EsitoControllo CreaDB(Contesto& c, const std::function<void(const QString&)>& ri
 // damaged, unreachable) or success.
 ErroreDB SondaStruttura(const QString& percorso);
 
+class Archivio;
+struct DefinizioneTabella;
+// One table procedure, inside the caller's write transaction on `a`: the table with its first
+// field when it is missing, then every missing field after the existing ones, then every missing
+// index. An existing field is never changed, whatever its type or size; a table without the
+// indexed field gets no index. A refused piece is skipped; a busy archive or a failure of the
+// whole file throws EccezioneDB.
+void ControllaTabella(Archivio& a, const DefinizioneTabella& tabella);
+
 // The two repairs that close the check, also usable on their own.
+// Movements without a closed flag get 0, inside the caller's write transaction (throws
+// EccezioneDB); ValorizzaCampiNulli does the same in a transaction of its own.
+void ValorizzaNulli(Archivio& a);
 ErroreDB ValorizzaCampiNulli(Contesto& c);
 ErroreDB ImportaAnagrafiche(Contesto& c);
 

@@ -212,7 +212,7 @@ ImpostazioniBackup CaricaImpostazioniBackup(Contesto& c, const QString& nome) {
     return b;
 }
 
-ErroreDB MemorizzaPercorsoBackup(Contesto& c, const QString& cartella, bool automatico) {
+ErroreDB SalvaImpostazioniBackup(Contesto& c, const QString& cartella, bool automatico) {
     // Only these two fields: what another copy changed in the rest of the row stays.
     RigaConfigurazione riga;
     riga.PercorsoBackup = cartella;

@@ -97,7 +97,7 @@ ImpostazioniBackup CaricaImpostazioniBackup(Contesto& c, const QString& nome);
 
 // Stores the backup folder and the automatic-save flag into the configuration row of the archive
 // at PercorsoArchivio (the row is added when the archive has none). Gives the failure.
-ErroreDB MemorizzaPercorsoBackup(Contesto& c, const QString& cartella, bool automatico);
+ErroreDB SalvaImpostazioniBackup(Contesto& c, const QString& cartella, bool automatico);
 
 // Runs `lavoro` with the hourglass shown through `clessidra` (when there is one) for its whole
 // length, and gives back what it gives.

@@ -2,7 +2,7 @@
 
 Risposta DialoghiScriptati::Messaggio(const QString& testo, Icona icona, Pulsanti pulsanti,
                                       const QString& titolo) {
-    chiesti.append({QStringLiteral("messaggio"), testo, icona, pulsanti, titolo});
+    chiesti.append({QStringLiteral("messaggio"), testo, icona, pulsanti, titolo, {}});
     if (pulsanti == Pulsanti::Ok) {
         return Risposta::Ok;
     }
@@ -10,25 +10,27 @@ Risposta DialoghiScriptati::Messaggio(const QString& testo, Icona icona, Pulsant
 }
 
 QString DialoghiScriptati::ChiediTesto(const QString& richiesta, const QString& titolo,
-                                       const QString&) {
-    chiesti.append({QStringLiteral("testo"), richiesta, Icona::Nessuna, Pulsanti::Ok, titolo});
+                                       const QString& predefinito) {
+    chiesti.append(
+        {QStringLiteral("testo"), richiesta, Icona::Nessuna, Pulsanti::Ok, titolo, predefinito});
     return testi.isEmpty() ? QString() : testi.dequeue();
 }
 
 QString DialoghiScriptati::ScegliCartella(const QString& titolo, const QString& partenza) {
-    chiesti.append({QStringLiteral("cartella"), titolo, Icona::Nessuna, Pulsanti::Ok, partenza});
+    chiesti.append(
+        {QStringLiteral("cartella"), titolo, Icona::Nessuna, Pulsanti::Ok, partenza, {}});
     return testi.isEmpty() ? QString() : testi.dequeue();
 }
 
 QString DialoghiScriptati::ScegliFile(const QString& titolo, const QString& cartella,
                                       const QString&) {
-    chiesti.append({QStringLiteral("file"), titolo, Icona::Nessuna, Pulsanti::Ok, cartella});
+    chiesti.append({QStringLiteral("file"), titolo, Icona::Nessuna, Pulsanti::Ok, cartella, {}});
     return testi.isEmpty() ? QString() : testi.dequeue();
 }
 
 QString DialoghiScriptati::SalvaFile(const QString& titolo, const QString& proposto,
                                      const QString&) {
-    chiesti.append({QStringLiteral("salva"), titolo, Icona::Nessuna, Pulsanti::Ok, proposto});
+    chiesti.append({QStringLiteral("salva"), titolo, Icona::Nessuna, Pulsanti::Ok, proposto, {}});
     return testi.isEmpty() ? QString() : testi.dequeue();
 }
 

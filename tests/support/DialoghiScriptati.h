@@ -17,6 +17,7 @@ class DialoghiScriptati : public Dialoghi {
         Icona icona = Icona::Nessuna;
         Pulsanti pulsanti = Pulsanti::Ok;
         QString titolo;
+        QString predefinito;  // the text an input box offered
     };
 
     QQueue<Risposta> risposte;

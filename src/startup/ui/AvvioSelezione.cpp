@@ -12,6 +12,8 @@
 #include "core/Contesto.h"
 #include "core/Dialoghi.h"
 #include "core/ui/Finestre.h"
+#include "legacy/ImportazioneJet.h"
+#include "legacy/LetturaJet.h"
 #include "startup/AggiornamentoOnLine.h"
 #include "startup/Avvio.h"
 #include "startup/Backup.h"
@@ -21,6 +23,9 @@
 #include "ui_AvvioSelezione.h"
 
 namespace {
+// Shown under the list for an archive of the earlier Windows program, which OK imports.
+const QString MessaggioArchivioJet = QStringLiteral(
+    "Archivio della versione precedente: premere OK per importarlo in un nuovo archivio");
 constexpr int LarghezzaTwip = 9405;
 constexpr int TwipPerPixel = 15;
 // What the window keeps below the separator that closes it.
@@ -248,7 +253,12 @@ void AvvioSelezione::MessaggioCambiato() {
 // OK needs an archive name and no pending error, whichever of the two changed last: an error
 // cleared while no archive is listed must not open the main window on the bare folder.
 void AvvioSelezione::AbilitaOK() {
-    ui->OK->setEnabled(!Nome().trimmed().isEmpty() && Messaggio().isEmpty());
+    ui->OK->setEnabled(!Nome().trimmed().isEmpty() && (Messaggio().isEmpty() || ArchivioJet()));
+}
+
+// An archive of the earlier Windows program (a Jet file): it cannot be opened, only imported.
+bool AvvioSelezione::ArchivioJet() const {
+    return !Nome().trimmed().isEmpty() && FileJet(QDir(Percorso()).filePath(Nome()));
 }
 
 void AvvioSelezione::ArchivioSelezionato() {
@@ -268,7 +278,7 @@ void AvvioSelezione::MostraImpostazioniBackup() {
     ui->PercorsoBackup->setText(backup.PercorsoBackup);
     ui->SalvataggioAutomatico->setChecked(backup.SalvataggioAutomatico);
     MostraTitoloBackup(backup.LabelBackup);
-    ImpostaMessaggio(backup.Messaggio);
+    ImpostaMessaggio(ArchivioJet() ? MessaggioArchivioJet : backup.Messaggio);
     if (std::exchange(aggiornaDopoSelezione_, false)) {
         selezioneInCorso_ = false;
         AggiornaElenco();
@@ -308,6 +318,10 @@ void AvvioSelezione::OK_Click() {
     // Double click and Enter in the list come here too: only with an archive that can be opened,
     // and not while the one chosen is still being read.
     if (!ui->OK->isEnabled() || selezioneInCorso_) {
+        return;
+    }
+    if (ArchivioJet()) {
+        ImportaArchivioPrecedente();
         return;
     }
     const bool percorso = AggiornaDBPath_e_Variabili(c_, Percorso(), Nome());
@@ -370,22 +384,31 @@ void AvvioSelezione::ReImpostaPercorso_Click() {
     }
 }
 
-void AvvioSelezione::CreaNuovoArchivio_Click() {
-    const QString nome =
-        c_.dialoghi
-            ->ChiediTesto(QStringLiteral("Indicare il nome dell'archivio da creare"),
-                          QStringLiteral("Creazione Nuovo Archivio"))
-            .trimmed();
+// The file name of a new archive in the archives folder, asked of the user under the name rules;
+// empty when the user gives none, or one the rules refuse (already told). Never the name of an
+// archive that is there: its configuration would be reset to the defaults.
+QString AvvioSelezione::ChiediNomeNuovoArchivio(const QString& richiesta, const QString& titolo,
+                                                const QString& proposto) {
+    const QString nome = c_.dialoghi->ChiediTesto(richiesta, titolo, proposto).trimmed();
     if (nome.isEmpty() || !ControlloNomeDbOk(c_.dialoghi, nome)) {
-        return;
+        return {};
     }
-    // Never over an archive that is there: its configuration would be reset to the defaults.
     const QString file = nome + QStringLiteral(".mdb");
     if (const QString esistente = ArchivioEsistente(Percorso(), file); !esistente.isEmpty()) {
         c_.dialoghi->Messaggio(QStringLiteral("Nella cartella archivi esiste già %1: indicare "
                                               "un altro nome.")
                                    .arg(esistente),
                                Icona::Informazione);
+        return {};
+    }
+    return file;
+}
+
+void AvvioSelezione::CreaNuovoArchivio_Click() {
+    const QString file =
+        ChiediNomeNuovoArchivio(QStringLiteral("Indicare il nome dell'archivio da creare"),
+                                QStringLiteral("Creazione Nuovo Archivio"), QString());
+    if (file.isEmpty()) {
         return;
     }
     ImpostaNome(file);
@@ -443,8 +466,8 @@ void AvvioSelezione::MemorizzaPercorsoBackup() {
     if (c_.NomeArchivio.isEmpty() && c_.PercorsoCartellaArchivi.isEmpty()) {
         return;
     }
-    const ErroreDB e = ::MemorizzaPercorsoBackup(c_, ui->PercorsoBackup->text(),
-                                                 ui->SalvataggioAutomatico->isChecked());
+    const ErroreDB e = SalvaImpostazioniBackup(c_, ui->PercorsoBackup->text(),
+                                               ui->SalvataggioAutomatico->isChecked());
     ImpostaMessaggio(QString());
     if (!e.ok()) {
         // The setting was not stored: say so, and show again what the archive holds.
@@ -497,4 +520,55 @@ bool AvvioSelezione::eventFilter(QObject* oggetto, QEvent* evento) {
         return true;
     }
     return QWidget::eventFilter(oggetto, evento);
+}
+
+// The old archive is only read; the new one is made beside it under the new-archive name rules,
+// and opened once it is complete and checked.
+void AvvioSelezione::ImportaArchivioPrecedente() {
+    const QString vecchio = QDir(Percorso()).filePath(Nome());
+    if (c_.dialoghi->Messaggio(QStringLiteral("%1 è un archivio della versione precedente del "
+                                              "programma.\n\nImportarlo in un nuovo archivio "
+                                              "nella stessa cartella? Il file %1 non viene "
+                                              "modificato.")
+                                   .arg(Nome()),
+                               Icona::Domanda, Pulsanti::SiNo) != Risposta::Si) {
+        return;
+    }
+    const QString file =
+        ChiediNomeNuovoArchivio(QStringLiteral("Indicare il nome del nuovo archivio"),
+                                QStringLiteral("Importazione Archivio"),
+                                QFileInfo(NomeArchivioImportato(vecchio)).completeBaseName());
+    if (file.isEmpty()) {
+        return;
+    }
+    Clessidra(true);
+    const EsitoImportazione esito = ImportaArchivioJet(vecchio, QDir(Percorso()).filePath(file));
+    Clessidra(false);
+    QStringList righe;
+    if (!esito.campiIgnorati.isEmpty()) {
+        righe << QStringLiteral("Campi non importati (il nuovo archivio non li prevede): ") +
+                     esito.campiIgnorati.join(QStringLiteral(", "));
+    }
+    if (!esito.tabelleIgnorate.isEmpty()) {
+        righe << QStringLiteral("Tabelle non importate (il nuovo archivio non le prevede): ") +
+                     esito.tabelleIgnorate.join(QStringLiteral(", "));
+    }
+    if (!esito.ok()) {
+        righe.prepend(QStringLiteral("Importazione non riuscita: nessun nuovo archivio è stato "
+                                     "creato.\n\n") +
+                      esito.errore);
+        c_.dialoghi->Messaggio(righe.join(QStringLiteral("\n\n")), Icona::Errore);
+        return;
+    }
+    QStringList conteggi{
+        QStringLiteral("Importazione completata. Righe importate in %1:").arg(file)};
+    for (const ConteggioTabella& c : esito.conteggi) {
+        conteggi << QStringLiteral("%1: %2").arg(c.tabella).arg(c.righe);
+    }
+    righe.prepend(conteggi.join(QLatin1Char('\n')));
+    c_.dialoghi->Messaggio(righe.join(QStringLiteral("\n\n")), Icona::Informazione);
+    ImpostaNome(file);
+    MemorizzaPercorso(c_, Percorso(), Nome());
+    AggiornaElenco();
+    OK_Click();
 }

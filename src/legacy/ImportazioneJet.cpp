@@ -1,0 +1,408 @@
+#include "legacy/ImportazioneJet.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryFile>
+#include <cmath>
+#include <limits>
+
+#include "archive/Archivio.h"
+#include "archive/ControlloStruttura.h"
+#include "archive/ErroriDB.h"
+#include "archive/Schema.h"
+#include "core/DateImporti.h"
+#include "core/SommaCompensata.h"
+
+namespace {
+
+// A matched pair: a table of the archive and the Jet table that fills it, with, for every field
+// of the archive, the Jet column that fills it (-1: none).
+struct Corrispondenza {
+    const DefinizioneTabella* tabella;
+    const TabellaJet* jet;
+    QList<int> colonne;
+};
+
+QString Nome(const char* nome) {
+    return QLatin1String(nome);
+}
+
+QString Virgolette(const char* nome) {
+    return QLatin1Char('"') + Nome(nome) + QLatin1Char('"');
+}
+
+const TabellaJet* CercaTabella(const QList<TabellaJet>& tabelle, const char* nome) {
+    for (const TabellaJet& t : tabelle) {
+        if (t.nome.compare(Nome(nome), Qt::CaseInsensitive) == 0) {
+            return &t;
+        }
+    }
+    return nullptr;
+}
+
+int CercaColonna(const TabellaJet& t, const QString& nome) {
+    for (qsizetype i = 0; i < t.colonne.size(); ++i) {
+        if (t.colonne.at(i).nome.compare(nome, Qt::CaseInsensitive) == 0) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+QList<Corrispondenza> Corrispondenze(const QList<TabellaJet>& tabelle,
+                                     std::span<const DefinizioneTabella* const> schema) {
+    QList<Corrispondenza> risultato;
+    for (const DefinizioneTabella* t : schema) {
+        const TabellaJet* jet = CercaTabella(tabelle, t->nome);
+        if (jet == nullptr) {
+            continue;
+        }
+        Corrispondenza c{t, jet, {}};
+        for (const DefinizioneCampo& campo : t->campi) {
+            c.colonne.append(CercaColonna(*jet, Nome(campo.nome)));
+        }
+        risultato.append(c);
+    }
+    return risultato;
+}
+
+const char* NomeTipo(TipoCampo tipo) {
+    switch (tipo) {
+        case TipoCampo::Contatore:
+        case TipoCampo::Lungo:
+            return "numero intero";
+        case TipoCampo::Doppio:
+            return "numero";
+        case TipoCampo::Data:
+            return "data";
+        case TipoCampo::Testo:
+        case TipoCampo::Memo:
+            return "testo";
+        case TipoCampo::Binario:
+            return "dato binario";
+    }
+    return "";
+}
+
+// A number of the Jet file as a double: Currency is kept in ten-thousandths.
+bool Numero(const QVariant& v, TipoJet tipo, double& d) {
+    switch (tipo) {
+        case TipoJet::SiNo:
+            d = v.toBool() ? 1 : 0;
+            return true;
+        case TipoJet::Intero:
+            d = static_cast<double>(v.toLongLong());
+            return true;
+        case TipoJet::Valuta:
+            // Both exact, so the quotient is the double nearest the stored amount: 32,38 stays
+            // 32,38.
+            d = static_cast<double>(v.toLongLong()) / 10000.0;
+            return true;
+        case TipoJet::Reale:
+            d = v.toDouble();
+            return std::isfinite(d);
+        default:
+            return false;
+    }
+}
+
+// One value converted to the archive field's type; false when it cannot be.
+bool Converti(const QVariant& v, TipoJet da, const DefinizioneCampo& campo, QVariant& fuori) {
+    if (!v.isValid()) {
+        fuori = QVariant();
+        return true;
+    }
+    switch (campo.tipo) {
+        case TipoCampo::Contatore:
+        case TipoCampo::Lungo: {
+            if (da == TipoJet::Intero || da == TipoJet::SiNo) {
+                const qint64 n = da == TipoJet::SiNo ? (v.toBool() ? 1 : 0) : v.toLongLong();
+                if (n < std::numeric_limits<qint32>::min() ||
+                    n > std::numeric_limits<qint32>::max()) {
+                    return false;
+                }
+                fuori = n;
+                return true;
+            }
+            // A whole number kept in a Double or Currency field is still that number.
+            double d = 0;
+            if (!Numero(v, da, d) || d != std::trunc(d) || d < std::numeric_limits<qint32>::min() ||
+                d > std::numeric_limits<qint32>::max()) {
+                return false;
+            }
+            fuori = static_cast<qint64>(d);
+            return true;
+        }
+        case TipoCampo::Doppio: {
+            double d = 0;
+            if (!Numero(v, da, d)) {
+                return false;
+            }
+            fuori = d;
+            return true;
+        }
+        case TipoCampo::Data:
+            if (da != TipoJet::DataOra || !v.toDateTime().isValid()) {
+                return false;
+            }
+            fuori = v.toDateTime().date().toString(QStringLiteral("yyyy-MM-dd"));
+            return true;
+        case TipoCampo::Testo:
+        case TipoCampo::Memo: {
+            if (da != TipoJet::Testo && da != TipoJet::Memo && da != TipoJet::Altro) {
+                return false;
+            }
+            const QString s = v.toString();
+            fuori = s.isNull() ? QStringLiteral("") : s;
+            return true;
+        }
+        case TipoCampo::Binario:
+            if (da != TipoJet::Binario) {
+                return false;
+            }
+            fuori = v.toByteArray();
+            return true;
+    }
+    return false;
+}
+
+QString TestoValore(const QVariant& v) {
+    const QString s = v.typeId() == QMetaType::QByteArray
+                          ? QStringLiteral("%1 byte").arg(v.toByteArray().size())
+                          : v.toString();
+    return s.size() > 40 ? s.left(40) + QStringLiteral("…") : s;
+}
+
+// Builds and fills the archive at `percorso` in one transaction: the tables as the structure
+// check builds them, then the rows. Gives the failure, or an empty text.
+QString Copia(const QString& percorso, std::span<const DefinizioneTabella* const> schema,
+              const QList<Corrispondenza>& corrispondenze) {
+    try {
+        Archivio a(percorso);
+        a.Inizia(true);
+        for (const DefinizioneTabella* t : schema) {
+            ControllaTabella(a, *t);
+        }
+        for (const Corrispondenza& c : corrispondenze) {
+            QStringList campi;
+            QStringList segnaposti;
+            QList<qsizetype> quali;
+            for (qsizetype i = 0; i < c.colonne.size(); ++i) {
+                if (c.colonne.at(i) >= 0) {
+                    campi << Virgolette(c.tabella->campi[static_cast<size_t>(i)].nome);
+                    segnaposti << QStringLiteral("?");
+                    quali << i;
+                }
+            }
+            if (quali.isEmpty()) {
+                continue;
+            }
+            // Only the schema's own names reach the statement; the file's values are bound.
+            QSqlQuery q(a.db());
+            if (!q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                               .arg(Virgolette(c.tabella->nome), campi.join(QStringLiteral(", ")),
+                                    segnaposti.join(QStringLiteral(", "))))) {
+                throw EccezioneDB(ErroreDaSql(q.lastError(), true));
+            }
+            for (qsizetype r = 0; r < c.jet->righe.size(); ++r) {
+                const QVariantList& riga = c.jet->righe.at(r);
+                for (qsizetype k = 0; k < quali.size(); ++k) {
+                    const DefinizioneCampo& campo = c.tabella->campi[static_cast<size_t>(quali[k])];
+                    const int colonna = c.colonne.at(quali[k]);
+                    QVariant valore;
+                    if (!Converti(riga.value(colonna), c.jet->colonne.at(colonna).tipo, campo,
+                                  valore)) {
+                        return QStringLiteral(
+                                   "Tabella %1, riga %2, campo %3: il valore \"%4\" non può "
+                                   "diventare un %5.")
+                            .arg(Nome(c.tabella->nome))
+                            .arg(r + 1)
+                            .arg(Nome(campo.nome), TestoValore(riga.value(colonna)),
+                                 Nome(NomeTipo(campo.tipo)));
+                    }
+                    q.bindValue(static_cast<int>(k), valore);
+                }
+                if (!q.exec()) {
+                    const ErroreDB e = ErroreDaSql(q.lastError(), true);
+                    return QStringLiteral("Tabella %1, riga %2: %3")
+                        .arg(Nome(c.tabella->nome))
+                        .arg(r + 1)
+                        .arg(MessaggioErrore(e));
+                }
+            }
+        }
+        // What the structure check gives a movement that lacks its closed flag.
+        const QString movimenti = Schema::Nome(Schema::TabellaMovimenti);
+        if (a.EsisteTabella(movimenti) &&
+            a.Campi(movimenti).contains(QStringLiteral("Chiuso"), Qt::CaseInsensitive)) {
+            ValorizzaNulli(a);
+        }
+        a.Conferma();
+        return {};
+    } catch (const EccezioneDB& e) {
+        return MessaggioErrore(e.errore);
+    }
+}
+
+QString Importo(double d) {
+    return FormattaImporto(d);
+}
+
+}  // namespace
+
+QString VerificaImportazione(const QList<TabellaJet>& tabelle, const QString& archivio,
+                             std::span<const DefinizioneTabella* const> schema) {
+    QStringList differenze;
+    try {
+        Archivio a(archivio);
+        a.Inizia(false);
+        for (const Corrispondenza& c : Corrispondenze(tabelle, schema)) {
+            const qint64 righe =
+                a.Valore(QStringLiteral("SELECT count(*) FROM %1").arg(Virgolette(c.tabella->nome)))
+                    .toLongLong();
+            if (righe != c.jet->righe.size()) {
+                differenze << QStringLiteral(
+                                  "%1: %2 righe nel file da importare, %3 nel nuovo "
+                                  "archivio")
+                                  .arg(Nome(c.tabella->nome))
+                                  .arg(c.jet->righe.size())
+                                  .arg(righe);
+            }
+            if (Schema::Nome(*c.tabella) != Schema::Nome(Schema::TabellaMovimenti)) {
+                continue;
+            }
+            for (const char* campo : {"Pagamento", "Incasso"}) {
+                const int colonna = CercaColonna(*c.jet, Nome(campo));
+                SommaCompensata jet;
+                if (colonna >= 0) {
+                    for (const QVariantList& riga : c.jet->righe) {
+                        double d = 0;
+                        if (riga.value(colonna).isValid() &&
+                            Numero(riga.value(colonna), c.jet->colonne.at(colonna).tipo, d)) {
+                            jet.Aggiungi(d);
+                        }
+                    }
+                }
+                SommaCompensata nuovo;
+                QSqlQuery q =
+                    a.Esegui(QStringLiteral("SELECT %1 FROM %2 WHERE %1 IS NOT NULL")
+                                 .arg(Virgolette(campo), Schema::Nome(Schema::TabellaMovimenti)));
+                while (q.next()) {
+                    nuovo.Aggiungi(q.value(0).toDouble());
+                }
+                // Equal to the cent: both are the same amounts, summed exactly.
+                if (std::fabs(jet.Valore() - nuovo.Valore()) >= 0.005) {
+                    differenze << QStringLiteral(
+                                      "TabellaMovimenti: somma di %1 %2 nel file da "
+                                      "importare, %3 nel nuovo archivio")
+                                      .arg(Nome(campo), Importo(jet.Valore()),
+                                           Importo(nuovo.Valore()));
+                }
+            }
+        }
+    } catch (const EccezioneDB& e) {
+        differenze << MessaggioErrore(e.errore);
+    }
+    return differenze.join(QLatin1Char('\n'));
+}
+
+EsitoImportazione ScriviArchivioDaJet(const QList<TabellaJet>& tabelle, const QString& nuovo,
+                                      std::span<const DefinizioneTabella* const> schema) {
+    EsitoImportazione esito;
+    const QList<Corrispondenza> corrispondenze = Corrispondenze(tabelle, schema);
+    for (const TabellaJet& t : tabelle) {
+        bool trovata = false;
+        for (const Corrispondenza& c : corrispondenze) {
+            if (c.jet == &t) {
+                trovata = true;
+                for (const ColonnaJet& col : t.colonne) {
+                    bool presente = false;
+                    for (const DefinizioneCampo& campo : c.tabella->campi) {
+                        presente = presente ||
+                                   col.nome.compare(Nome(campo.nome), Qt::CaseInsensitive) == 0;
+                    }
+                    if (!presente) {
+                        esito.campiIgnorati << Nome(c.tabella->nome) + QLatin1Char('.') + col.nome;
+                    }
+                }
+            }
+        }
+        if (!trovata) {
+            esito.tabelleIgnorate << t.nome;
+        }
+    }
+    if (corrispondenze.isEmpty()) {
+        esito.errore = QStringLiteral(
+            "Il file non contiene nessuna tabella dell'archivio: non è un archivio della versione "
+            "precedente del programma.");
+        return esito;
+    }
+
+    const QFileInfo destinazione(nuovo);
+    if (destinazione.exists()) {
+        esito.errore = QStringLiteral(
+                           "Esiste già un file %1: l'archivio importato non lo "
+                           "sostituisce.")
+                           .arg(destinazione.filePath());
+        return esito;
+    }
+    if (!destinazione.absoluteDir().exists()) {
+        esito.errore =
+            QStringLiteral("La cartella %1 non esiste.").arg(destinazione.absolutePath());
+        return esito;
+    }
+    // The work file lives beside the new archive, so that the last step is a rename within one
+    // folder; its name is not one the archive list shows.
+    QTemporaryFile lavoro(destinazione.absoluteDir().filePath(
+        QStringLiteral(".") + destinazione.completeBaseName() + QStringLiteral("-XXXXXX.tmp")));
+    if (!lavoro.open()) {
+        esito.errore = QStringLiteral("Impossibile scrivere nella cartella %1: %2")
+                           .arg(destinazione.absolutePath(), lavoro.errorString());
+        return esito;
+    }
+    lavoro.close();
+    const QString percorso = lavoro.fileName();
+    auto fallisci = [&](const QString& errore) {
+        esito.errore = errore;
+        esito.conteggi.clear();
+        QFile::remove(percorso + QStringLiteral("-journal"));
+        return esito;
+    };
+
+    if (const QString errore = Copia(percorso, schema, corrispondenze); !errore.isEmpty()) {
+        return fallisci(errore);
+    }
+    if (const QString differenze = VerificaImportazione(tabelle, percorso, schema);
+        !differenze.isEmpty()) {
+        return fallisci(QStringLiteral("Il controllo dopo l'importazione ha trovato differenze; "
+                                       "il nuovo archivio non è stato tenuto.\n") +
+                        differenze);
+    }
+    if (!lavoro.rename(destinazione.absoluteFilePath())) {
+        return fallisci(QStringLiteral("Impossibile dare al nuovo archivio il nome %1: %2")
+                            .arg(destinazione.filePath(), lavoro.errorString()));
+    }
+    lavoro.setAutoRemove(false);
+    for (const Corrispondenza& c : corrispondenze) {
+        esito.conteggi.append({Nome(c.tabella->nome), c.jet->righe.size()});
+    }
+    return esito;
+}
+
+EsitoImportazione ImportaArchivioJet(const QString& fileJet, const QString& nuovo,
+                                     std::span<const DefinizioneTabella* const> schema) {
+    const EsitoLetturaJet lettura = LeggiFileJet(fileJet);
+    if (!lettura.ok()) {
+        EsitoImportazione esito;
+        esito.errore = lettura.errore;
+        return esito;
+    }
+    return ScriviArchivioDaJet(lettura.tabelle, nuovo, schema);
+}
+
+QString NomeArchivioImportato(const QString& fileJet) {
+    const QFileInfo f(fileJet);
+    return f.dir().filePath(f.completeBaseName() + QStringLiteral(" (importato).mdb"));
+}
