@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "DialoghiMuti.h"
 #include "core/Contesto.h"
 #include "core/Dialoghi.h"
 #include "output/EsportazioneExcel.h"
@@ -28,17 +29,6 @@
 namespace {
 
 QTextStream out(stdout);
-
-class DialoghiMuti : public Dialoghi {
-  public:
-    Risposta Messaggio(const QString& testo, Icona, Pulsanti, const QString&) override {
-        out << "messaggio: " << testo << Qt::endl;
-        return Risposta::No;
-    }
-    QString ChiediTesto(const QString&, const QString&, const QString&) override { return {}; }
-    QString ScegliCartella(const QString&, const QString&) override { return {}; }
-    QString ScegliFile(const QString&, const QString&, const QString&) override { return {}; }
-};
 
 double Mediana(std::vector<double> v) {
     std::sort(v.begin(), v.end());
@@ -159,7 +149,7 @@ int main(int argc, char* argv[]) {
         numeri = {100000, 1000000};
     }
     Contesto c;
-    DialoghiMuti dialoghi;
+    DialoghiMuti dialoghi(out);
     c.dialoghi = &dialoghi;
     c.Termina = [](int codice) { std::exit(codice); };
     for (const int numero : numeri) {

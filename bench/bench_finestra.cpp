@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "DialoghiMuti.h"
 #include "archive/ControlloStruttura.h"
 #include "archive/Versione.h"
 #include "core/Contesto.h"
@@ -25,17 +26,6 @@
 
 namespace {
 QTextStream out(stdout);
-
-class DialoghiMuti : public Dialoghi {
-  public:
-    Risposta Messaggio(const QString& testo, Icona, Pulsanti, const QString&) override {
-        out << "messaggio: " << testo << Qt::endl;
-        return Risposta::No;
-    }
-    QString ChiediTesto(const QString&, const QString&, const QString&) override { return {}; }
-    QString ScegliCartella(const QString&, const QString&) override { return {}; }
-    QString ScegliFile(const QString&, const QString&, const QString&) override { return {}; }
-};
 
 // Counts the paints of the window.
 class Dipinto : public QObject {
@@ -67,7 +57,7 @@ Tempi Misura(const QString& archivio, int volte) {
     std::vector<double> aperture, salvataggi;
     for (int i = 0; i < volte; ++i) {
         Contesto c;
-        DialoghiMuti dialoghi;
+        DialoghiMuti dialoghi(out);
         c.dialoghi = &dialoghi;
         c.PercorsoArchivio = archivio;
         c.ElaboraEventi = [] { QCoreApplication::processEvents(); };

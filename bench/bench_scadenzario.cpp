@@ -36,6 +36,7 @@
 #include <random>
 #include <vector>
 
+#include "DialoghiMuti.h"
 #include "Generatore.h"
 #include "archive/Archivio.h"
 #include "archive/ControlloStruttura.h"
@@ -52,17 +53,6 @@ using generatore::AnnoCorrente;
 using generatore::Genera;
 
 QTextStream out(stdout);
-
-class DialoghiMuti : public Dialoghi {
-  public:
-    Risposta Messaggio(const QString& testo, Icona, Pulsanti, const QString&) override {
-        out << "messaggio: " << testo << Qt::endl;
-        return Risposta::No;
-    }
-    QString ChiediTesto(const QString&, const QString&, const QString&) override { return {}; }
-    QString ScegliCartella(const QString&, const QString&) override { return {}; }
-    QString ScegliFile(const QString&, const QString&, const QString&) override { return {}; }
-};
 
 double Millisecondi(const QElapsedTimer& t) {
     return static_cast<double>(t.nsecsElapsed()) / 1e6;
@@ -476,7 +466,7 @@ int main(int argc, char* argv[]) {
     }
 
     Contesto c;
-    DialoghiMuti dialoghi;
+    DialoghiMuti dialoghi(out);
     c.dialoghi = &dialoghi;
     c.Termina = [](int codice) { std::exit(codice); };
     for (const int numero : numeri) {

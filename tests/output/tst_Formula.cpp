@@ -11,6 +11,7 @@
 #include "output/Stampa.h"
 #include "schedule/Griglia.h"
 #include "support/ArchivioTemporaneo.h"
+#include "support/FiltroDiProva.h"
 
 Q_DECLARE_METATYPE(Filtro)
 
@@ -19,34 +20,7 @@ const QString Inizio = QStringLiteral(" {TabellaMovimenti.indice} > 0 ");
 const QString Aperti = QStringLiteral(" and {TabellaMovimenti.chiuso} <> 1 ");
 
 Filtro F(std::initializer_list<std::pair<const char*, QString>> valori) {
-    Filtro f;
-    f.ordine = Filtro::Ordine::Data;
-    for (const auto& [campo, valore] : valori) {
-        const QByteArray c(campo);
-        if (c == "da")
-            f.DaData = valore;
-        else if (c == "a")
-            f.AData = valore;
-        else if (c == "anno")
-            f.AnnoRif = valore;
-        else if (c == "clifor")
-            f.CliFor = valore;
-        else if (c == "modalita")
-            f.ModalitaPagamento = valore;
-        else if (c == "stato")
-            f.Stato = valore;
-        else if (c == "incassi")
-            f.SoloIncassi = true;
-        else if (c == "pagamenti")
-            f.SoloPagamenti = true;
-        else if (c == "chiusi")
-            f.Chiusi = true;
-        else if (c == "inserimento")
-            f.ordine = Filtro::Ordine::Inserimento;
-        else
-            qFatal("campo sconosciuto %s", campo);
-    }
-    return f;
+    return FiltroDiProva(valori, Filtro::Ordine::Data);
 }
 }  // namespace
 

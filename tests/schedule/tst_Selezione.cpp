@@ -6,38 +6,13 @@
 #include "schedule/Griglia.h"
 #include "schedule/Selezione.h"
 #include "support/ArchivioTemporaneo.h"
+#include "support/FiltroDiProva.h"
 
 Q_DECLARE_METATYPE(Filtro)
 
 namespace {
 Filtro F(std::initializer_list<std::pair<const char*, QString>> valori) {
-    Filtro f;
-    for (const auto& [campo, valore] : valori) {
-        const QByteArray c(campo);
-        if (c == "da")
-            f.DaData = valore;
-        else if (c == "a")
-            f.AData = valore;
-        else if (c == "anno")
-            f.AnnoRif = valore;
-        else if (c == "clifor")
-            f.CliFor = valore;
-        else if (c == "modalita")
-            f.ModalitaPagamento = valore;
-        else if (c == "stato")
-            f.Stato = valore;
-        else if (c == "incassi")
-            f.SoloIncassi = true;
-        else if (c == "pagamenti")
-            f.SoloPagamenti = true;
-        else if (c == "chiusi")
-            f.Chiusi = true;
-        else if (c == "perdata")
-            f.ordine = Filtro::Ordine::Data;
-        else
-            qFatal("campo sconosciuto %s", campo);
-    }
-    return f;
+    return FiltroDiProva(valori);
 }
 
 QString Anno(int delta = 0) {
