@@ -338,9 +338,9 @@ void Misura(Contesto& c, const QString& cartella, int numero) {
     {
         QStringList stati, modalita, clifor;
         const double liste = Mediana(volte, [&] {
-            stati = CaricaStato(c);
-            modalita = CaricaModalitaPagamento(c);
-            clifor = CaricaCliFor(c);
+            stati = ElencoStati(c);
+            modalita = ElencoModalitaPagamento(c);
+            clifor = ElencoCliFor(c);
         });
         Riga(QStringLiteral("liste di valori (%1 stati, %2 modalità, %3 nomi)")
                  .arg(stati.size())

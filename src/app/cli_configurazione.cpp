@@ -49,34 +49,6 @@ int DimensioneCampo(const QString& nome) {
     return 0;
 }
 
-void Imposta(RigaConfigurazione& riga, const QString& nome, const QString& valore) {
-    using R = RigaConfigurazione;
-    static const QMap<QString, QString R::*> testi{
-        {QStringLiteral("RagSociale"), &R::RagSociale},
-        {QStringLiteral("Indirizzo"), &R::Indirizzo},
-        {QStringLiteral("Cap"), &R::Cap},
-        {QStringLiteral("Comune"), &R::Comune},
-        {QStringLiteral("Provincia"), &R::Provincia},
-        {QStringLiteral("Piva"), &R::Piva},
-        {QStringLiteral("CodiceFiscale"), &R::CodiceFiscale},
-        {QStringLiteral("Tel"), &R::Tel},
-        {QStringLiteral("Fax"), &R::Fax},
-        {QStringLiteral("PercorsoBackup"), &R::PercorsoBackup},
-        {QStringLiteral("prnDocs"), &R::prnDocs},
-        {QStringLiteral("prnDocsPDF"), &R::prnDocsPDF},
-    };
-    static const QMap<QString, int R::*> flag{
-        {QStringLiteral("VisualizzaIntestazione"), &R::VisualizzaIntestazione},
-        {QStringLiteral("VisualizzaLogo"), &R::VisualizzaLogo},
-        {QStringLiteral("SalvataggioAutomatico"), &R::SalvataggioAutomatico},
-    };
-    if (testi.contains(nome)) {
-        riga.*testi.value(nome) = valore;
-    } else {
-        riga.*flag.value(nome) = valore.toInt();
-    }
-}
-
 bool Terminale() {
 #ifdef Q_OS_UNIX
     return isatty(STDIN_FILENO) != 0;
@@ -188,7 +160,7 @@ int ComandoConfigurazione(Ambiente& a, const QStringList& args) {
                   << Qt::endl;
             return Uso;
         }
-        Imposta(nuova, nome, valore);
+        ImpostaCampoConfigurazione(nuova, nome, valore);
     }
     if (const int esito = ApriArchivio(a, arg.posizionali.front()); esito != Successo) {
         return esito;

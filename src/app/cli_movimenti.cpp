@@ -383,6 +383,28 @@ int PreparaSelezione(Ambiente& a, const QStringList& args, int posizionali,
     return Successo;
 }
 
+namespace {
+// Reads the arguments of a command on one movement: ARCHIVIO, the movement's key, the options.
+// Gives Successo with the key, or the exit code of a usage error.
+int PreparaMovimento(Ambiente& a, const QStringList& args, const QStringList& opzioni,
+                     const QStringList& flag, const char* uso, Argomenti& arg, qint64& indice) {
+    arg = LeggiArgomenti(args, opzioni, flag);
+    if (!arg.errore.isEmpty()) {
+        return ErroreUso(a, arg.errore, uso);
+    }
+    if (arg.posizionali.size() != 2) {
+        return ErroreUso(a, {}, uso);
+    }
+    const std::optional<qint64> chiave = Chiave(arg.posizionali.at(1));
+    if (!chiave) {
+        return ErroreUso(a, QStringLiteral("chiave non valida: %1").arg(arg.posizionali.at(1)),
+                         uso);
+    }
+    indice = *chiave;
+    return Successo;
+}
+}  // namespace
+
 int ComandoElenca(Ambiente& a, const QStringList& args) {
     Argomenti arg;
     Filtro f;
@@ -518,17 +540,12 @@ int ComandoScadenze(Ambiente& a, const QStringList& args) {
 }
 
 int ComandoModifica(Ambiente& a, const QStringList& args) {
-    const Argomenti arg = LeggiArgomenti(args, opzioniMovimento, flagMovimento);
-    if (!arg.errore.isEmpty()) {
-        return ErroreUso(a, arg.errore, UsoModifica);
-    }
-    if (arg.posizionali.size() != 2) {
-        return ErroreUso(a, {}, UsoModifica);
-    }
-    const std::optional<qint64> indice = Chiave(arg.posizionali.at(1));
-    if (!indice) {
-        return ErroreUso(a, QStringLiteral("chiave non valida: %1").arg(arg.posizionali.at(1)),
-                         UsoModifica);
+    Argomenti arg;
+    qint64 indice = 0;
+    if (const int esito =
+            PreparaMovimento(a, args, opzioniMovimento, flagMovimento, UsoModifica, arg, indice);
+        esito != Successo) {
+        return esito;
     }
     // Options checked before the archive is touched: a wrong one changes nothing.
     Modifiche modifiche;
@@ -546,41 +563,35 @@ int ComandoModifica(Ambiente& a, const QStringList& args) {
     // put back as it was.
     bool trovato = false;
     if (const ErroreDB e = ModificaMovimento(
-            a.c, *indice, [&](Movimento& m) { Applica(modifiche, m); }, &trovato);
+            a.c, indice, [&](Movimento& m) { Applica(modifiche, m); }, &trovato);
         !e.ok()) {
         return ErroreArchivio(a, e);
     }
     if (!trovato) {
-        a.err << "Nessun movimento con la chiave " << *indice << Qt::endl;
+        a.err << "Nessun movimento con la chiave " << indice << Qt::endl;
         return Fallimento;
     }
-    a.out << *indice << Qt::endl;
+    a.out << indice << Qt::endl;
     return Successo;
 }
 
 int ComandoCancella(Ambiente& a, const QStringList& args) {
-    const Argomenti arg = LeggiArgomenti(args, {}, {});
-    if (!arg.errore.isEmpty()) {
-        return ErroreUso(a, arg.errore, UsoCancella);
-    }
-    if (arg.posizionali.size() != 2) {
-        return ErroreUso(a, {}, UsoCancella);
-    }
-    const std::optional<qint64> indice = Chiave(arg.posizionali.at(1));
-    if (!indice) {
-        return ErroreUso(a, QStringLiteral("chiave non valida: %1").arg(arg.posizionali.at(1)),
-                         UsoCancella);
+    Argomenti arg;
+    qint64 indice = 0;
+    if (const int esito = PreparaMovimento(a, args, {}, {}, UsoCancella, arg, indice);
+        esito != Successo) {
+        return esito;
     }
     if (const int esito = ApriArchivio(a, arg.posizionali.front()); esito != Successo) {
         return esito;
     }
     bool cancellato = false;
-    if (const ErroreDB e = CancellaMovimento(a.c, *indice, &cancellato); !e.ok()) {
+    if (const ErroreDB e = CancellaMovimento(a.c, indice, &cancellato); !e.ok()) {
         return ErroreArchivio(a, e);
     }
     if (!cancellato) {
-        a.err << "SELEZIONARE IL MOVIMENTO DA CANCELLARE: nessun movimento con la chiave "
-              << *indice << Qt::endl;
+        a.err << "SELEZIONARE IL MOVIMENTO DA CANCELLARE: nessun movimento con la chiave " << indice
+              << Qt::endl;
         return Fallimento;
     }
     return Successo;

@@ -264,6 +264,9 @@ bool GestioneErroreDB(Contesto& c, int codice, const QString& descrizione) {
     c.ContatoreErrori += 1;
     if (c.ContatoreErrori <= 99) {
         if (ErroreOccupato(codice)) {
+            // The events handled here are as much part of the wait as the pause's: a window
+            // asked to close now must see the operation still under way.
+            const QScopedValueRollback<int> inAttesa(c.AtteseInCorso, c.AtteseInCorso + 1);
             if (c.ElaboraEventi) {
                 c.ElaboraEventi();
             }
@@ -300,6 +303,7 @@ ErroreDB RiprovaSeOccupato(Contesto& c, const std::function<ErroreDB()>& passo,
         if (!ErroreOccupato(e.codice) || scadenza.hasExpired()) {
             return e;
         }
+        const QScopedValueRollback<int> inAttesa(c.AtteseInCorso, c.AtteseInCorso + 1);
         if (c.MostraAttesa) {
             c.MostraAttesa();
         }
@@ -316,14 +320,17 @@ QDeadlineTimer ScadenzaAttesa(const Contesto& c) {
     return QDeadlineTimer(static_cast<qint64>(c.AttesaMassimaSecondi * 1000.0));
 }
 
-bool ArchivioVuoto(Contesto& c, const QString& percorso) {
-    bool vuoto = true;
-    const ErroreDB e = Opera(c, percorso, Modo::Lettura, [&](Archivio& a) {
+ErroreDB ArchivioSenzaMovimenti(Contesto& c, const QString& percorso, bool& vuoto) {
+    return Opera(c, percorso, Modo::Lettura, [&](Archivio& a) {
         vuoto = !a.Valore(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 WHERE Indice > 0)")
                               .arg(Schema::Nome(Schema::TabellaMovimenti)))
                      .toBool();
     });
-    return e.ok() ? vuoto : true;
+}
+
+bool ArchivioVuoto(Contesto& c, const QString& percorso) {
+    bool vuoto = true;
+    return !ArchivioSenzaMovimenti(c, percorso, vuoto).ok() || vuoto;
 }
 
 QString RaddoppiaApici(const QString& testo) {

@@ -93,6 +93,8 @@ ErroreDB RiprovaSeOccupato(Contesto& c, const std::function<ErroreDB()>& passo);
 // AttesaMassimaSecondi from now.
 QDeadlineTimer ScadenzaAttesa(const Contesto& c);
 
+// Whether the archive at `percorso` holds no movement, or the failure that kept it from being read.
+ErroreDB ArchivioSenzaMovimenti(Contesto& c, const QString& percorso, bool& vuoto);
 // True when the archive at `percorso` holds no movement or cannot be read.
 bool ArchivioVuoto(Contesto& c, const QString& percorso);
 

@@ -73,11 +73,6 @@ void ControllaTabella(Archivio& a, const DefinizioneTabella& t) {
 }
 
 namespace {
-void ValorizzaNulli(Archivio& a) {
-    a.Esegui(QStringLiteral("UPDATE %1 SET Chiuso = 0 WHERE Indice > 0 AND Chiuso IS NULL")
-                 .arg(Schema::Nome(Schema::TabellaMovimenti)));
-}
-
 void Importa(Archivio& a) {
     // One card per name that movements use and no card bears; names compare without regard to
     // case, so Rossi and ROSSI share a card. A Null name cannot be looked up and gets none. The
@@ -187,6 +182,26 @@ EsitoControllo CreaDB(Contesto& c, const std::function<void(const QString&)>& ri
     }
     scrivi(ComandoEseguito);
     return esito;
+}
+
+ErroreDB SondaStruttura(const QString& percorso) {
+    try {
+        Archivio a(percorso);
+        for (const DefinizioneTabella* tabella : Schema::Tabelle()) {
+            if (!a.EsisteTabella(Schema::Nome(*tabella))) {
+                return {CodiciErrore::TabellaNonTrovata,
+                        QStringLiteral("Tabella %1 non trovata").arg(Schema::Nome(*tabella))};
+            }
+        }
+    } catch (const EccezioneDB& e) {
+        return e.errore;
+    }
+    return {};
+}
+
+void ValorizzaNulli(Archivio& a) {
+    a.Esegui(QStringLiteral("UPDATE %1 SET Chiuso = 0 WHERE Indice > 0 AND Chiuso IS NULL")
+                 .arg(Schema::Nome(Schema::TabellaMovimenti)));
 }
 
 ErroreDB ValorizzaCampiNulli(Contesto& c) {

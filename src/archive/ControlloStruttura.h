@@ -25,6 +25,13 @@ struct EsitoControllo {
 EsitoControllo CreaDB(Contesto& c, const std::function<void(const QString&)>& riga,
                       bool ripiegaSuPredefinito);
 
+// The probe the main window's load runs before it reads anything: whether the archive at
+// `percorso` is there with every table of the schema. Reads only; nothing is created or changed.
+// FileNonTrovato when no file is there, TabellaNonTrovata naming the first table missing (both
+// mean the structure check is to run), else the failure of opening it (busy, not an archive,
+// damaged, unreachable) or success.
+ErroreDB SondaStruttura(const QString& percorso);
+
 class Archivio;
 struct DefinizioneTabella;
 // One table procedure, inside the caller's write transaction on `a`: the table with its first
@@ -35,6 +42,9 @@ struct DefinizioneTabella;
 void ControllaTabella(Archivio& a, const DefinizioneTabella& tabella);
 
 // The two repairs that close the check, also usable on their own.
+// Movements without a closed flag get 0, inside the caller's write transaction (throws
+// EccezioneDB); ValorizzaCampiNulli does the same in a transaction of its own.
+void ValorizzaNulli(Archivio& a);
 ErroreDB ValorizzaCampiNulli(Contesto& c);
 ErroreDB ImportaAnagrafiche(Contesto& c);
 

@@ -55,11 +55,26 @@ const std::array<CampoRiga, 31> campi{{
 }};
 
 QString Tabella() {
-    return QLatin1String(Schema::Configurazioni.nome);
+    return Schema::Nome(Schema::Configurazioni);
 }
 
 QString Chiave() {
     return QLatin1String(Schema::Configurazioni.campi.front().nome);
+}
+
+void Assegna(RigaConfigurazione& riga, const CampoRiga& campo, const QVariant& v) {
+    std::visit(
+        [&](auto membro) {
+            using T = std::remove_reference_t<decltype(riga.*membro)>;
+            if constexpr (std::is_same_v<T, QString>) {
+                riga.*membro = v.toString();
+            } else if constexpr (std::is_same_v<T, int>) {
+                riga.*membro = v.toInt();
+            } else {
+                riga.*membro = v.toByteArray();
+            }
+        },
+        campo.membro);
 }
 
 void Leggi(const QSqlRecord& record, RigaConfigurazione& riga) {
@@ -70,19 +85,7 @@ void Leggi(const QSqlRecord& record, RigaConfigurazione& riga) {
         if (i < 0 || record.isNull(i)) {
             continue;
         }
-        const QVariant v = record.value(i);
-        std::visit(
-            [&](auto membro) {
-                using T = std::remove_reference_t<decltype(riga.*membro)>;
-                if constexpr (std::is_same_v<T, QString>) {
-                    riga.*membro = v.toString();
-                } else if constexpr (std::is_same_v<T, int>) {
-                    riga.*membro = v.toInt();
-                } else {
-                    riga.*membro = v.toByteArray();
-                }
-            },
-            campo.membro);
+        Assegna(riga, campo, record.value(i));
     }
 }
 
@@ -144,6 +147,17 @@ QStringList CampiConfigurazione() {
         nomi << QLatin1String(campo.nome);
     }
     return nomi;
+}
+
+bool ImpostaCampoConfigurazione(RigaConfigurazione& riga, const QString& nome,
+                                const QVariant& valore) {
+    for (const CampoRiga& campo : campi) {
+        if (nome == QLatin1String(campo.nome)) {
+            Assegna(riga, campo, valore);
+            return true;
+        }
+    }
+    return false;
 }
 
 ErroreDB LeggiConfigurazione(Contesto& c, const QString& percorsoArchivio, RigaConfigurazione& riga,

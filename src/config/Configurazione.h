@@ -74,6 +74,10 @@ ErroreDB SalvaCampiConfigurazione(Contesto& c, const QString& percorsoArchivio,
 
 // Every field name of the row but the key, in the table's order.
 QStringList CampiConfigurazione();
+// Sets the field of the row with that name (a name of CampiConfigurazione) from `valore`,
+// converted to the member's type; false, changing nothing, for any other name.
+bool ImpostaCampoConfigurazione(RigaConfigurazione& riga, const QString& nome,
+                                const QVariant& valore);
 
 // The default backup folder as the run-wide value wants it: the row's folder, or the default one
 // when the row holds none (null or empty).

@@ -11,6 +11,7 @@
 #include "archive/Archivio.h"
 #include "archive/ControlloStruttura.h"
 #include "archive/ErroriDB.h"
+#include "archive/Schema.h"
 #include "core/DateImporti.h"
 #include "core/SommaCompensata.h"
 
@@ -233,11 +234,10 @@ QString Copia(const QString& percorso, std::span<const DefinizioneTabella* const
             }
         }
         // What the structure check gives a movement that lacks its closed flag.
-        if (a.EsisteTabella(QStringLiteral("TabellaMovimenti")) &&
-            a.Campi(QStringLiteral("TabellaMovimenti"))
-                .contains(QStringLiteral("Chiuso"), Qt::CaseInsensitive)) {
-            a.Esegui(QStringLiteral(
-                "UPDATE TabellaMovimenti SET Chiuso = 0 WHERE Indice > 0 AND Chiuso IS NULL"));
+        const QString movimenti = Schema::Nome(Schema::TabellaMovimenti);
+        if (a.EsisteTabella(movimenti) &&
+            a.Campi(movimenti).contains(QStringLiteral("Chiuso"), Qt::CaseInsensitive)) {
+            ValorizzaNulli(a);
         }
         a.Conferma();
         return {};
@@ -270,7 +270,7 @@ QString VerificaImportazione(const QList<TabellaJet>& tabelle, const QString& ar
                                   .arg(c.jet->righe.size())
                                   .arg(righe);
             }
-            if (QLatin1String(c.tabella->nome) != QLatin1String("TabellaMovimenti")) {
+            if (Schema::Nome(*c.tabella) != Schema::Nome(Schema::TabellaMovimenti)) {
                 continue;
             }
             for (const char* campo : {"Pagamento", "Incasso"}) {
@@ -286,9 +286,9 @@ QString VerificaImportazione(const QList<TabellaJet>& tabelle, const QString& ar
                     }
                 }
                 SommaCompensata nuovo;
-                QSqlQuery q = a.Esegui(QStringLiteral("SELECT %1 FROM TabellaMovimenti WHERE %1 "
-                                                      "IS NOT NULL")
-                                           .arg(Virgolette(campo)));
+                QSqlQuery q =
+                    a.Esegui(QStringLiteral("SELECT %1 FROM %2 WHERE %1 IS NOT NULL")
+                                 .arg(Virgolette(campo), Schema::Nome(Schema::TabellaMovimenti)));
                 while (q.next()) {
                     nuovo.Aggiungi(q.value(0).toDouble());
                 }

@@ -163,7 +163,7 @@ ErroreDB CancellaScheda(Contesto& c, const QString& nome, bool* cancellata) {
     return e;
 }
 
-ErroreDB CaricaRagioneSociale(Contesto& c, QStringList& nomi) {
+ErroreDB ElencoRagioniSociali(Contesto& c, QStringList& nomi) {
     nomi.clear();
     return Opera(c, Modo::Lettura, [&](Archivio& a) {
         nomi.clear();

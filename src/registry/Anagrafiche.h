@@ -66,7 +66,7 @@ ErroreDB CancellaScheda(Contesto& c, const QString& nome, bool* cancellata = nul
 // The name list of the card panel: every card's name in ascending order, one entry a card (a name
 // borne by two cards is listed twice), blank names left out; then empty entries up to seven.
 // An empty registry gives an empty list, without blanks.
-ErroreDB CaricaRagioneSociale(Contesto& c, QStringList& nomi);
+ErroreDB ElencoRagioniSociali(Contesto& c, QStringList& nomi);
 
 // The name of a card typed without one: surname, one blank, first name; or whichever of the two
 // is not empty.

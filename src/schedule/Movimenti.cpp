@@ -291,20 +291,20 @@ ErroreDB CambiaStatoSelezione(Contesto& c, const Filtro& filtro, const QString& 
     return CambiaStato(c, filtro, stato, &mostrati, numero);
 }
 
-QStringList CaricaStato(Contesto& c) {
+QStringList ElencoStati(Contesto& c) {
     return ListaValori(
         c, [](Archivio& a) { return ValoriDistintiMovimenti(a, QStringLiteral("Stato")); },
         {QStringLiteral("Insoluto"), QStringLiteral("Saldato")}, true);
 }
 
-QStringList CaricaModalitaPagamento(Contesto& c) {
+QStringList ElencoModalitaPagamento(Contesto& c) {
     return ListaValori(
         c,
         [](Archivio& a) { return ValoriDistintiMovimenti(a, QStringLiteral("ModalitaPagamento")); },
         {}, false);
 }
 
-QStringList CaricaCliFor(Contesto& c) {
+QStringList ElencoCliFor(Contesto& c) {
     // The registry is small: its names are grouped as they are.
     return ListaValori(
         c,

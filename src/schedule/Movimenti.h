@@ -66,8 +66,8 @@ ErroreDB CambiaStatoSelezione(Contesto& c, const Filtro& filtro, const QString& 
 
 // The value lists, from the top, as the combo boxes show them.
 // States: the other states in ascending order, "Insoluto", "Saldato", blanks up to seven.
-QStringList CaricaStato(Contesto& c);
+QStringList ElencoStati(Contesto& c);
 // Payment methods and customer/supplier names in ascending order, blanks up to seven; empty when
 // there is none.
-QStringList CaricaModalitaPagamento(Contesto& c);
-QStringList CaricaCliFor(Contesto& c);
+QStringList ElencoModalitaPagamento(Contesto& c);
+QStringList ElencoCliFor(Contesto& c);

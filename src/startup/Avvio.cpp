@@ -170,12 +170,7 @@ bool ControllaPercorsoArchivio(Contesto& c, const std::optional<QString>& rigaFi
         return false;
     }
     bool vuoto = false;
-    const ErroreDB letto = Opera(c, nuovo, Modo::Lettura, [&](Archivio& a) {
-        vuoto = !a.Valore(QStringLiteral(
-                              "SELECT EXISTS (SELECT 1 FROM TabellaMovimenti WHERE Indice > 0)"))
-                     .toBool();
-    });
-    if (!letto.ok() || !vuoto) {
+    if (!ArchivioSenzaMovimenti(c, nuovo, vuoto).ok() || !vuoto) {
         return false;
     }
     if (!CopiaSostituendo(vecchio, nuovo)) {
@@ -217,7 +212,7 @@ ImpostazioniBackup CaricaImpostazioniBackup(Contesto& c, const QString& nome) {
     return b;
 }
 
-ErroreDB MemorizzaPercorsoBackup(Contesto& c, const QString& cartella, bool automatico) {
+ErroreDB SalvaImpostazioniBackup(Contesto& c, const QString& cartella, bool automatico) {
     // Only these two fields: what another copy changed in the rest of the row stays.
     RigaConfigurazione riga;
     riga.PercorsoBackup = cartella;

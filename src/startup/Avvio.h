@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 #include "core/ErroreDB.h"
@@ -10,7 +11,8 @@ struct Contesto;
 
 // What the startup window does without a window: settling the run's folders, the two files beside
 // the program that remember the archive last chosen, the archive list, the move of an archive left
-// by an older installation, and the backup settings shown for the chosen archive.
+// by an older installation, the backup settings shown for the chosen archive, and the hourglass
+// around the window's long operations.
 //
 //   "Percorso.txt"   in CartellaImpostazioni (the program's folder when the program may write
 //                    there): one line, the full path of the archive last opened (an empty line:
@@ -95,4 +97,18 @@ ImpostazioniBackup CaricaImpostazioniBackup(Contesto& c, const QString& nome);
 
 // Stores the backup folder and the automatic-save flag into the configuration row of the archive
 // at PercorsoArchivio (the row is added when the archive has none). Gives the failure.
-ErroreDB MemorizzaPercorsoBackup(Contesto& c, const QString& cartella, bool automatico);
+ErroreDB SalvaImpostazioniBackup(Contesto& c, const QString& cartella, bool automatico);
+
+// Runs `lavoro` with the hourglass shown through `clessidra` (when there is one) for its whole
+// length, and gives back what it gives.
+template <typename Lavoro>
+auto SottoClessidra(const std::function<void(bool)>& clessidra, Lavoro&& lavoro) {
+    if (clessidra) {
+        clessidra(true);
+    }
+    auto esito = lavoro();
+    if (clessidra) {
+        clessidra(false);
+    }
+    return esito;
+}

@@ -70,13 +70,8 @@ void EseguiBackupManuale(Contesto& c, const QString& cartella,
                     Icona::Informazione, Pulsanti::SiNo) != Risposta::Si) {
         return;
     }
-    if (clessidra) {
-        clessidra(true);
-    }
-    const EsitoBackup esito = EseguiBackupArchivio(c, cartella);
-    if (clessidra) {
-        clessidra(false);
-    }
+    const EsitoBackup esito =
+        SottoClessidra(clessidra, [&] { return EseguiBackupArchivio(c, cartella); });
     if (esito.ok()) {
         d.Messaggio(QStringLiteral("PROCEDURA TERMINATA"), Icona::Informazione);
     } else {

@@ -72,13 +72,7 @@ void EseguiOttimizzazione(Contesto& c, const QString& percorso, Icona iconaConcl
                     Pulsanti::SiNo) != Risposta::Si) {
         return;
     }
-    if (clessidra) {
-        clessidra(true);
-    }
-    const ErroreDB e = CompattaArchivio(c, percorso);
-    if (clessidra) {
-        clessidra(false);
-    }
+    const ErroreDB e = SottoClessidra(clessidra, [&] { return CompattaArchivio(c, percorso); });
     if (e.ok()) {
         d.Messaggio(QStringLiteral("Ottimizzazione conclusa"), iconaConclusa);
     } else if (ErroreOccupato(e.codice)) {

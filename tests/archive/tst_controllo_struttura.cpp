@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QTest>
 
@@ -79,6 +80,10 @@ class TestControlloStruttura : public QObject {
     void fileNonArchivioIntatto();
     void archivioInWalCompletato();
     void unSoloLimiteDiAttesa();
+    void sondaStruttura_data();
+    void sondaStruttura();
+    void archivioSenzaMovimenti_data();
+    void archivioSenzaMovimenti();
 };
 
 void TestControlloStruttura::nuovoArchivio() {
@@ -330,3 +335,91 @@ void TestControlloStruttura::unSoloLimiteDiAttesa() {
 
 QTEST_GUILESS_MAIN(TestControlloStruttura)
 #include "tst_controllo_struttura.moc"
+
+namespace {
+// The file a case starts from: "completo", "senza Stampa2" (complete but for its last table),
+// "vecchio", "testo" (a text file), "altro" (another program's SQLite file), "nessuno" (none).
+void Prepara(ArchivioTemporaneo& t, const QString& come) {
+    if (come == QLatin1String("completo") || come == QLatin1String("senza Stampa2")) {
+        QVERIFY(CreaDB(t.c, {}, false).errore.ok());
+    }
+    if (come == QLatin1String("senza Stampa2")) {
+        t.Esegui(QStringLiteral("DROP TABLE Stampa2"));
+    } else if (come == QLatin1String("vecchio")) {
+        CreaArchivioVecchio(t.Percorso());
+    } else if (come == QLatin1String("testo")) {
+        QFile f(t.Percorso());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("Questo non è un archivio\n");
+    } else if (come == QLatin1String("altro")) {
+        CreaConSqlite(t.Percorso(), "CREATE TABLE clienti (nome TEXT);");
+    }
+}
+}  // namespace
+
+// The load's probe tells a missing file or table (the structure check is to run) from a file that
+// must not be touched, and reads only: the file is the same afterwards, and none is created.
+void TestControlloStruttura::sondaStruttura_data() {
+    QTest::addColumn<QString>("preparazione");
+    QTest::addColumn<int>("codice");
+    QTest::addColumn<QString>("tabella");
+    QTest::newRow("archivio completo") << "completo" << 0 << QString();
+    QTest::newRow("nessun file") << "nessuno" << CodiciErrore::FileNonTrovato << QString();
+    QTest::newRow("archivio vecchio")
+        << "vecchio" << CodiciErrore::TabellaNonTrovata << QStringLiteral("Configurazioni");
+    QTest::newRow("solo l'ultima tabella manca")
+        << "senza Stampa2" << CodiciErrore::TabellaNonTrovata << QStringLiteral("Stampa2");
+    QTest::newRow("file di testo") << "testo" << CodiciErrore::NonUnArchivio << QString();
+    QTest::newRow("sqlite di un altro programma")
+        << "altro" << CodiciErrore::NonUnArchivio << QString();
+}
+
+void TestControlloStruttura::sondaStruttura() {
+    QFETCH(QString, preparazione);
+    QFETCH(int, codice);
+    QFETCH(QString, tabella);
+    ArchivioTemporaneo t(false);
+    Prepara(t, preparazione);
+    const QByteArray prima = Impronta(t.Percorso());
+
+    const ErroreDB e = SondaStruttura(t.Percorso());
+
+    QCOMPARE(e.codice, codice);
+    if (!tabella.isEmpty()) {
+        QVERIFY2(e.descrizione.contains(tabella), qPrintable(e.descrizione));
+    }
+    QCOMPARE(Impronta(t.Percorso()), prima);
+    QCOMPARE(QFileInfo::exists(t.Percorso()), preparazione != QLatin1String("nessuno"));
+}
+
+// The form that gives the failure tells an unreadable archive from an empty one; ArchivioVuoto
+// takes both for empty.
+void TestControlloStruttura::archivioSenzaMovimenti_data() {
+    QTest::addColumn<QString>("preparazione");
+    QTest::addColumn<int>("movimenti");
+    QTest::addColumn<int>("codice");
+    QTest::addColumn<bool>("vuoto");
+    QTest::newRow("un movimento") << "completo" << 1 << 0 << false;
+    QTest::newRow("nessun movimento") << "completo" << 0 << 0 << true;
+    QTest::newRow("nessun file") << "nessuno" << 0 << CodiciErrore::FileNonTrovato << true;
+    QTest::newRow("non un archivio") << "testo" << 0 << CodiciErrore::NonUnArchivio << true;
+}
+
+void TestControlloStruttura::archivioSenzaMovimenti() {
+    QFETCH(QString, preparazione);
+    QFETCH(int, movimenti);
+    QFETCH(int, codice);
+    QFETCH(bool, vuoto);
+    ArchivioTemporaneo t(false);
+    Prepara(t, preparazione);
+    for (int i = 0; i < movimenti; ++i) {
+        t.AggiungiMovimento(QStringLiteral("2024-01-10"), QStringLiteral("a"),
+                            QStringLiteral("Rossi"), 10, 0);
+    }
+    bool letto = !vuoto;
+    QCOMPARE(ArchivioSenzaMovimenti(t.c, t.Percorso(), letto).codice, codice);
+    if (codice == 0) {
+        QCOMPARE(letto, vuoto);
+    }
+    QCOMPARE(ArchivioVuoto(t.c, t.Percorso()), vuoto);
+}

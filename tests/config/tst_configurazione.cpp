@@ -20,6 +20,7 @@ class TestConfigurazione : public QObject {
     void leggi_data();
     void leggi();
     void salvaSoloCampiIndicati();
+    void impostaCampoPerNome();
     void logo_data();
     void logo();
     void testoTroppoLungo();
@@ -343,3 +344,20 @@ void TestConfigurazione::discoPieno() {
 
 QTEST_GUILESS_MAIN(TestConfigurazione)
 #include "tst_configurazione.moc"
+
+// A field set by its name lands in its member, converted; an unknown name changes nothing.
+void TestConfigurazione::impostaCampoPerNome() {
+    RigaConfigurazione riga;
+    QVERIFY(ImpostaCampoConfigurazione(riga, QStringLiteral("Tel"), QStringLiteral("0432 1")));
+    QVERIFY(
+        ImpostaCampoConfigurazione(riga, QStringLiteral("VisualizzaLogo"), QStringLiteral("1")));
+    QVERIFY(ImpostaCampoConfigurazione(riga, QStringLiteral("Logo"), QByteArray("BM")));
+    QCOMPARE(riga.Tel, QStringLiteral("0432 1"));
+    QCOMPARE(riga.VisualizzaLogo, 1);
+    QCOMPARE(riga.Logo, QByteArray("BM"));
+    const RigaConfigurazione prima = riga;
+    for (const char* nome : {"Indice", "Nessuno", "tel"}) {
+        QVERIFY2(!ImpostaCampoConfigurazione(riga, QLatin1String(nome), QStringLiteral("x")), nome);
+    }
+    QCOMPARE(riga.Tel, prima.Tel);
+}

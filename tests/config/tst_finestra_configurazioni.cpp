@@ -179,8 +179,8 @@ void TestFinestraConfigurazioni::caricaEVisualizza() {
     // A printer not installed here is still shown as stored.
     QCOMPARE(Controllo<QComboBox>(f.get(), "prnDocs")->currentText(), QStringLiteral("Altrove"));
     QCOMPARE(Testo(f.get(), "Banca")->text(), QStringLiteral("Banca Uno"));
-    QVERIFY(!f->ImmagineLogo().isNull());
-    QCOMPARE(f->ImmagineLogo().size(), QSize(320, 240));
+    QVERIFY(!f->LogoMostrato().isNull());
+    QCOMPARE(f->LogoMostrato().size(), QSize(320, 240));
     QVERIFY(!Controllo<QLabel>(f.get(), "Logo")->pixmap().isNull());
 }
 
@@ -465,7 +465,7 @@ void TestFinestraConfigurazioni::logo() {
     // Cancelled dialog, and a file that is no picture: the image stays.
     b.a.dialoghi.testi.enqueue(QString());
     Clic(f.get(), "Command8");
-    QCOMPARE(f->ImmagineLogo().size(), QSize(40, 30));
+    QCOMPARE(f->LogoMostrato().size(), QSize(40, 30));
     const QString nonImmagine = b.a.Cartella() + QStringLiteral("/finto.jpg");
     QFile file(nonImmagine);
     QVERIFY(file.open(QIODevice::WriteOnly));
@@ -473,7 +473,7 @@ void TestFinestraConfigurazioni::logo() {
     file.close();
     b.a.dialoghi.testi.enqueue(nonImmagine);
     Clic(f.get(), "Command8");
-    QCOMPARE(f->ImmagineLogo().size(), QSize(40, 30));
+    QCOMPARE(f->LogoMostrato().size(), QSize(40, 30));
     QCOMPARE(b.a.dialoghi.chiesti.back().testo, QStringLiteral("Find Source File"));
 
     // A JPEG picture is stored as a bitmap.
@@ -483,7 +483,7 @@ void TestFinestraConfigurazioni::logo() {
     QVERIFY(rossa.save(jpeg, "JPG"));
     b.a.dialoghi.testi.enqueue(jpeg);
     Clic(f.get(), "Command8");
-    QCOMPARE(f->ImmagineLogo().size(), QSize(64, 48));
+    QCOMPARE(f->LogoMostrato().size(), QSize(64, 48));
     Clic(f.get(), "Command4");
     QByteArray memorizzato = b.Riga().Logo;
     QVERIFY(memorizzato.startsWith("BM"));
@@ -492,7 +492,7 @@ void TestFinestraConfigurazioni::logo() {
     // "Cancella Immagine" shows the placeholder, and the save stores it; the option stays.
     QVERIFY(!Casella(f.get(), "VisualizzaLogo")->isChecked());
     Clic(f.get(), "Command20");
-    QCOMPARE(f->ImmagineLogo().size(), QSize(320, 240));
+    QCOMPARE(f->LogoMostrato().size(), QSize(320, 240));
     Clic(f.get(), "Command4");
     memorizzato = b.Riga().Logo;
     QVERIFY(memorizzato.startsWith("BM"));
@@ -506,7 +506,7 @@ void TestFinestraConfigurazioni::logo() {
     b.a.dialoghi.testi.enqueue(jpeg);
     Clic(f.get(), "Command8");
     Clic(f.get(), "Command20");
-    QCOMPARE(f->ImmagineLogo().size(), QSize(64, 48));
+    QCOMPARE(f->LogoMostrato().size(), QSize(64, 48));
 }
 
 void TestFinestraConfigurazioni::datiComputer() {

@@ -163,7 +163,7 @@ class TestAnagrafiche : public QObject {
                  CodiciErrore::FileNonTrovato);
         QVERIFY(!cancellata);
         QStringList nomi{QStringLiteral("vecchio")};
-        QCOMPARE(CaricaRagioneSociale(t.c, nomi).codice, CodiciErrore::FileNonTrovato);
+        QCOMPARE(ElencoRagioniSociali(t.c, nomi).codice, CodiciErrore::FileNonTrovato);
         QVERIFY(nomi.isEmpty());
     }
 
@@ -225,7 +225,7 @@ class TestAnagrafiche : public QObject {
             AggiungiScheda(t, nome);
         }
         QStringList letti{QStringLiteral("resto di prima")};
-        QVERIFY(CaricaRagioneSociale(t.c, letti).ok());
+        QVERIFY(ElencoRagioniSociali(t.c, letti).ok());
         QCOMPARE(letti, elenco);
     }
 

@@ -446,7 +446,7 @@ class TestMovimenti : public QObject {
             const qint64 k = arch.AggiungiMovimento("2024-01-01", "senza stato", "c", 1, 0);
             arch.Esegui("UPDATE TabellaMovimenti SET Stato = NULL WHERE Indice = ?", {k});
         }
-        QCOMPARE(CaricaStato(arch.c), lista);
+        QCOMPARE(ElencoStati(arch.c), lista);
     }
 
     void listeDagliIndiciComePrima() {
@@ -480,9 +480,9 @@ class TestMovimenti : public QObject {
             }
             return lista;
         };
-        QCOMPARE(CaricaStato(arch.c), comePrima("Stato", {"Insoluto", "Saldato"}, true));
-        QCOMPARE(CaricaModalitaPagamento(arch.c), comePrima("ModalitaPagamento", {}, false));
-        QCOMPARE(CaricaModalitaPagamento(arch.c).mid(0, 4),
+        QCOMPARE(ElencoStati(arch.c), comePrima("Stato", {"Insoluto", "Saldato"}, true));
+        QCOMPARE(ElencoModalitaPagamento(arch.c), comePrima("ModalitaPagamento", {}, false));
+        QCOMPARE(ElencoModalitaPagamento(arch.c).mid(0, 4),
                  (QStringList{"Bonifico", "L'assegno", "Pagato", "saldato"}));
     }
 
@@ -506,8 +506,8 @@ class TestMovimenti : public QObject {
             arch.AggiungiMovimento("2024-01-01", "m", "c", 1, 0, {}, 0, v);
             arch.Esegui("INSERT INTO TabellaCliFor (RagioneSociale) VALUES (?)", {v});
         }
-        QCOMPARE(CaricaModalitaPagamento(arch.c), lista);
-        QCOMPARE(CaricaCliFor(arch.c), lista);
+        QCOMPARE(ElencoModalitaPagamento(arch.c), lista);
+        QCOMPARE(ElencoCliFor(arch.c), lista);
     }
 
     void listaCliForSenzaDoppioni() {
@@ -515,7 +515,7 @@ class TestMovimenti : public QObject {
         for (const char* n : {"Rossi", "ROSSI", "Bianchi"}) {
             arch.Esegui("INSERT INTO TabellaCliFor (RagioneSociale) VALUES (?)", {n});
         }
-        const QStringList lista = CaricaCliFor(arch.c);
+        const QStringList lista = ElencoCliFor(arch.c);
         QCOMPARE(lista.size(), 7);
         QCOMPARE(lista.at(0), QStringLiteral("Bianchi"));
         QCOMPARE(lista.at(1).toLower(), QStringLiteral("rossi"));

@@ -6,6 +6,7 @@
 #include <QProgressBar>
 #include <QStyle>
 #include <QTest>
+#include <QToolButton>
 #include <memory>
 
 #include "registry/ui/PannelloAnagrafiche.h"
@@ -65,7 +66,7 @@ class TestAspettoPrincipale : public QObject {
     // An editable list draws its text in its line edit, which must have the list's own type:
     // the registry panel's name list, bold on the form, was drawn in the plain type.
     void listeNelLoroCarattere() {
-        finestra_->Command5_Click();
+        Controllo<QToolButton>(finestra_.get(), "Command5")->click();
         QVERIFY(finestra_->Pannello().isVisible());
         const QList<QComboBox*> liste = finestra_->findChildren<QComboBox*>();
         QVERIFY(liste.size() > 8);
@@ -83,7 +84,7 @@ class TestAspettoPrincipale : public QObject {
                     ->lineEdit()
                     ->font()
                     .bold());
-        finestra_->Command5_Click();
+        Controllo<QToolButton>(finestra_.get(), "Command5")->click();
     }
 
     void cleanupTestCase() { finestra_.reset(); }

@@ -316,7 +316,7 @@ class TestFinestraScadenze : public QObject {
             box("Incasso")->setText(incasso);
         }
         const auto aperta = AlAprirsi<F_Rate>([](F_Rate* rate) { rate->reject(); });
-        f->DividiRate_Click();
+        w<QToolButton>("DividiRate")->click();
         QTest::qWait(50);
         QVERIFY(!*aperta);
         QCOMPARE(arch->dialoghi.chiesti.size(), 1);
@@ -381,7 +381,7 @@ class TestFinestraScadenze : public QObject {
         arch->Esegui("DROP TABLE TabellaMovimenti");
         const auto aperta =
             AlAprirsi<F_FlussoCassa>([](F_FlussoCassa* grafico) { grafico->reject(); });
-        f->GraficoFlussoCassa_Click();
+        w<QToolButton>("GraficoFlussoCassa")->click();
         QTest::qWait(50);
         QVERIFY(!*aperta);
         QCOMPARE(arch->dialoghi.chiesti.size(), 1);

@@ -225,7 +225,7 @@ void TestBackup::salvataggioAutomatico() {
     QFETCH(bool, configurata);
     ArchivioTemporaneo t;
     const QString cartella = t.Cartella() + QStringLiteral("/automatici");
-    QVERIFY(MemorizzaPercorsoBackup(t.c, cartella, attivo).ok());
+    QVERIFY(SalvaImpostazioniBackup(t.c, cartella, attivo).ok());
     t.c.PercorsoBackupConfigurato = configurata ? cartella : QString();
     QVERIFY(ControllaSalvataggioAutomatico(t.c).ok());
     const QString file = cartella + QLatin1Char('/') +
@@ -245,7 +245,7 @@ void TestBackup::salvataggioAutomaticoFallito() {
     // A folder under a regular file can be made by nobody, root included.
     Scrivi(t.Cartella() + QStringLiteral("/unfile"), "x");
     t.c.PercorsoBackupConfigurato = t.Cartella() + QStringLiteral("/unfile/backup");
-    QVERIFY(MemorizzaPercorsoBackup(t.c, t.c.PercorsoBackupConfigurato, true).ok());
+    QVERIFY(SalvaImpostazioniBackup(t.c, t.c.PercorsoBackupConfigurato, true).ok());
     // The load goes on; the user is told once.
     QVERIFY(ControllaSalvataggioAutomatico(t.c).ok());
     QCOMPARE(t.dialoghi.chiesti.size(), 1);

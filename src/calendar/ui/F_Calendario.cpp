@@ -206,7 +206,7 @@ void F_Calendario::Timer1_Timer() {
 void F_Calendario::keyPressEvent(QKeyEvent* evento) {
     // Enter in a list box chooses the typed month or year; it must not also press the
     // window's default button, the confirmation.
-    const bool invio = evento->key() == Qt::Key_Return || evento->key() == Qt::Key_Enter;
+    const bool invio = PressioneInvio(evento);
     QWidget* fuoco = focusWidget();
     if (invio && fuoco &&
         (ui->Mese->isAncestorOf(fuoco) || ui->anno->isAncestorOf(fuoco) || fuoco == ui->Mese ||

@@ -14,6 +14,7 @@
 #include "config/ui/F_Pass.h"
 #include "core/Contesto.h"
 #include "core/Dialoghi.h"
+#include "core/UnaAllaVolta.h"
 #include "core/ui/Finestre.h"
 #include "output/Stampanti.h"
 #include "startup/Manutenzione.h"
@@ -171,7 +172,7 @@ void F_Configurazioni::CaricaRiga(const RigaConfigurazione& riga) {
     ui->Iban->setText(riga.Iban);
     ui->Agenzia->setText(riga.Agenzia);
     ui->prnDocsPDF->setEditText(riga.prnDocsPDF);
-    MostraLogo(::ImmagineLogo(riga.Logo));
+    MostraLogo(ImmagineLogo(riga.Logo));
 }
 
 RigaConfigurazione F_Configurazioni::LeggiControlli() const {
@@ -388,7 +389,9 @@ void F_Configurazioni::Command2_Click() {
 }
 
 void F_Configurazioni::MostraDati_Click() {
-    if (ricercaInCorso_) {
+    // The page is waited for with the window live; nothing may close it meanwhile.
+    const UnaAllaVolta ricerca(ricercaInCorso_);
+    if (!ricerca.Iniziata()) {
         return;
     }
     if (ui->MostraIpPrivato->isChecked()) {
@@ -398,15 +401,12 @@ void F_Configurazioni::MostraDati_Click() {
         ui->lblnome->setText(NomeComputer(c_));
     }
     if (ui->MostraIpPubblico->isChecked()) {
-        // The page is waited for with the window live; nothing may close it meanwhile.
-        ricercaInCorso_ = true;
         ui->MostraDati->setEnabled(false);
         ui->Command1->setEnabled(false);
         const QString ip = IpPubblico(c_, PaginaIpPubblico(c_));
         ui->lblpubblico->setText(ip);
         ui->MostraDati->setEnabled(true);
         ui->Command1->setEnabled(true);
-        ricercaInCorso_ = false;
     }
 }
 
@@ -424,18 +424,8 @@ bool F_Configurazioni::eventFilter(QObject* oggetto, QEvent* evento) {
     if (evento->type() == QEvent::KeyPress &&
         (oggetto == ui->prnDocs || oggetto == ui->prnDocs->lineEdit())) {
         // The printer is chosen from the list, or erased; never typed.
-        const auto* tasto = static_cast<QKeyEvent*>(evento);
-        switch (tasto->key()) {
-            case Qt::Key_Backspace:
-            case Qt::Key_Tab:
-            case Qt::Key_Backtab:
-            case Qt::Key_Up:
-            case Qt::Key_Down:
-            case Qt::Key_F4:
-                return false;
-            default:
-                return true;
-        }
+        const int tasto = static_cast<QKeyEvent*>(evento)->key();
+        return tasto != Qt::Key_Backspace && !TastoDiScelta(tasto);
     }
     if (oggetto == ui->Password && evento->type() == QEvent::FocusIn) {
         // The prompt, or what was typed before, goes; what is typed now is masked.

@@ -60,7 +60,7 @@ class F_Configurazioni : public QWidget {
     void ChiudiSenzaRiaprire();
 
     // The picture shown in Logo, as it will be stored.
-    const QImage& ImmagineLogo() const { return logo_; }
+    const QImage& LogoMostrato() const { return logo_; }
 
   protected:
     bool eventFilter(QObject* oggetto, QEvent* evento) override;

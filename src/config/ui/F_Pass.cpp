@@ -1,6 +1,5 @@
 #include "config/ui/F_Pass.h"
 
-#include <QKeyEvent>
 
 #include "archive/Archivio.h"
 #include "config/Password.h"
@@ -12,10 +11,7 @@
 F_Pass::F_Pass(Contesto& contesto, QWidget* parent)
     : QDialog(parent), ui(new Ui::F_Pass), c_(contesto) {
     ui->setupUi(this);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
-    setFixedSize(size());
-    setModal(true);
+    DialogoFisso(this);
     ui->Password->setStyleSheet(MascheraPassword);
     ui->Password->clear();
     ui->Password->installEventFilter(this);
@@ -60,12 +56,9 @@ void F_Pass::Command2_Click() {
 }
 
 bool F_Pass::eventFilter(QObject* oggetto, QEvent* evento) {
-    if (oggetto == ui->Password && evento->type() == QEvent::KeyPress) {
-        const int tasto = static_cast<QKeyEvent*>(evento)->key();
-        if (tasto == Qt::Key_Return || tasto == Qt::Key_Enter) {
-            Command1_Click();
-            return true;
-        }
+    if (oggetto == ui->Password && PressioneInvio(evento)) {
+        Command1_Click();
+        return true;
     }
     return QDialog::eventFilter(oggetto, evento);
 }

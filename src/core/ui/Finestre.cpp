@@ -1,9 +1,11 @@
 #include "core/ui/Finestre.h"
 
 #include <QAbstractButton>
+#include <QDialog>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QScreen>
 #include <QToolTip>
 #include <QWidget>
@@ -43,6 +45,34 @@ void SuggerimentiSoloSeAttivi(QWidget* finestra) {
     auto* filtro = new SuggerimentiAttivi(finestra);
     for (QAbstractButton* pulsante : finestra->findChildren<QAbstractButton*>()) {
         pulsante->installEventFilter(filtro);
+    }
+}
+
+void DialogoFisso(QDialog* dialogo) {
+    dialogo->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                            Qt::WindowCloseButtonHint);
+    dialogo->setFixedSize(dialogo->size());
+    dialogo->setModal(true);
+}
+
+bool PressioneInvio(const QEvent* evento) {
+    if (evento->type() != QEvent::KeyPress) {
+        return false;
+    }
+    const int tasto = static_cast<const QKeyEvent*>(evento)->key();
+    return tasto == Qt::Key_Return || tasto == Qt::Key_Enter;
+}
+
+bool TastoDiScelta(int tasto) {
+    switch (tasto) {
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_F4:
+            return true;
+        default:
+            return false;
     }
 }
 

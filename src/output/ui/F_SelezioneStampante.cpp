@@ -14,10 +14,7 @@
 F_SelezioneStampante::F_SelezioneStampante(Contesto& contesto, QWidget* parent)
     : QDialog(parent), ui(new Ui::F_SelezioneStampante), c_(contesto) {
     ui->setupUi(this);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
-    setFixedSize(size());
-    setModal(true);
+    DialogoFisso(this);
     ui->Label20->lower();
     ui->Shape1->lower();
     ui->prnDocs->installEventFilter(this);
@@ -62,16 +59,7 @@ bool F_SelezioneStampante::eventFilter(QObject* oggetto, QEvent* evento) {
         }
         // Typing never changes the stored printer. The keys that move through the list or open
         // it choose from the list, as a click does; Tab still moves on.
-        switch (tasto) {
-            case Qt::Key_Tab:
-            case Qt::Key_Backtab:
-            case Qt::Key_Up:
-            case Qt::Key_Down:
-            case Qt::Key_F4:
-                return false;
-            default:
-                return true;
-        }
+        return !TastoDiScelta(tasto);
     }
     return QDialog::eventFilter(oggetto, evento);
 }

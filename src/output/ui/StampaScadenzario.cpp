@@ -22,6 +22,36 @@ void Elabora(const QProgressDialog& avanzamento) {
     QCoreApplication::processEvents(avanzamento.isVisible() ? QEventLoop::AllEvents
                                                             : QEventLoop::ExcludeUserInputEvents);
 }
+
+// One drawing of the report under a progress window over `sopra`: a long one shows it within half
+// a second, and its Annulla stops the drawing between pages. `perPagina`, when given, is the
+// window's text for each page (%1 the page, %2 the pages); `titolo`, when given, its title. A
+// failure is told; true when the drawing was done whole.
+bool ConAvanzamento(Contesto& c, QWidget* sopra, const QString& testo, const QString& titolo,
+                    const QString& perPagina,
+                    const std::function<EsitoReport(const AvanzamentoReport&)>& disegna) {
+    QProgressDialog avanzamento(testo, QStringLiteral("Annulla"), 0, 1, sopra);
+    if (!titolo.isEmpty()) {
+        avanzamento.setWindowTitle(titolo);
+    }
+    avanzamento.setWindowModality(Qt::WindowModal);
+    // A short printout never flashes the window; a long one shows it within half a second.
+    avanzamento.setMinimumDuration(500);
+    const EsitoReport esito = disegna([&](int pagina, int pagine) {
+        avanzamento.setMaximum(pagine);
+        avanzamento.setValue(pagina - 1);
+        if (!perPagina.isEmpty()) {
+            avanzamento.setLabelText(perPagina.arg(pagina).arg(pagine));
+        }
+        Elabora(avanzamento);
+        return !avanzamento.wasCanceled();
+    });
+    avanzamento.reset();
+    if (esito.stato == EsitoReport::Stato::Fallito) {
+        c.dialoghi->Messaggio(esito.messaggio, Icona::Errore);
+    }
+    return esito.ok();
+}
 }  // namespace
 
 StampaScadenzario::StampaScadenzario(Contesto& contesto, QWidget* finestra)
@@ -32,25 +62,12 @@ QString StampaScadenzario::TitoloAnteprima() {
 }
 
 bool StampaScadenzario::Disegna(QPagedPaintDevice& dispositivo) {
-    QProgressDialog avanzamento(QStringLiteral("Impaginazione della stampa..."),
-                                QStringLiteral("Annulla"), 0, 1, finestra_);
-    avanzamento.setWindowTitle(QStringLiteral("Stampa"));
-    avanzamento.setWindowModality(Qt::WindowModal);
-    // A short printout never flashes the window; a long one shows it within half a second.
-    avanzamento.setMinimumDuration(500);
-    const EsitoReport esito = report_.Disegna(dispositivo, [&](int pagina, int pagine) {
-        avanzamento.setMaximum(pagine);
-        avanzamento.setValue(pagina - 1);
-        avanzamento.setLabelText(
-            QStringLiteral("Impaginazione della stampa: pagina %1 di %2").arg(pagina).arg(pagine));
-        Elabora(avanzamento);
-        return !avanzamento.wasCanceled();
-    });
-    avanzamento.reset();
-    if (esito.stato == EsitoReport::Stato::Fallito) {
-        c_.dialoghi->Messaggio(esito.messaggio, Icona::Errore);
-    }
-    return esito.ok();
+    return ConAvanzamento(c_, finestra_, QStringLiteral("Impaginazione della stampa..."),
+                          QStringLiteral("Stampa"),
+                          QStringLiteral("Impaginazione della stampa: pagina %1 di %2"),
+                          [&](const AvanzamentoReport& avanzamento) {
+                              return report_.Disegna(dispositivo, avanzamento);
+                          });
 }
 
 bool StampaScadenzario::SalvaPdf(QWidget* sopra) {
@@ -61,21 +78,10 @@ bool StampaScadenzario::SalvaPdf(QWidget* sopra) {
     if (file.isEmpty()) {
         return false;
     }
-    QProgressDialog avanzamento(QStringLiteral("Scrittura del PDF..."), QStringLiteral("Annulla"),
-                                0, 1, sopra);
-    avanzamento.setWindowModality(Qt::WindowModal);
-    avanzamento.setMinimumDuration(500);
-    const EsitoReport esito = ScriviPdf(report_, file, [&](int pagina, int pagine) {
-        avanzamento.setMaximum(pagine);
-        avanzamento.setValue(pagina - 1);
-        Elabora(avanzamento);
-        return !avanzamento.wasCanceled();
-    });
-    avanzamento.reset();
-    if (esito.stato == EsitoReport::Stato::Fallito) {
-        c_.dialoghi->Messaggio(esito.messaggio, Icona::Errore);
-    }
-    return esito.ok();
+    return ConAvanzamento(c_, sopra, QStringLiteral("Scrittura del PDF..."), QString(), QString(),
+                          [&](const AvanzamentoReport& avanzamento) {
+                              return ScriviPdf(report_, file, avanzamento);
+                          });
 }
 
 bool StampaScadenzario::Esegui(const RichiestaReport& richiesta, Destinazione destinazione) {

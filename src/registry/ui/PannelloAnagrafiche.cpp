@@ -125,7 +125,7 @@ void PannelloAnagrafiche::CaricaRagioneSociale() {
     QStringList nomi;
     // An unreadable archive leaves the list empty: this runs on entering the box, where a
     // message would take the focus away and bring it back, again and again.
-    ::CaricaRagioneSociale(c_, nomi);
+    ElencoRagioniSociali(c_, nomi);
     box->clear();
     box->addItems(nomi);
     box->setCurrentIndex(-1);

@@ -23,6 +23,7 @@
 #include "core/Contesto.h"
 #include "core/DateImporti.h"
 #include "core/Dialoghi.h"
+#include "core/UnaAllaVolta.h"
 #include "core/ui/Finestre.h"
 #include "output/EsportazioneExcel.h"
 #include "output/Stampa.h"
@@ -334,6 +335,12 @@ F_Tarvenna::Passo F_Tarvenna::EseguiPasso(const std::function<ErroreDB()>& passo
     return Passo::Continua;
 }
 
+// The load stops at a step: a missing archive is created (and the load is to start afresh),
+// anything else has already been told to the user.
+F_Tarvenna::EsitoCaricamento F_Tarvenna::Interrompi(Passo passo) {
+    return passo == Passo::CreaArchivio ? CreaArchivio() : EsitoCaricamento::Fallita;
+}
+
 F_Tarvenna::EsitoCaricamento F_Tarvenna::CreaArchivio() {
     const EsitoControllo esito = ControlloStruttura();
     if (!esito.errore.ok()) {
@@ -341,23 +348,19 @@ F_Tarvenna::EsitoCaricamento F_Tarvenna::CreaArchivio() {
         return EsitoCaricamento::Fallita;
     }
     c_.dialoghi->Messaggio(QStringLiteral("ESEGUITA CREAZIONE DATABASE"), Icona::Informazione);
-    if (!Versione()) {
-        return EsitoCaricamento::Terminata;
+    // An archive newer than the program ends it.
+    if (ControllaVersione(c_, c_.VersioneProgramma, [this] { return ControlloStruttura(); }) ==
+        EsitoVersione::PiuRecente) {
+        return Termina(EXIT_FAILURE);
     }
     return EsitoCaricamento::DaRicaricare;
 }
 
-// False when the archive is newer than the program, which then ends.
-bool F_Tarvenna::Versione() {
-    const EsitoVersione esito =
-        ControllaVersione(c_, c_.VersioneProgramma, [this] { return ControlloStruttura(); });
-    if (esito == EsitoVersione::PiuRecente) {
-        if (c_.Termina) {
-            c_.Termina(EXIT_FAILURE);
-        }
-        return false;
+F_Tarvenna::EsitoCaricamento F_Tarvenna::Termina(int codice) {
+    if (c_.Termina) {
+        c_.Termina(codice);
     }
-    return true;
+    return EsitoCaricamento::Terminata;
 }
 
 F_Tarvenna::EsitoCaricamento F_Tarvenna::Form_Load() {
@@ -381,12 +384,12 @@ F_Tarvenna::EsitoCaricamento F_Tarvenna::Form_Load() {
     const Contesto::PassiApertura& passi = c_.passiApertura;
 
     if (Passo p = passo(passi.CaricaConfigurazione); p != Passo::Continua) {
-        return p == Passo::CreaArchivio ? CreaArchivio() : EsitoCaricamento::Fallita;
+        return Interrompi(p);
     }
     if (!c_.RitornoDaConfigurazione) {
         if (passi.VerificaPassword) {
             if (Passo p = passo(passi.VerificaPassword); p != Passo::Continua) {
-                return p == Passo::CreaArchivio ? CreaArchivio() : EsitoCaricamento::Fallita;
+                return Interrompi(p);
             }
         } else {
             c_.PasswordVerificata = true;
@@ -394,34 +397,18 @@ F_Tarvenna::EsitoCaricamento F_Tarvenna::Form_Load() {
     }
     c_.RitornoDaConfigurazione = false;
     if (!c_.PasswordVerificata) {
-        if (c_.Termina) {
-            c_.Termina(EXIT_SUCCESS);
-        }
-        return EsitoCaricamento::Terminata;
+        return Termina(EXIT_SUCCESS);
     }
     for (const auto& f : {passi.StampantePredefinita, passi.ControllaSalvataggioAutomatico}) {
         if (Passo p = passo(f); p != Passo::Continua) {
-            return p == Passo::CreaArchivio ? CreaArchivio() : EsitoCaricamento::Fallita;
+            return Interrompi(p);
         }
     }
 
     // The probe: a missing file or table is found here, before anything is read from it.
-    const Passo sonda = passo([this]() -> ErroreDB {
-        try {
-            Archivio a(c_.PercorsoArchivio);
-            for (const DefinizioneTabella* tabella : Schema::Tabelle()) {
-                if (!a.EsisteTabella(QString::fromLatin1(tabella->nome))) {
-                    return {CodiciErrore::TabellaNonTrovata,
-                            QStringLiteral("Tabella %1 non trovata").arg(tabella->nome)};
-                }
-            }
-        } catch (const EccezioneDB& e) {
-            return e.errore;
-        }
-        return {};
-    });
-    if (sonda != Passo::Continua) {
-        return sonda == Passo::CreaArchivio ? CreaArchivio() : EsitoCaricamento::Fallita;
+    if (Passo p = passo([this] { return SondaStruttura(c_.PercorsoArchivio); });
+        p != Passo::Continua) {
+        return Interrompi(p);
     }
 
     ErroreDB erroreVersione;
@@ -434,13 +421,10 @@ F_Tarvenna::EsitoCaricamento F_Tarvenna::Form_Load() {
         return erroreVersione;
     });
     if (terminata) {
-        if (c_.Termina) {
-            c_.Termina(EXIT_FAILURE);
-        }
-        return EsitoCaricamento::Terminata;
+        return Termina(EXIT_FAILURE);
     }
     if (versione != Passo::Continua) {
-        return versione == Passo::CreaArchivio ? CreaArchivio() : EsitoCaricamento::Fallita;
+        return Interrompi(versione);
     }
 
     RipristinaOpzioni();
@@ -632,11 +616,11 @@ void F_Tarvenna::RigheArt_Click() {
 // Entry row and operations
 
 void F_Tarvenna::CaricaCombo() {
-    const QStringList stati = CaricaStato(c_);
+    const QStringList stati = ElencoStati(c_);
     for (QComboBox* box : {ui->Stato, ui->StatoRic, ui->Stato2}) {
         RiempiLista(box, stati);
     }
-    const QStringList modalita = CaricaModalitaPagamento(c_);
+    const QStringList modalita = ElencoModalitaPagamento(c_);
     for (QComboBox* box : {ui->ModalitaPagamento, ui->ModalitaPagamentoRic}) {
         RiempiLista(box, modalita);
     }
@@ -644,7 +628,7 @@ void F_Tarvenna::CaricaCombo() {
 }
 
 void F_Tarvenna::CaricaCliFor() {
-    const QStringList nomi = ::CaricaCliFor(c_);
+    const QStringList nomi = ElencoCliFor(c_);
     for (QComboBox* box : {ui->CliFor, ui->CliForRic}) {
         RiempiLista(box, nomi);
     }
@@ -681,6 +665,18 @@ bool F_Tarvenna::controllacampi() {
     return true;
 }
 
+bool F_Tarvenna::Esiste(qint64 indice, bool& esiste) {
+    esiste = false;
+    if (indice <= 0) {
+        return true;
+    }
+    if (const ErroreDB e = EsisteMovimento(c_, indice, esiste); !e.ok()) {
+        AvvisaErrore(e);
+        return false;
+    }
+    return true;
+}
+
 void F_Tarvenna::AvvisaErrore(const ErroreDB& errore) {
     c_.dialoghi->Messaggio(MessaggioErrore(errore), Icona::Errore);
 }
@@ -692,19 +688,20 @@ bool F_Tarvenna::IndicaTestoTroppoLungo(const ErroreDB& errore) {
         CampoRifiutato(errore, {&Schema::TabellaMovimenti, &Schema::TabellaCliFor});
     // The boxes by the field they fill, named as the grid's headings name them; the registry
     // card's name is the customer or supplier typed in the entry row.
-    const std::tuple<const char*, QWidget*, const char*> caselle[] = {
-        {"Descrizione", ui->Descrizione, "Descrizione"},
-        {"CliFor", ui->CliFor, "Cliente/Fornitore"},
-        {"RagioneSociale", ui->CliFor, "Cliente/Fornitore"},
-        {"Riferimento", ui->Riferimento, "Riferimento"},
-        {"ModalitaPagamento", ui->ModalitaPagamento, "Mod. Pagamento"},
-        {"Stato", ui->Stato, "Stato"}};
-    for (const auto& [nome, box, titolo] : caselle) {
+    const std::tuple<const char*, QWidget*, int> caselle[] = {
+        {"Descrizione", ui->Descrizione, ModelloMovimenti::ColDescrizione},
+        {"CliFor", ui->CliFor, ModelloMovimenti::ColCliFor},
+        {"RagioneSociale", ui->CliFor, ModelloMovimenti::ColCliFor},
+        {"Riferimento", ui->Riferimento, ModelloMovimenti::ColRiferimento},
+        {"ModalitaPagamento", ui->ModalitaPagamento, ModelloMovimenti::ColModalita},
+        {"Stato", ui->Stato, ModelloMovimenti::ColStato}};
+    for (const auto& [nome, box, colonna] : caselle) {
         if (campo.campo == QLatin1String(nome)) {
-            c_.dialoghi->Messaggio(QStringLiteral("%1: al massimo %2 caratteri")
-                                       .arg(QLatin1String(titolo))
-                                       .arg(campo.massimo),
-                                   Icona::Errore);
+            const QString titolo =
+                modello_.headerData(colonna, Qt::Horizontal, Qt::DisplayRole).toString();
+            c_.dialoghi->Messaggio(
+                QStringLiteral("%1: al massimo %2 caratteri").arg(titolo).arg(campo.massimo),
+                Icona::Errore);
             box->setFocus(Qt::OtherFocusReason);
             return true;
         }
@@ -713,10 +710,10 @@ bool F_Tarvenna::IndicaTestoTroppoLungo(const ErroreDB& errore) {
 }
 
 void F_Tarvenna::Ins_Click() {
-    if (cambioInCorso_) {
+    const UnaAllaVolta cambio(cambioInCorso_);
+    if (!cambio.Iniziata()) {
         return;
     }
-    const QScopedValueRollback<bool> inCorso(cambioInCorso_, true);
     if (!controllacampi()) {
         return;
     }
@@ -725,8 +722,7 @@ void F_Tarvenna::Ins_Click() {
     bool esiste = false;
     // An archive that cannot say whether the movement is there is no answer: saving it as new
     // would leave the old one beside a copy, without the question.
-    if (const ErroreDB e = indice > 0 ? EsisteMovimento(c_, indice, esiste) : ErroreDB{}; !e.ok()) {
-        AvvisaErrore(e);
+    if (!Esiste(indice, esiste)) {
         return;
     }
     if (esiste) {
@@ -814,15 +810,14 @@ void F_Tarvenna::PannelloChiuso() {
 }
 
 void F_Tarvenna::Cancella_Click() {
-    if (cambioInCorso_) {
+    const UnaAllaVolta cambio(cambioInCorso_);
+    if (!cambio.Iniziata()) {
         return;
     }
-    const QScopedValueRollback<bool> inCorso(cambioInCorso_, true);
     const qint64 indice = ValoreIndice(ui->Indice->currentText());
     bool esiste = false;
-    if (const ErroreDB e = indice > 0 ? EsisteMovimento(c_, indice, esiste) : ErroreDB{}; !e.ok()) {
-        // The row stays loaded, to be deleted once the archive answers.
-        AvvisaErrore(e);
+    // The row stays loaded, to be deleted once the archive answers.
+    if (!Esiste(indice, esiste)) {
         return;
     }
     if (esiste) {
@@ -842,10 +837,10 @@ void F_Tarvenna::Cancella_Click() {
 }
 
 void F_Tarvenna::Command17_Click() {
-    if (cambioInCorso_) {
+    const UnaAllaVolta cambio(cambioInCorso_);
+    if (!cambio.Iniziata()) {
         return;
     }
-    const QScopedValueRollback<bool> inCorso(cambioInCorso_, true);
     if (c_.dialoghi->Messaggio(QStringLiteral("Attenzione questa operazione cancellerà tutti i "
                                               "movimenti visualizzati, continuare?"),
                                Icona::Avviso, Pulsanti::SiNoAnnulla) != Risposta::Si) {
@@ -872,7 +867,8 @@ QString F_Tarvenna::BrowseForFolder() {
 }
 
 void F_Tarvenna::EsportaExcel_Click() {
-    if (cambioInCorso_) {
+    const UnaAllaVolta cambio(cambioInCorso_);
+    if (!cambio.Iniziata()) {
         return;
     }
     c_.CartellaEsportazione.clear();
@@ -886,7 +882,6 @@ void F_Tarvenna::EsportaExcel_Click() {
     // The window takes no input while the rows are written (it is queued until the end) and does
     // not close under the export, but it is repainted: the folder dialog goes away at once and
     // the bar moves.
-    const QScopedValueRollback<bool> inCorso(cambioInCorso_, true);
     const auto ridisegna = [] {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
@@ -911,10 +906,10 @@ void F_Tarvenna::EsportaExcel_Click() {
 }
 
 void F_Tarvenna::Command4_Click() {
-    if (cambioInCorso_) {
+    const UnaAllaVolta cambio(cambioInCorso_);
+    if (!cambio.Iniziata()) {
         return;
     }
-    const QScopedValueRollback<bool> inCorso(cambioInCorso_, true);
     const QString stato = ui->Stato2->currentText();
     if (stato.isEmpty()) {
         c_.dialoghi->Messaggio(QStringLiteral("Attenzione selezionare uno stato"), Icona::Errore);
@@ -997,10 +992,10 @@ void F_Tarvenna::MostraScadenze_Click() {
 }
 
 void F_Tarvenna::DividiRate_Click() {
-    if (cambioInCorso_) {
+    const UnaAllaVolta cambio(cambioInCorso_);
+    if (!cambio.Iniziata()) {
         return;
     }
-    const QScopedValueRollback<bool> inCorso(cambioInCorso_, true);
     // The date as leaving its box reads it; a wrong one is told by the check that follows.
     QString data = ui->DataScadenza->text();
     ControllaData(nullptr, data);
@@ -1071,24 +1066,31 @@ void F_Tarvenna::SpostaFuoco(QWidget* da) {
 
 void F_Tarvenna::LasciaData(QLineEdit* box) {
     // The message about a wrong date takes the focus away once more: check only once.
-    if (controlloInCorso_) {
+    const UnaAllaVolta controllo(controlloInCorso_);
+    if (!controllo.Iniziata()) {
         return;
     }
-    controlloInCorso_ = true;
     QString testo = box->text();
     ControllaData(c_.dialoghi, testo);
     box->setText(testo);
-    controlloInCorso_ = false;
 }
 
+namespace {
+// A focus lost to another window or to a popup (a list opening) is not leaving the box.
+bool LasciataDavvero(const QEvent* evento) {
+    const auto motivo = static_cast<const QFocusEvent*>(evento)->reason();
+    return motivo != Qt::ActiveWindowFocusReason && motivo != Qt::PopupFocusReason;
+}
+}  // namespace
+
 bool F_Tarvenna::eventFilter(QObject* oggetto, QEvent* evento) {
-    // While a change of movements waits for a busy archive, a click or a key in the grid is
-    // ignored: it would load another movement into the entry row under the question about the
-    // one being saved or deleted.
-    if (cambioInCorso_ && (oggetto == ui->RigheArt || oggetto == ui->RigheArt->viewport()) &&
-        (evento->type() == QEvent::MouseButtonPress ||
-         evento->type() == QEvent::MouseButtonDblClick || evento->type() == QEvent::KeyPress)) {
-        return true;
+    // A key typed after the click that gave the due date the focus: the cursor stays where the
+    // typing leaves it.
+    if (evento->type() == QEvent::KeyPress) {
+        selezionaAlRilascio_ = false;
+    }
+    if (oggetto == ui->RigheArt || oggetto == ui->RigheArt->viewport()) {
+        return EventoGriglia(oggetto, evento);
     }
     // The combo boxes' own line edits stand for their combo box.
     QWidget* box = qobject_cast<QWidget*>(oggetto);
@@ -1097,116 +1099,137 @@ bool F_Tarvenna::eventFilter(QObject* oggetto, QEvent* evento) {
             box = combo;
         }
     }
+    bool gestito = false;
+    if (box == ui->AnnoRif) {
+        gestito = EventoAnno(evento);
+    } else if (box == ui->DaData || box == ui->AData) {
+        gestito = EventoData(static_cast<QLineEdit*>(box), evento);
+    } else {
+        // The due date is both a date box and the first box of the entry row.
+        gestito = (box == ui->DataScadenza && EventoData(ui->DataScadenza, evento)) ||
+                  EventoRigaInserimento(box, evento);
+    }
+    return gestito || QWidget::eventFilter(oggetto, evento);
+}
 
-    switch (evento->type()) {
-        case QEvent::KeyPress: {
-            auto* tasto = static_cast<QKeyEvent*>(evento);
-            selezionaAlRilascio_ = false;
-            if (box == ui->RigheArt) {
-                if (tasto->key() == Qt::Key_Delete) {
-                    if (ValoreIndice(ui->Indice->currentText()) != 0) {
-                        Cancella_Click();
-                        TogliEvidenziata();
-                        PulisciCampi();
-                    }
-                    return true;
-                }
-                if (tasto->key() == Qt::Key_Escape) {
-                    TogliEvidenziata();
-                    PulisciCampi();
-                    ui->DataScadenza->setFocus();
-                    return true;
-                }
-                // A typed character starts a new entry; the character itself is not typed.
-                if (!tasto->text().isEmpty() && tasto->text().front().isPrint()) {
-                    ui->DataScadenza->setFocus();
-                    return true;
-                }
-                if (tasto->key() == Qt::Key_Return || tasto->key() == Qt::Key_Enter) {
-                    ui->DataScadenza->setFocus();
-                    return true;
-                }
-                return false;
-            }
-            // Enter in the year box searches with the year as leaving the box would read it.
-            if (box == ui->AnnoRif &&
-                (tasto->key() == Qt::Key_Return || tasto->key() == Qt::Key_Enter)) {
-                ui->AnnoRif->setEditText(NormalizzaAnno(ui->AnnoRif->currentText()));
-                Aggiorna();
-                return true;
-            }
-            if ((tasto->key() == Qt::Key_Return || tasto->key() == Qt::Key_Enter) &&
-                box != ui->DaData && box != ui->AData && box != ui->AnnoRif) {
-                SpostaFuoco(box);
-                return true;
-            }
-            if ((box == ui->Pagamento || box == ui->Incasso) &&
-                tasto->text() == QStringLiteral(".")) {
-                // The keypad's decimal key gives the decimal comma.
-                QKeyEvent virgola(QEvent::KeyPress, Qt::Key_Comma, tasto->modifiers(),
-                                  QStringLiteral(","));
-                QApplication::sendEvent(oggetto, &virgola);
-                return true;
-            }
-            break;
+bool F_Tarvenna::EventoGriglia(QObject* oggetto, QEvent* evento) {
+    // While a change of movements waits for a busy archive, a click or a key in the grid is
+    // ignored: it would load another movement into the entry row under the question about the
+    // one being saved or deleted.
+    if (cambioInCorso_ &&
+        (evento->type() == QEvent::MouseButtonPress ||
+         evento->type() == QEvent::MouseButtonDblClick || evento->type() == QEvent::KeyPress)) {
+        return true;
+    }
+    if (oggetto != ui->RigheArt) {
+        return false;
+    }
+    if (evento->type() == QEvent::FocusIn &&
+        static_cast<QFocusEvent*>(evento)->reason() != Qt::MouseFocusReason &&
+        !ui->RigheArt->currentIndex().isValid()) {
+        // Reached by Tab, the grid would make its first row current on its own, and a new
+        // current row is loaded into the entry row over what the user has typed there. The
+        // first row becomes current here, unloaded: the arrow keys choose.
+        const QModelIndex primo = modello_.index(0, ModelloMovimenti::ColData);
+        if (primo.isValid()) {
+            const QScopedValueRollback ingresso(ingressoGriglia_, true);
+            ui->RigheArt->selectionModel()->setCurrentIndex(primo, QItemSelectionModel::NoUpdate);
         }
+        return false;
+    }
+    if (evento->type() != QEvent::KeyPress) {
+        return false;
+    }
+    const auto* tasto = static_cast<QKeyEvent*>(evento);
+    if (tasto->key() == Qt::Key_Delete) {
+        if (ValoreIndice(ui->Indice->currentText()) != 0) {
+            Cancella_Click();
+            TogliEvidenziata();
+            PulisciCampi();
+        }
+        return true;
+    }
+    if (tasto->key() == Qt::Key_Escape) {
+        TogliEvidenziata();
+        PulisciCampi();
+        ui->DataScadenza->setFocus();
+        return true;
+    }
+    // A typed character starts a new entry; the character itself is not typed.
+    if ((!tasto->text().isEmpty() && tasto->text().front().isPrint()) || PressioneInvio(tasto)) {
+        ui->DataScadenza->setFocus();
+        return true;
+    }
+    return false;
+}
+
+bool F_Tarvenna::EventoAnno(QEvent* evento) {
+    // Enter in the year box searches with the year as leaving the box would read it.
+    if (PressioneInvio(evento)) {
+        ui->AnnoRif->setEditText(NormalizzaAnno(ui->AnnoRif->currentText()));
+        Aggiorna();
+        return true;
+    }
+    if (evento->type() == QEvent::FocusOut && LasciataDavvero(evento)) {
+        ui->AnnoRif->setEditText(NormalizzaAnno(ui->AnnoRif->currentText()));
+    }
+    return false;
+}
+
+bool F_Tarvenna::EventoData(QLineEdit* box, QEvent* evento) {
+    switch (evento->type()) {
         case QEvent::FocusIn:
-            if (oggetto == ui->RigheArt &&
-                static_cast<QFocusEvent*>(evento)->reason() != Qt::MouseFocusReason &&
-                !ui->RigheArt->currentIndex().isValid()) {
-                // Reached by Tab, the grid would make its first row current on its own, and a
-                // new current row is loaded into the entry row over what the user has typed
-                // there. The first row becomes current here, unloaded: the arrow keys choose.
-                const QModelIndex primo = modello_.index(0, ModelloMovimenti::ColData);
-                if (primo.isValid()) {
-                    const QScopedValueRollback ingresso(ingressoGriglia_, true);
-                    ui->RigheArt->selectionModel()->setCurrentIndex(primo,
-                                                                    QItemSelectionModel::NoUpdate);
+            if (box == ui->DataScadenza) {
+                if (box->text().isEmpty()) {
+                    box->setText(TestoData(QDate::currentDate()));
                 }
-            }
-            if (oggetto == ui->DataScadenza) {
-                if (ui->DataScadenza->text().isEmpty()) {
-                    ui->DataScadenza->setText(TestoData(QDate::currentDate()));
-                }
-                ui->DataScadenza->selectAll();
+                box->selectAll();
                 // The click that brought the focus places the cursor when it is released: select
                 // again then. Never later by a timer, which would swallow what a fast typist
                 // has typed in between.
                 selezionaAlRilascio_ =
                     static_cast<QFocusEvent*>(evento)->reason() == Qt::MouseFocusReason;
             }
-            break;
+            return false;
         case QEvent::MouseButtonRelease:
-            if (oggetto == ui->DataScadenza && selezionaAlRilascio_) {
+            if (box == ui->DataScadenza && selezionaAlRilascio_) {
                 selezionaAlRilascio_ = false;
-                ui->DataScadenza->selectAll();
+                box->selectAll();
             }
-            break;
-        case QEvent::FocusOut: {
-            const auto motivo = static_cast<QFocusEvent*>(evento)->reason();
-            if (motivo == Qt::ActiveWindowFocusReason || motivo == Qt::PopupFocusReason) {
-                break;
+            return false;
+        case QEvent::FocusOut:
+            if (LasciataDavvero(evento)) {
+                LasciaData(box);
             }
-            if (oggetto == ui->DaData || oggetto == ui->AData || oggetto == ui->DataScadenza) {
-                LasciaData(static_cast<QLineEdit*>(oggetto));
-            } else if (box == ui->AnnoRif) {
-                ui->AnnoRif->setEditText(NormalizzaAnno(ui->AnnoRif->currentText()));
+            return false;
+        case QEvent::MouseButtonDblClick: {
+            const QString data = ScegliData();
+            if (!data.isEmpty()) {
+                box->setText(data);
             }
-            break;
+            return true;
         }
-        case QEvent::MouseButtonDblClick:
-            if (oggetto == ui->DaData || oggetto == ui->AData || oggetto == ui->DataScadenza) {
-                const QString data = ScegliData();
-                if (!data.isEmpty()) {
-                    static_cast<QLineEdit*>(oggetto)->setText(data);
-                }
-                return true;
-            }
-            break;
         default:
-            break;
+            return false;
     }
-    return QWidget::eventFilter(oggetto, evento);
+}
+
+bool F_Tarvenna::EventoRigaInserimento(QWidget* box, QEvent* evento) {
+    if (evento->type() != QEvent::KeyPress) {
+        return false;
+    }
+    const auto* tasto = static_cast<QKeyEvent*>(evento);
+    if (PressioneInvio(tasto)) {
+        SpostaFuoco(box);
+        return true;
+    }
+    if ((box == ui->Pagamento || box == ui->Incasso) && tasto->text() == QStringLiteral(".")) {
+        // The keypad's decimal key gives the decimal comma.
+        QKeyEvent virgola(QEvent::KeyPress, Qt::Key_Comma, tasto->modifiers(), QStringLiteral(","));
+        QApplication::sendEvent(box, &virgola);
+        return true;
+    }
+    return false;
 }
 
 void F_Tarvenna::changeEvent(QEvent* evento) {

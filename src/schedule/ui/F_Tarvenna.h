@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QDeadlineTimer>
-
 #include <QWidget>
 #include <functional>
 
@@ -43,6 +42,22 @@ class F_Tarvenna : public QWidget {
     std::function<void()> ApriConfigurazione;
     std::function<void()> ApriSelezioneStampante;
 
+    // The grid's rows, the registry card panel and whether the due-soon notice stands above the
+    // entry row, as the tests read them.
+    ModelloMovimenti& Modello() { return modello_; }
+    PannelloAnagrafiche& Pannello() { return *pannello_; }
+    bool AvvisoScadenzeVisibile() const;
+
+  Q_SIGNALS:
+    // The user closed the window (Disconnetti or its close box): the startup window comes back.
+    void Disconnessa();
+
+  protected:
+    bool eventFilter(QObject* oggetto, QEvent* evento) override;
+    void closeEvent(QCloseEvent* evento) override;
+    void changeEvent(QEvent* evento) override;
+
+  private:
     // The calendar for one date box; the picked date text, or empty.
     QString ScegliData();
 
@@ -59,7 +74,7 @@ class F_Tarvenna : public QWidget {
     void PulisciCampi();
     bool controllacampi();
 
-    // Handlers of the buttons, also reached by keys.
+    // Handlers of the controls; some are also reached by keys.
     void Ins_Click();
     void Cancella_Click();
     void Command3_Click();
@@ -85,26 +100,20 @@ class F_Tarvenna : public QWidget {
     // The due-soon notice above the entry row: "Mostra" sets the filter to the open movements
     // overdue and due soon and refreshes.
     void MostraScadenze_Click();
-    bool AvvisoScadenzeVisibile() const;
 
-    ModelloMovimenti& Modello() { return modello_; }
-    PannelloAnagrafiche& Pannello() { return *pannello_; }
+    // The event filter, split by the control each part serves; true when the event was used.
+    bool EventoGriglia(QObject* oggetto, QEvent* evento);
+    bool EventoAnno(QEvent* evento);
+    bool EventoData(QLineEdit* box, QEvent* evento);
+    bool EventoRigaInserimento(QWidget* box, QEvent* evento);
 
-  Q_SIGNALS:
-    // The user closed the window (Disconnetti or its close box): the startup window comes back.
-    void Disconnessa();
-
-  protected:
-    bool eventFilter(QObject* oggetto, QEvent* evento) override;
-    void closeEvent(QCloseEvent* evento) override;
-    void changeEvent(QEvent* evento) override;
-
-  private:
     enum class Passo { Continua, CreaArchivio, Abbandona };
     // A busy archive is waited for until `scadenza`, one bound for the whole load.
     Passo EseguiPasso(const std::function<ErroreDB()>& passo, const QDeadlineTimer& scadenza);
+    EsitoCaricamento Interrompi(Passo passo);
     EsitoCaricamento CreaArchivio();
-    bool Versione();
+    // Ends the program with that exit code.
+    EsitoCaricamento Termina(int codice);
     void Collega();
     void ImpostaAspetto();
     void Periodo_(const Periodo& periodo);
@@ -114,6 +123,9 @@ class F_Tarvenna : public QWidget {
     void RipristinaOpzioni();
     void MemorizzaOrdinamento();
     void MemorizzaStampa();
+    // Whether the movement with that key (0: none loaded) is in the archive; false, with the
+    // user told, when the archive cannot say.
+    bool Esiste(qint64 indice, bool& esiste);
     void AvvisaErrore(const ErroreDB& errore);
     bool IndicaTestoTroppoLungo(const ErroreDB& errore);
     void PannelloChiuso();

@@ -4,7 +4,6 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
-#include <QKeyEvent>
 #include <QScopedValueRollback>
 #include <QTimer>
 #include <QUrl>
@@ -82,7 +81,7 @@ AvvioSelezione::AvvioSelezione(Contesto& contesto, QWidget* parent)
     connect(ui->MostraInfo, &QPushButton::clicked, this, &AvvioSelezione::MostraInfo_Click);
     connect(ui->AggiornamentoOnLine, &QPushButton::clicked, this, [this] {
         ui->OK->setFocus();
-        ::AggiornamentoOnLine(c_);
+        AggiornamentoOnLine(c_);
     });
     connect(ui->ApriCartellaArchivi, &QPushButton::clicked, this,
             &AvvioSelezione::ApriCartellaArchivi_Click);
@@ -385,22 +384,31 @@ void AvvioSelezione::ReImpostaPercorso_Click() {
     }
 }
 
-void AvvioSelezione::CreaNuovoArchivio_Click() {
-    const QString nome =
-        c_.dialoghi
-            ->ChiediTesto(QStringLiteral("Indicare il nome dell'archivio da creare"),
-                          QStringLiteral("Creazione Nuovo Archivio"))
-            .trimmed();
+// The file name of a new archive in the archives folder, asked of the user under the name rules;
+// empty when the user gives none, or one the rules refuse (already told). Never the name of an
+// archive that is there: its configuration would be reset to the defaults.
+QString AvvioSelezione::ChiediNomeNuovoArchivio(const QString& richiesta, const QString& titolo,
+                                                const QString& proposto) {
+    const QString nome = c_.dialoghi->ChiediTesto(richiesta, titolo, proposto).trimmed();
     if (nome.isEmpty() || !ControlloNomeDbOk(c_.dialoghi, nome)) {
-        return;
+        return {};
     }
-    // Never over an archive that is there: its configuration would be reset to the defaults.
     const QString file = nome + QStringLiteral(".mdb");
     if (const QString esistente = ArchivioEsistente(Percorso(), file); !esistente.isEmpty()) {
         c_.dialoghi->Messaggio(QStringLiteral("Nella cartella archivi esiste già %1: indicare "
                                               "un altro nome.")
                                    .arg(esistente),
                                Icona::Informazione);
+        return {};
+    }
+    return file;
+}
+
+void AvvioSelezione::CreaNuovoArchivio_Click() {
+    const QString file =
+        ChiediNomeNuovoArchivio(QStringLiteral("Indicare il nome dell'archivio da creare"),
+                                QStringLiteral("Creazione Nuovo Archivio"), QString());
+    if (file.isEmpty()) {
         return;
     }
     ImpostaNome(file);
@@ -458,8 +466,8 @@ void AvvioSelezione::MemorizzaPercorsoBackup() {
     if (c_.NomeArchivio.isEmpty() && c_.PercorsoCartellaArchivi.isEmpty()) {
         return;
     }
-    const ErroreDB e = ::MemorizzaPercorsoBackup(c_, ui->PercorsoBackup->text(),
-                                                 ui->SalvataggioAutomatico->isChecked());
+    const ErroreDB e = SalvaImpostazioniBackup(c_, ui->PercorsoBackup->text(),
+                                               ui->SalvataggioAutomatico->isChecked());
     ImpostaMessaggio(QString());
     if (!e.ok()) {
         // The setting was not stored: say so, and show again what the archive holds.
@@ -507,12 +515,9 @@ bool AvvioSelezione::eventFilter(QObject* oggetto, QEvent* evento) {
          evento->type() == QEvent::MouseButtonDblClick || evento->type() == QEvent::KeyPress)) {
         return true;
     }
-    if (oggetto == ui->CartellaArchivi && evento->type() == QEvent::KeyPress) {
-        const int tasto = static_cast<QKeyEvent*>(evento)->key();
-        if (tasto == Qt::Key_Return || tasto == Qt::Key_Enter) {
-            OK_Click();
-            return true;
-        }
+    if (oggetto == ui->CartellaArchivi && PressioneInvio(evento)) {
+        OK_Click();
+        return true;
     }
     return QWidget::eventFilter(oggetto, evento);
 }
@@ -529,21 +534,11 @@ void AvvioSelezione::ImportaArchivioPrecedente() {
                                Icona::Domanda, Pulsanti::SiNo) != Risposta::Si) {
         return;
     }
-    const QString nome =
-        c_.dialoghi
-            ->ChiediTesto(QStringLiteral("Indicare il nome del nuovo archivio"),
-                          QStringLiteral("Importazione Archivio"),
-                          QFileInfo(NomeArchivioImportato(vecchio)).completeBaseName())
-            .trimmed();
-    if (nome.isEmpty() || !ControlloNomeDbOk(c_.dialoghi, nome)) {
-        return;
-    }
-    const QString file = nome + QStringLiteral(".mdb");
-    if (const QString esistente = ArchivioEsistente(Percorso(), file); !esistente.isEmpty()) {
-        c_.dialoghi->Messaggio(QStringLiteral("Nella cartella archivi esiste già %1: indicare "
-                                              "un altro nome.")
-                                   .arg(esistente),
-                               Icona::Informazione);
+    const QString file =
+        ChiediNomeNuovoArchivio(QStringLiteral("Indicare il nome del nuovo archivio"),
+                                QStringLiteral("Importazione Archivio"),
+                                QFileInfo(NomeArchivioImportato(vecchio)).completeBaseName());
+    if (file.isEmpty()) {
         return;
     }
     Clessidra(true);

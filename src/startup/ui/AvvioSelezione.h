@@ -75,6 +75,8 @@ class AvvioSelezione : public QWidget {
     void SelezionaPercorso_Click();
     void ReImpostaPercorso_Click();
     void CreaNuovoArchivio_Click();
+    QString ChiediNomeNuovoArchivio(const QString& richiesta, const QString& titolo,
+                                    const QString& proposto);
     void OttimizzaArchivio_Click();
     void Backup_Click();
     void SelezionaPercorsoBackup_Click();
