@@ -1,6 +1,5 @@
 #include "config/ui/F_Pass.h"
 
-
 #include "archive/Archivio.h"
 #include "config/Password.h"
 #include "core/Contesto.h"
