@@ -15,6 +15,7 @@
 #include "archive/Schema.h"
 #include "core/Contesto.h"
 #include "core/DateImporti.h"
+#include "core/Salvataggio.h"
 #include "core/SommaCompensata.h"
 #include "output/Formula.h"
 
@@ -505,7 +506,9 @@ EsitoReport ScriviPdf(const Report& report, const QString& percorso,
         file.cancelWriting();
         return esito;
     }
-    if (!file.commit()) {
+    // The last bytes of a small PDF are written only by the final flush, which Qt's commit()
+    // alone does not check: the shared routine does, and syncs before the rename.
+    if (!ConcludiSalvataggio(file)) {
         return EsitoReport::Fallito(
             QStringLiteral(
                 "Non riesco a scrivere il PDF \"%1\": %2. Il file di prima non è stato toccato.")
