@@ -10,6 +10,7 @@
 
 #include "app/cli.h"
 #include "archive/ErroriDB.h"
+#include "archive/Schema.h"
 #include "core/DateImporti.h"
 #include "output/EsportazioneExcel.h"
 #include "schedule/Griglia.h"
@@ -39,6 +40,25 @@ const QStringList flagMovimento{QStringLiteral("chiuso"), QStringLiteral("aperto
 int ErroreArchivio(Ambiente& a, const ErroreDB& e) {
     a.err << MessaggioErrore(e) << Qt::endl;
     return Fallimento;
+}
+
+// A movement the archive refused: a text past its field is named by the option that gave it,
+// as the main window names its box.
+int ErroreSalvataggio(Ambiente& a, const ErroreDB& e) {
+    const CampoTroppoLungo campo =
+        CampoRifiutato(e, {&Schema::TabellaMovimenti, &Schema::TabellaCliFor});
+    const std::pair<const char*, const char*> opzioni[] = {
+        {"Descrizione", "--descrizione"},    {"CliFor", "--clifor"},
+        {"RagioneSociale", "--clifor"},      {"Riferimento", "--riferimento"},
+        {"ModalitaPagamento", "--modalita"}, {"Stato", "--stato"}};
+    for (const auto& [nome, opzione] : opzioni) {
+        if (campo.campo == QLatin1String(nome)) {
+            a.err << opzione << ": al massimo " << campo.massimo
+                  << " caratteri; il movimento non è stato registrato." << Qt::endl;
+            return Fallimento;
+        }
+    }
+    return ErroreArchivio(a, e);
 }
 
 // A whole number in [minimo, massimo], or nothing.
@@ -242,7 +262,7 @@ void Applica(const Modifiche& modifiche, Movimento& m) {
 int Salva(Ambiente& a, const Movimento& m) {
     qint64 indice = 0;
     if (const ErroreDB e = SalvaMovimento(a.c, m, &indice); !e.ok()) {
-        return ErroreArchivio(a, e);
+        return ErroreSalvataggio(a, e);
     }
     a.out << indice << Qt::endl;
     return Successo;
@@ -495,7 +515,7 @@ int ComandoInserisci(Ambiente& a, const QStringList& args) {
     }
     QList<qint64> chiavi;
     if (const ErroreDB e = SalvaMovimenti(a.c, CalcolaRate(m, *piano), &chiavi); !e.ok()) {
-        return ErroreArchivio(a, e);
+        return ErroreSalvataggio(a, e);
     }
     for (const qint64 k : chiavi) {
         a.out << k << '\n';
@@ -565,7 +585,7 @@ int ComandoModifica(Ambiente& a, const QStringList& args) {
     if (const ErroreDB e = ModificaMovimento(
             a.c, indice, [&](Movimento& m) { Applica(modifiche, m); }, &trovato);
         !e.ok()) {
-        return ErroreArchivio(a, e);
+        return ErroreSalvataggio(a, e);
     }
     if (!trovato) {
         a.err << "Nessun movimento con la chiave " << indice << Qt::endl;

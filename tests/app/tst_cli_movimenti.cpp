@@ -424,10 +424,15 @@ void TestCliMovimenti::inserisciRifiutato_data() {
                                 << QStringList{QStringLiteral(
                                        "VALORIZZARE IN MODO CORRETTO I CAMPI OBBLIGATORI")};
     // The archive refuses a text longer than its field: neither the movement nor the card stays.
-    QTest::newRow("testo troppo lungo")
+    // The option that gave the text is named, as the window names its box.
+    QTest::newRow("descrizione troppo lunga")
         << QStringList{QStringLiteral("--scadenza"), QStringLiteral("01/01/2024"),
                        QStringLiteral("--descrizione"), QString(251, QLatin1Char('d'))}
-        << QStringList{QStringLiteral("lunghezza")};
+        << QStringList{QStringLiteral("--descrizione: al massimo 250 caratteri")};
+    QTest::newRow("stato troppo lungo")
+        << QStringList{QStringLiteral("--scadenza"), QStringLiteral("01/01/2024"),
+                       QStringLiteral("--stato"), QString(251, QLatin1Char('s'))}
+        << QStringList{QStringLiteral("--stato: al massimo 250 caratteri")};
 }
 
 void TestCliMovimenti::inserisciRifiutato() {
