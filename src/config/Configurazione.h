@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
-#include <span>
+#include <QVariant>
 
 #include "core/ErroreDB.h"
 

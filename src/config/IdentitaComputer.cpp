@@ -74,8 +74,7 @@ QString EstraiIpPubblico(const QByteArray& pagina) {
     return testo.mid(primo + 1, secondo - primo - 1);
 }
 
-QString IpPubblico(Contesto& c, const QUrl& pagina, int limiteMs) {
-    Q_UNUSED(c);
+QString IpPubblico(const QUrl& pagina, int limiteMs) {
     if (!pagina.isValid() || pagina.scheme() != QLatin1String("http")) {
         return ImpossibileAccederePagina;
     }

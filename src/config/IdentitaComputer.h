@@ -32,4 +32,4 @@ QString EstraiIpPubblico(const QByteArray& pagina);
 // Fetches the page afresh (never from a cache) over http and gives EstraiIpPubblico of it, or
 // ImpossibileAccederePagina when no answer came within `limiteMs` or the server answered with an
 // error. The interface keeps processing its events meanwhile.
-QString IpPubblico(Contesto& c, const QUrl& pagina, int limiteMs = 10000);
+QString IpPubblico(const QUrl& pagina, int limiteMs = 10000);

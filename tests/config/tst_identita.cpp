@@ -96,11 +96,10 @@ void TestIdentita::pagina() {
     QFETCH(QByteArray, risposta);
     QFETCH(QString, ip);
     ServerPagina server(risposta);
-    Contesto c;
-    QCOMPARE(IpPubblico(c, server.Url(), 5000), ip);
+    QCOMPARE(IpPubblico(server.Url(), 5000), ip);
     QCOMPARE(server.richieste, 1);
     // Asked again, the page is fetched again (no cache).
-    QCOMPARE(IpPubblico(c, server.Url(), 5000), ip);
+    QCOMPARE(IpPubblico(server.Url(), 5000), ip);
     QCOMPARE(server.richieste, 2);
 }
 
@@ -112,20 +111,17 @@ void TestIdentita::nessunServer() {
         QVERIFY(s.listen(QHostAddress::LocalHost, 0));
         porta = s.serverPort();
     }
-    Contesto c;
-    QCOMPARE(IpPubblico(c, QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(porta)), 5000),
+    QCOMPARE(IpPubblico(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(porta)), 5000),
              ImpossibileAccederePagina);
-    QCOMPARE(IpPubblico(c, QUrl(QStringLiteral("ftp://127.0.0.1/")), 5000),
-             ImpossibileAccederePagina);
+    QCOMPARE(IpPubblico(QUrl(QStringLiteral("ftp://127.0.0.1/")), 5000), ImpossibileAccederePagina);
 }
 
 void TestIdentita::serverMuto() {
     // A server that takes the request and never answers: the wait ends by itself.
     ServerPagina server{QByteArray()};
-    Contesto c;
     QElapsedTimer t;
     t.start();
-    QCOMPARE(IpPubblico(c, server.Url(), 300), ImpossibileAccederePagina);
+    QCOMPARE(IpPubblico(server.Url(), 300), ImpossibileAccederePagina);
     QVERIFY(t.elapsed() < 5000);
     QCOMPARE(server.richieste, 1);
 }

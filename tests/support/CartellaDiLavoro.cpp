@@ -8,10 +8,6 @@
 
 namespace {
 
-pugi::xml_node Figlio(pugi::xml_node n, const char* nome) {
-    return n.child(nome);
-}
-
 QString Decodifica(const QString& testo) {
     static const QRegularExpression fuga(QStringLiteral("_x([0-9A-Fa-f]{4})_"));
     QString r;
@@ -181,7 +177,7 @@ FoglioLetto LeggiFoglio(const QString& percorso, const QString& nome) {
         }
     }
     int rigaPrima = 0;
-    for (pugi::xml_node riga : Figlio(radice, "sheetData").children("row")) {
+    for (pugi::xml_node riga : radice.child("sheetData").children("row")) {
         const int numero = riga.attribute("r").as_int();
         if (numero <= rigaPrima) {
             f.errore = QStringLiteral("riga %1 fuori ordine").arg(numero);

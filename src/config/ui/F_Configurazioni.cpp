@@ -403,7 +403,7 @@ void F_Configurazioni::MostraDati_Click() {
     if (ui->MostraIpPubblico->isChecked()) {
         ui->MostraDati->setEnabled(false);
         ui->Command1->setEnabled(false);
-        const QString ip = IpPubblico(c_, PaginaIpPubblico(c_));
+        const QString ip = IpPubblico(PaginaIpPubblico(c_));
         ui->lblpubblico->setText(ip);
         ui->MostraDati->setEnabled(true);
         ui->Command1->setEnabled(true);
