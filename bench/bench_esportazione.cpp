@@ -16,10 +16,10 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTextStream>
-#include <algorithm>
 #include <vector>
 
 #include "DialoghiMuti.h"
+#include "Misure.h"
 #include "core/Contesto.h"
 #include "core/Dialoghi.h"
 #include "output/EsportazioneExcel.h"
@@ -28,12 +28,9 @@
 
 namespace {
 
-QTextStream out(stdout);
+using misure::Mediana;
 
-double Mediana(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+QTextStream out(stdout);
 
 // The grid's texts, one row a line, tab-separated, for the comparison program.
 void ScriviTesti(const RigheMovimenti& righe, const QString& percorso) {

@@ -14,10 +14,10 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QTextStream>
-#include <algorithm>
 #include <vector>
 
 #include "DialoghiMuti.h"
+#include "Misure.h"
 #include "archive/ControlloStruttura.h"
 #include "archive/Versione.h"
 #include "core/Contesto.h"
@@ -25,6 +25,9 @@
 #include "schedule/ui/F_Tarvenna.h"
 
 namespace {
+
+using misure::Mediana;
+using misure::Millisecondi;
 QTextStream out(stdout);
 
 // Counts the paints of the window.
@@ -38,15 +41,6 @@ class Dipinto : public QObject {
     }
     int volte = 0;
 };
-
-double Ms(const QElapsedTimer& t) {
-    return static_cast<double>(t.nsecsElapsed()) / 1e6;
-}
-
-double Mediana(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 struct Tempi {
     double apertura = 0;
@@ -74,7 +68,7 @@ Tempi Misura(const QString& archivio, int volte) {
         while (dipinto.volte == 0) {
             QCoreApplication::processEvents();
         }
-        aperture.push_back(Ms(t));
+        aperture.push_back(Millisecondi(t));
 
         // A new movement typed as a user types it, saved with Enter in the state box.
         f.findChild<QLineEdit*>(QStringLiteral("DataScadenza"))
@@ -88,7 +82,7 @@ Tempi Misura(const QString& archivio, int volte) {
         stato->setFocus();
         t.restart();
         QTest::keyClick(stato, Qt::Key_Return);
-        salvataggi.push_back(Ms(t));
+        salvataggi.push_back(Millisecondi(t));
     }
     return {Mediana(aperture), Mediana(salvataggi)};
 }

@@ -10,41 +10,23 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTextStream>
-#include <algorithm>
 #include <vector>
 
 #include "Generatore.h"
+#include "Misure.h"
 #include "archive/Manutenzione.h"
 #include "core/Contesto.h"
 #include "startup/Backup.h"
 
 namespace {
 
+using misure::Mediana;
+
 QTextStream out(stdout);
-
-double Millisecondi(const QElapsedTimer& t) {
-    return static_cast<double>(t.nsecsElapsed()) / 1e6;
-}
-
-// The median of `volte` runs of `lavoro`, each after an untimed `prima`.
-template <class Prima, class Lavoro>
-double Mediana(int volte, Prima prima, Lavoro lavoro) {
-    std::vector<double> tempi;
-    for (int i = 0; i < volte; ++i) {
-        prima();
-        QElapsedTimer t;
-        t.start();
-        lavoro();
-        tempi.push_back(Millisecondi(t));
-    }
-    std::sort(tempi.begin(), tempi.end());
-    return tempi[tempi.size() / 2];
-}
 
 void Shell(const QString& archivio, const QString& sql) {
     QProcess p;

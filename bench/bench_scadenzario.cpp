@@ -31,13 +31,13 @@
 #include <QProcess>
 #include <QSqlQuery>
 #include <QTextStream>
-#include <algorithm>
 #include <cstdio>
 #include <random>
 #include <vector>
 
 #include "DialoghiMuti.h"
 #include "Generatore.h"
+#include "Misure.h"
 #include "archive/Archivio.h"
 #include "archive/ControlloStruttura.h"
 #include "archive/Versione.h"
@@ -51,32 +51,10 @@ namespace {
 
 using generatore::AnnoCorrente;
 using generatore::Genera;
+using misure::Mediana;
+using misure::Millisecondi;
 
 QTextStream out(stdout);
-
-double Millisecondi(const QElapsedTimer& t) {
-    return static_cast<double>(t.nsecsElapsed()) / 1e6;
-}
-
-// The median of `volte` runs, in milliseconds; `prima` runs untimed before each one.
-template <class Prima, class Lavoro>
-double Mediana(int volte, Prima prima, Lavoro lavoro) {
-    std::vector<double> tempi;
-    for (int i = 0; i < volte; ++i) {
-        prima();
-        QElapsedTimer t;
-        t.start();
-        lavoro();
-        tempi.push_back(Millisecondi(t));
-    }
-    std::sort(tempi.begin(), tempi.end());
-    return tempi.at(tempi.size() / 2);
-}
-template <class Lavoro>
-double Mediana(int volte, Lavoro lavoro) {
-    return Mediana(
-        volte, [] {}, lavoro);
-}
 
 // The floor: one statement of SQLite's own interface in this process, the values bound.
 class Istruzione {
@@ -329,10 +307,8 @@ void Misura(Contesto& c, const QString& cartella, int numero) {
             modello.Imposta({});
             pavimento.push_back(Mediana(1, [&] { Pavimento(percorso, f); }));
         }
-        std::sort(programma.begin(), programma.end());
-        std::sort(pavimento.begin(), pavimento.end());
-        Riga(QStringLiteral("%1 (%2 righe)").arg(nome).arg(esito.righe),
-             programma[programma.size() / 2], pavimento[pavimento.size() / 2], "pavimento");
+        Riga(QStringLiteral("%1 (%2 righe)").arg(nome).arg(esito.righe), Mediana(programma),
+             Mediana(pavimento), "pavimento");
     }
 
     {
@@ -358,10 +334,8 @@ void Misura(Contesto& c, const QString& cartella, int numero) {
             pavimento.push_back(TempoProcesso(QCoreApplication::applicationFilePath(),
                                               {QStringLiteral("--stampa"), percorso}));
         }
-        std::sort(cli.begin(), cli.end());
-        std::sort(pavimento.begin(), pavimento.end());
-        Riga(QStringLiteral("tarvenna-cli elenca > /dev/null"), cli[cli.size() / 2],
-             pavimento[pavimento.size() / 2], "printf");
+        Riga(QStringLiteral("tarvenna-cli elenca > /dev/null"), Mediana(cli), Mediana(pavimento),
+             "printf");
     }
 
     // Writes go to a copy, so the archive stays as generated.

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "Misure.h"
 #include "core/Contesto.h"
 #include "core/DateImporti.h"
 #include "output/MotoreReport.h"
@@ -30,12 +31,9 @@
 
 namespace {
 
-QTextStream out(stdout);
+using misure::Mediana;
 
-double Mediana(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+QTextStream out(stdout);
 
 struct Tempi {
     double prepara = 0;

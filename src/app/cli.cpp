@@ -43,6 +43,18 @@ Argomenti LeggiArgomenti(const QStringList& args, const QStringList& conValore,
     return r;
 }
 
+int ErroreUso(Ambiente& a, const QString& motivo, const char* uso) {
+    if (!motivo.isEmpty()) {
+        a.err << motivo << '\n';
+    }
+    // The synopsis alone; the whole text is one --help away.
+    const QString sinossi = QString::fromUtf8(uso).section(QLatin1Char('\n'), 0, 0);
+    const QString comando = sinossi.section(QLatin1Char(' '), 0, 0);
+    a.err << "uso: tarvenna-cli " << sinossi << " (tarvenna-cli " << comando
+          << " --help per i dettagli)" << Qt::endl;
+    return Uso;
+}
+
 QString TestoStampabile(const QString& testo) {
     QString pulito = testo;
     for (QChar& ch : pulito) {
@@ -119,8 +131,7 @@ int ApriArchivio(Ambiente& a, const QString& percorso) {
 int ComandoCrea(Ambiente& a, const QStringList& args) {
     const Argomenti arg = LeggiArgomenti(args, {}, {});
     if (!arg.errore.isEmpty() || arg.posizionali.size() != 1) {
-        a.err << QStringLiteral("uso: tarvenna-cli crea ARCHIVIO") << Qt::endl;
-        return Uso;
+        return ErroreUso(a, arg.errore, UsoCrea);
     }
     return Prepara(a, arg.posizionali.front(), true);
 }
@@ -128,8 +139,7 @@ int ComandoCrea(Ambiente& a, const QStringList& args) {
 int ComandoVariabile(Ambiente& a, const QStringList& args) {
     const Argomenti arg = LeggiArgomenti(args, {}, {});
     if (!arg.errore.isEmpty() || arg.posizionali.size() < 2 || arg.posizionali.size() > 3) {
-        a.err << QStringLiteral("uso: tarvenna-cli variabile ARCHIVIO NOME [VALORE]") << Qt::endl;
-        return Uso;
+        return ErroreUso(a, arg.errore, UsoVariabile);
     }
     if (const int esito = ApriArchivio(a, arg.posizionali.at(0)); esito != Successo) {
         return esito;

@@ -55,6 +55,28 @@ Argomenti LeggiArgomenti(const QStringList& args, const QStringList& conValore,
 // Gives Successo or the exit code after printing the reason.
 int ApriArchivio(Ambiente& a, const QString& percorso);
 
+// Prints the reason, when there is one, and the synopsis of `uso` (its first line); gives Uso.
+int ErroreUso(Ambiente& a, const QString& motivo, const char* uso);
+
+inline constexpr const char* UsoCrea =
+    "crea ARCHIVIO\n      crea l'archivio se manca, aggiorna la struttura di uno più vecchio";
+inline constexpr const char* UsoVariabile =
+    "variabile ARCHIVIO NOME [VALORE]\n      legge o scrive una variabile del programma";
+inline constexpr const char* UsoConfigurazione =
+    "configurazione ARCHIVIO [--CAMPO VALORE ...]\n"
+    "      stampa la configurazione dell'archivio (mai la password); le opzioni ne cambiano i "
+    "campi:\n"
+    "      --RagSociale --Indirizzo --Cap --Comune --Provincia --Piva --CodiceFiscale --Tel "
+    "--Fax\n"
+    "      --PercorsoBackup --prnDocs --prnDocsPDF (testi), --VisualizzaIntestazione "
+    "--VisualizzaLogo\n"
+    "      --SalvataggioAutomatico (0 o 1)";
+inline constexpr const char* UsoPassword =
+    "password ARCHIVIO [--rimuovi]\n"
+    "      imposta la password dell'archivio, letta dal terminale senza eco o dallo standard "
+    "input;\n"
+    "      --rimuovi la toglie";
+
 int ComandoCrea(Ambiente& a, const QStringList& args);
 int ComandoConfigurazione(Ambiente& a, const QStringList& args);
 int ComandoPassword(Ambiente& a, const QStringList& args);
@@ -138,8 +160,6 @@ inline constexpr const char* UsoStampa =
 // positional arguments, the filter. Gives Successo or the exit code of a usage error.
 int PreparaSelezione(Ambiente& a, const QStringList& args, int posizionali,
                      const QStringList& altreOpzioni, const char* uso, Argomenti& arg, Filtro& f);
-// Prints the reason and the synopsis of `uso`; gives Uso.
-int ErroreUso(Ambiente& a, const QString& motivo, const char* uso);
 
 inline constexpr const char* UsoEsporta =
     "esporta ARCHIVIO CARTELLA [filtri] [--ordina data|inserimento]\n"

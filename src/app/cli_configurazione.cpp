@@ -88,10 +88,6 @@ bool LeggiRiga(Ambiente& a, const QString& richiesta, QString& letta) {
     std::fill(riga.begin(), riga.end(), '\0');
     return ok;
 }
-
-constexpr const char* UsoConfigurazione =
-    "uso: tarvenna-cli configurazione ARCHIVIO [--CAMPO VALORE ...]";
-constexpr const char* UsoPassword = "uso: tarvenna-cli password ARCHIVIO [--rimuovi]";
 }  // namespace
 
 int ControllaPassword(Ambiente& a) {
@@ -136,11 +132,7 @@ int ComandoConfigurazione(Ambiente& a, const QStringList& args) {
     }
     const Argomenti arg = LeggiArgomenti(args, nomi, {});
     if (!arg.errore.isEmpty() || arg.posizionali.size() != 1) {
-        if (!arg.errore.isEmpty()) {
-            a.err << arg.errore << Qt::endl;
-        }
-        a.err << UsoConfigurazione << Qt::endl;
-        return Uso;
+        return ErroreUso(a, arg.errore, UsoConfigurazione);
     }
     RigaConfigurazione nuova;
     for (const CampoImpostabile& campo : campiImpostabili) {
@@ -219,8 +211,7 @@ int ComandoConfigurazione(Ambiente& a, const QStringList& args) {
 int ComandoPassword(Ambiente& a, const QStringList& args) {
     const Argomenti arg = LeggiArgomenti(args, {}, {QStringLiteral("rimuovi")});
     if (!arg.errore.isEmpty() || arg.posizionali.size() != 1) {
-        a.err << UsoPassword << Qt::endl;
-        return Uso;
+        return ErroreUso(a, arg.errore, UsoPassword);
     }
     if (const int esito = ApriArchivio(a, arg.posizionali.front()); esito != Successo) {
         return esito;

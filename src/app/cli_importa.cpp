@@ -8,11 +8,7 @@ namespace cli {
 int ComandoImporta(Ambiente& a, const QStringList& args) {
     const Argomenti arg = LeggiArgomenti(args, {}, {});
     if (!arg.errore.isEmpty() || arg.posizionali.size() != 2) {
-        if (!arg.errore.isEmpty()) {
-            a.err << arg.errore << '\n';
-        }
-        a.err << "uso: tarvenna-cli " << UsoImporta << Qt::endl;
-        return Uso;
+        return ErroreUso(a, arg.errore, UsoImporta);
     }
     const EsitoImportazione esito =
         ImportaArchivioJet(arg.posizionali.at(0), arg.posizionali.at(1));

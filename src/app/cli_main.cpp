@@ -14,24 +14,10 @@ struct Comando {
 };
 
 const Comando comandi[] = {
-    {"crea", cli::ComandoCrea,
-     "crea ARCHIVIO\n      crea l'archivio se manca, aggiorna la struttura di uno più vecchio"},
-    {"variabile", cli::ComandoVariabile,
-     "variabile ARCHIVIO NOME [VALORE]\n      legge o scrive una variabile del programma"},
-    {"configurazione", cli::ComandoConfigurazione,
-     "configurazione ARCHIVIO [--CAMPO VALORE ...]\n"
-     "      stampa la configurazione dell'archivio (mai la password); le opzioni ne cambiano i "
-     "campi:\n"
-     "      --RagSociale --Indirizzo --Cap --Comune --Provincia --Piva --CodiceFiscale --Tel "
-     "--Fax\n"
-     "      --PercorsoBackup --prnDocs --prnDocsPDF (testi), --VisualizzaIntestazione "
-     "--VisualizzaLogo\n"
-     "      --SalvataggioAutomatico (0 o 1)"},
-    {"password", cli::ComandoPassword,
-     "password ARCHIVIO [--rimuovi]\n"
-     "      imposta la password dell'archivio, letta dal terminale senza eco o dallo standard "
-     "input;\n"
-     "      --rimuovi la toglie"},
+    {"crea", cli::ComandoCrea, cli::UsoCrea},
+    {"variabile", cli::ComandoVariabile, cli::UsoVariabile},
+    {"configurazione", cli::ComandoConfigurazione, cli::UsoConfigurazione},
+    {"password", cli::ComandoPassword, cli::UsoPassword},
     {"elenca", cli::ComandoElenca, cli::UsoElenca},
     {"stampa", cli::ComandoStampa, cli::UsoStampa},
     {"esporta", cli::ComandoEsporta, cli::UsoEsporta},

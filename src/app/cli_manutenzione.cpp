@@ -15,12 +15,6 @@
 namespace cli {
 
 namespace {
-int Usa(Ambiente& a, const char* uso) {
-    const QString sinossi = QString::fromUtf8(uso).section(QLatin1Char('\n'), 0, 0);
-    a.err << "uso: tarvenna-cli " << sinossi << Qt::endl;
-    return Uso;
-}
-
 // The run's archive: the file named, its name and folder as the startup window publishes them.
 void Pubblica(Ambiente& a, const QString& percorso) {
     const QFileInfo info(percorso);
@@ -33,7 +27,7 @@ void Pubblica(Ambiente& a, const QString& percorso) {
 int ComandoNuovo(Ambiente& a, const QStringList& args) {
     const Argomenti arg = LeggiArgomenti(args, {}, {});
     if (!arg.errore.isEmpty() || arg.posizionali.size() != 2) {
-        return Usa(a, UsoNuovo);
+        return ErroreUso(a, arg.errore, UsoNuovo);
     }
     const QString cartella = arg.posizionali.at(0);
     const QString nome = arg.posizionali.at(1).trimmed();
@@ -67,7 +61,7 @@ int ComandoNuovo(Ambiente& a, const QStringList& args) {
 int ComandoCompatta(Ambiente& a, const QStringList& args) {
     const Argomenti arg = LeggiArgomenti(args, {}, {});
     if (!arg.errore.isEmpty() || arg.posizionali.size() != 1) {
-        return Usa(a, UsoCompatta);
+        return ErroreUso(a, arg.errore, UsoCompatta);
     }
     if (const int esito = ApriArchivio(a, arg.posizionali.front()); esito != Successo) {
         return esito;
@@ -87,7 +81,7 @@ int ComandoCompatta(Ambiente& a, const QStringList& args) {
 int ComandoBackup(Ambiente& a, const QStringList& args) {
     const Argomenti arg = LeggiArgomenti(args, {}, {});
     if (!arg.errore.isEmpty() || arg.posizionali.isEmpty() || arg.posizionali.size() > 2) {
-        return Usa(a, UsoBackup);
+        return ErroreUso(a, arg.errore, UsoBackup);
     }
     if (const int esito = ApriArchivio(a, arg.posizionali.front()); esito != Successo) {
         return esito;
@@ -116,7 +110,7 @@ int ComandoBackup(Ambiente& a, const QStringList& args) {
 int ComandoBackupElenco(Ambiente& a, const QStringList& args) {
     const Argomenti arg = LeggiArgomenti(args, {}, {});
     if (!arg.errore.isEmpty() || arg.posizionali.size() != 1) {
-        return Usa(a, UsoBackupElenco);
+        return ErroreUso(a, arg.errore, UsoBackupElenco);
     }
     const std::optional<QList<VoceBackup>> voci = ElencaBackup(arg.posizionali.front());
     if (!voci) {
@@ -133,7 +127,7 @@ int ComandoBackupElenco(Ambiente& a, const QStringList& args) {
 int ComandoRipristina(Ambiente& a, const QStringList& args) {
     const Argomenti arg = LeggiArgomenti(args, {QStringLiteral("conferma")}, {});
     if (!arg.errore.isEmpty() || arg.posizionali.size() != 2) {
-        return Usa(a, UsoRipristina);
+        return ErroreUso(a, arg.errore, UsoRipristina);
     }
     if (arg.opzioni.value(QStringLiteral("conferma")).toUpper() != QLatin1String("SI")) {
         a.err << "il ripristino sostituisce tutti i dati dell'archivio: confermarlo con "

@@ -376,18 +376,6 @@ ErroreDB StampaSelezione(Ambiente& a, const Filtro& f) {
 
 }  // namespace
 
-int ErroreUso(Ambiente& a, const QString& motivo, const char* uso) {
-    if (!motivo.isEmpty()) {
-        a.err << motivo << '\n';
-    }
-    // The synopsis alone; the whole text is one --help away.
-    const QString sinossi = QString::fromUtf8(uso).section(QLatin1Char('\n'), 0, 0);
-    const QString comando = sinossi.section(QLatin1Char(' '), 0, 0);
-    a.err << "uso: tarvenna-cli " << sinossi << " (tarvenna-cli " << comando
-          << " --help per i dettagli)" << Qt::endl;
-    return Uso;
-}
-
 int PreparaSelezione(Ambiente& a, const QStringList& args, int posizionali,
                      const QStringList& altreOpzioni, const char* uso, Argomenti& arg, Filtro& f) {
     arg = LeggiArgomenti(args, opzioniFiltro + altreOpzioni, flagFiltro);

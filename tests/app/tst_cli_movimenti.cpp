@@ -329,6 +329,16 @@ void TestCliMovimenti::usoErrato_data() {
                                  << QStringLiteral("chiave non valida");
     QTest::newRow("cambia-stato senza stato")
         << QStringList{QStringLiteral("cambia-stato"), a} << QStringLiteral("uso:");
+    // Every command says what was wrong with its arguments, not just its synopsis.
+    QTest::newRow("crea con opzione sconosciuta")
+        << QStringList{QStringLiteral("crea"), a, QStringLiteral("--forza")}
+        << QStringLiteral("opzione sconosciuta: --forza");
+    QTest::newRow("backup con opzione sconosciuta")
+        << QStringList{QStringLiteral("backup"), a, QStringLiteral("--cartella")}
+        << QStringLiteral("opzione sconosciuta: --cartella");
+    QTest::newRow("ripristina senza il valore di conferma")
+        << QStringList{QStringLiteral("ripristina"), a, a, QStringLiteral("--conferma")}
+        << QStringLiteral("manca il valore di --conferma");
 }
 
 void TestCliMovimenti::usoErrato() {

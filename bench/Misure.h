@@ -1,0 +1,41 @@
+#pragma once
+
+// How the benchmarks time their work: milliseconds from a timer, and the median of runs.
+
+#include <QElapsedTimer>
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace misure {
+
+inline double Millisecondi(const QElapsedTimer& t) {
+    return static_cast<double>(t.nsecsElapsed()) / 1e6;
+}
+
+inline double Mediana(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.at(v.size() / 2);
+}
+
+// The median of `volte` runs of `lavoro`, in milliseconds; `prima` runs untimed before each one.
+template <class Prima, class Lavoro>
+double Mediana(int volte, Prima prima, Lavoro lavoro) {
+    std::vector<double> tempi;
+    for (int i = 0; i < volte; ++i) {
+        prima();
+        QElapsedTimer t;
+        t.start();
+        lavoro();
+        tempi.push_back(Millisecondi(t));
+    }
+    return Mediana(std::move(tempi));
+}
+
+template <class Lavoro>
+double Mediana(int volte, Lavoro lavoro) {
+    return Mediana(
+        volte, [] {}, lavoro);
+}
+
+}  // namespace misure
