@@ -6,6 +6,7 @@
 #include <QTextStream>
 #include <optional>
 
+#include "core/Salvataggio.h"
 #include "update/Manifesto.h"
 
 namespace {
@@ -55,13 +56,7 @@ bool ScriviFile(const QString& file, const QByteArray& contenuto, bool privato) 
         f.cancelWriting();
         return false;
     }
-    if (f.write(contenuto) != contenuto.size()) {
-        f.cancelWriting();
-        return false;
-    }
-    // Qt 6.4 commits a buffered file whose last bytes could not be written (a full disk) and
-    // reports success: the flush is what tells.
-    return f.flush() && f.commit();
+    return ScriviTutto(f, contenuto) && ConcludiSalvataggio(f);
 }
 
 int Chiavi(const QStringList& argomenti, QTextStream& out, QTextStream& err) {

@@ -5,6 +5,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryFile>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -246,10 +247,6 @@ QString Copia(const QString& percorso, std::span<const DefinizioneTabella* const
     }
 }
 
-QString Importo(double d) {
-    return FormattaImporto(d);
-}
-
 }  // namespace
 
 QString VerificaImportazione(const QList<TabellaJet>& tabelle, const QString& archivio,
@@ -297,8 +294,8 @@ QString VerificaImportazione(const QList<TabellaJet>& tabelle, const QString& ar
                     differenze << QStringLiteral(
                                       "TabellaMovimenti: somma di %1 %2 nel file da "
                                       "importare, %3 nel nuovo archivio")
-                                      .arg(Nome(campo), Importo(jet.Valore()),
-                                           Importo(nuovo.Valore()));
+                                      .arg(Nome(campo), FormattaImporto(jet.Valore()),
+                                           FormattaImporto(nuovo.Valore()));
                 }
             }
         }
@@ -313,24 +310,18 @@ EsitoImportazione ScriviArchivioDaJet(const QList<TabellaJet>& tabelle, const QS
     EsitoImportazione esito;
     const QList<Corrispondenza> corrispondenze = Corrispondenze(tabelle, schema);
     for (const TabellaJet& t : tabelle) {
-        bool trovata = false;
-        for (const Corrispondenza& c : corrispondenze) {
-            if (c.jet == &t) {
-                trovata = true;
-                for (const ColonnaJet& col : t.colonne) {
-                    bool presente = false;
-                    for (const DefinizioneCampo& campo : c.tabella->campi) {
-                        presente = presente ||
-                                   col.nome.compare(Nome(campo.nome), Qt::CaseInsensitive) == 0;
-                    }
-                    if (!presente) {
-                        esito.campiIgnorati << Nome(c.tabella->nome) + QLatin1Char('.') + col.nome;
-                    }
-                }
-            }
-        }
-        if (!trovata) {
+        const auto c = std::find_if(corrispondenze.cbegin(), corrispondenze.cend(),
+                                    [&t](const Corrispondenza& k) { return k.jet == &t; });
+        if (c == corrispondenze.cend()) {
             esito.tabelleIgnorate << t.nome;
+            continue;
+        }
+        // The columns no field of the archive takes.
+        for (qsizetype j = 0; j < t.colonne.size(); ++j) {
+            if (!c->colonne.contains(static_cast<int>(j))) {
+                esito.campiIgnorati
+                    << Nome(c->tabella->nome) + QLatin1Char('.') + t.colonne.at(j).nome;
+            }
         }
     }
     if (corrispondenze.isEmpty()) {

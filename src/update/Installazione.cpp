@@ -12,6 +12,8 @@
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
 #include <unistd.h>
+
+#include <cerrno>
 #endif
 
 namespace {
@@ -32,12 +34,15 @@ constexpr QFileDevice::Permissions PermessiProgramma =
     PermessiDati | QFileDevice::ExeOwner | QFileDevice::ExeUser | QFileDevice::ExeGroup |
     QFileDevice::ExeOther;
 
-// Makes what was written reach the disk before the renames that rely on it.
-void Sincronizza(int descrittore) {
+// Makes what was written reach the disk before the renames that rely on it. Space a file system
+// grants late (network shares) is refused here, and then the file is not whole; a file system
+// that cannot sync at all is no failure.
+bool Sincronizza(int descrittore) {
 #ifdef Q_OS_UNIX
-    ::fsync(descrittore);
+    return ::fsync(descrittore) == 0 || errno == EINVAL || errno == EROFS || errno == ENOTSUP;
 #else
     Q_UNUSED(descrittore);
+    return true;
 #endif
 }
 
@@ -67,10 +72,9 @@ bool ScriviAccanto(const QString& sorgente, const QString& nuovo, bool eseguibil
             return false;
         }
     }
-    if (da.error() != QFileDevice::NoError || !a.flush()) {
+    if (da.error() != QFileDevice::NoError || !a.flush() || !Sincronizza(a.handle())) {
         return false;
     }
-    Sincronizza(a.handle());
     a.close();
     return a.error() == QFileDevice::NoError;
 }

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "support/FileSystemPieno.h"
 #include "update/Manifesto.h"
 
 class TestManifesto : public QObject {
@@ -377,12 +378,9 @@ void TestManifesto::strumentoFirmaDiscoPieno() {
     for (int i = 0; i < 200; ++i) {
         Scrivi(rilascio + QStringLiteral("/file-con-un-nome-lungo-%1.dat").arg(i), "x");
     }
-    const QString pieno = d.filePath(QStringLiteral("pieno"));
-    QDir().mkpath(pieno);
-    QVERIFY(QProcess::execute(QStringLiteral("mount"),
-                              {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                               QStringLiteral("size=8k"), QStringLiteral("tmpfs"), pieno}) == 0);
-    const QString manifesto = pieno + QStringLiteral("/manifesto.txt");
+    FileSystemPieno pieno(8);
+    QVERIFY(pieno.Montato());
+    const QString manifesto = pieno.Percorso(QStringLiteral("manifesto.txt"));
     Scrivi(manifesto, "manifesto di prima");
     QByteArray uscita;
     const int esito =
@@ -390,8 +388,7 @@ void TestManifesto::strumentoFirmaDiscoPieno() {
                 QStringLiteral("--versione"), QStringLiteral("2.0.2"), rilascio, manifesto},
                &uscita);
     const QByteArray dopo = Leggi(manifesto);
-    const QStringList rimasti = QDir(pieno).entryList(QDir::Files | QDir::Hidden);
-    QProcess::execute(QStringLiteral("umount"), {pieno});
+    const QStringList rimasti = QDir(pieno.Cartella()).entryList(QDir::Files | QDir::Hidden);
     QCOMPARE(esito, 1);
     QVERIFY2(uscita.contains("impossibile scrivere il manifesto"), uscita.constData());
     QCOMPARE(dopo, QByteArray("manifesto di prima"));
