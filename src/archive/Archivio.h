@@ -75,6 +75,11 @@ ErroreDB Opera(Contesto& c, const QString& percorso, Modo modo,
 // The same on the archive in use, `PercorsoArchivio`.
 ErroreDB Opera(Contesto& c, Modo modo, const std::function<void(Archivio&)>& lavoro);
 
+// The retry of the operation pattern around a try of the caller's own, for the work that cannot
+// run inside Opera's transaction (VACUUM, a backup): `tentativo` is run again while
+// GestioneErroreDB answers true, with the count of failures set back to 0 first.
+ErroreDB RiprovaOperazione(Contesto& c, const std::function<ErroreDB()>& tentativo);
+
 // Decides, for one failed step, between waiting and trying again (true) and giving up on the
 // step (false), counting failures in ContatoreErrori: at most 99 busy failures of one operation
 // are retried. Opera sets the count back to 0 at its start.
