@@ -227,10 +227,9 @@ QStringList Archivio::Campi(const QString& tabella) {
     return campi;
 }
 
-ErroreDB Tenta(const QString& percorso, Modo modo, const std::function<void(Archivio&)>& lavoro,
-               Archivio::Apertura apertura) {
+ErroreDB Tenta(const QString& percorso, Modo modo, const std::function<void(Archivio&)>& lavoro) {
     try {
-        Archivio a(percorso, apertura);
+        Archivio a(percorso);
         a.Inizia(modo == Modo::Scrittura);
         lavoro(a);
         a.Conferma();

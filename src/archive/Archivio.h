@@ -63,8 +63,7 @@ enum class Modo { Lettura, Scrittura };
 
 // One try of an operation: open, run `lavoro` in one transaction, commit, close; the failure, if
 // any, with nothing of the transaction written.
-ErroreDB Tenta(const QString& percorso, Modo modo, const std::function<void(Archivio&)>& lavoro,
-               Archivio::Apertura apertura = Archivio::Apertura::Esistente);
+ErroreDB Tenta(const QString& percorso, Modo modo, const std::function<void(Archivio&)>& lavoro);
 
 // The operation pattern: open the archive at `percorso`, run `lavoro` in one transaction,
 // commit, close. A failure is handed to GestioneErroreDB: while it answers true the whole
