@@ -227,10 +227,9 @@ QStringList Archivio::Campi(const QString& tabella) {
     return campi;
 }
 
-ErroreDB Tenta(const QString& percorso, Modo modo, const std::function<void(Archivio&)>& lavoro,
-               Archivio::Apertura apertura) {
+ErroreDB Tenta(const QString& percorso, Modo modo, const std::function<void(Archivio&)>& lavoro) {
     try {
-        Archivio a(percorso, apertura);
+        Archivio a(percorso);
         a.Inizia(modo == Modo::Scrittura);
         lavoro(a);
         a.Conferma();
@@ -240,19 +239,20 @@ ErroreDB Tenta(const QString& percorso, Modo modo, const std::function<void(Arch
     }
 }
 
-ErroreDB Opera(Contesto& c, const QString& percorso, Modo modo,
-               const std::function<void(Archivio&)>& lavoro) {
+ErroreDB RiprovaOperazione(Contesto& c, const std::function<ErroreDB()>& tentativo) {
     // Each operation has its full retries, however many earlier ones met a busy archive.
     c.ContatoreErrori = 0;
     for (;;) {
-        const ErroreDB errore = Tenta(percorso, modo, lavoro);
-        if (errore.ok()) {
-            return {};
-        }
-        if (!GestioneErroreDB(c, errore.codice, errore.descrizione)) {
+        const ErroreDB errore = tentativo();
+        if (errore.ok() || !GestioneErroreDB(c, errore.codice, errore.descrizione)) {
             return errore;
         }
     }
+}
+
+ErroreDB Opera(Contesto& c, const QString& percorso, Modo modo,
+               const std::function<void(Archivio&)>& lavoro) {
+    return RiprovaOperazione(c, [&] { return Tenta(percorso, modo, lavoro); });
 }
 
 ErroreDB Opera(Contesto& c, Modo modo, const std::function<void(Archivio&)>& lavoro) {

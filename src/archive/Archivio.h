@@ -63,8 +63,7 @@ enum class Modo { Lettura, Scrittura };
 
 // One try of an operation: open, run `lavoro` in one transaction, commit, close; the failure, if
 // any, with nothing of the transaction written.
-ErroreDB Tenta(const QString& percorso, Modo modo, const std::function<void(Archivio&)>& lavoro,
-               Archivio::Apertura apertura = Archivio::Apertura::Esistente);
+ErroreDB Tenta(const QString& percorso, Modo modo, const std::function<void(Archivio&)>& lavoro);
 
 // The operation pattern: open the archive at `percorso`, run `lavoro` in one transaction,
 // commit, close. A failure is handed to GestioneErroreDB: while it answers true the whole
@@ -74,6 +73,11 @@ ErroreDB Opera(Contesto& c, const QString& percorso, Modo modo,
                const std::function<void(Archivio&)>& lavoro);
 // The same on the archive in use, `PercorsoArchivio`.
 ErroreDB Opera(Contesto& c, Modo modo, const std::function<void(Archivio&)>& lavoro);
+
+// The retry of the operation pattern around a try of the caller's own, for the work that cannot
+// run inside Opera's transaction (VACUUM, a backup): `tentativo` is run again while
+// GestioneErroreDB answers true, with the count of failures set back to 0 first.
+ErroreDB RiprovaOperazione(Contesto& c, const std::function<ErroreDB()>& tentativo);
 
 // Decides, for one failed step, between waiting and trying again (true) and giving up on the
 // step (false), counting failures in ContatoreErrori: at most 99 busy failures of one operation

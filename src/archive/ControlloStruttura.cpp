@@ -49,25 +49,23 @@ void Passo(Archivio& a, const QString& sql) {
 }  // namespace
 
 void ControllaTabella(Archivio& a, const DefinizioneTabella& t) {
-    {
-        const QString nome = QLatin1String(t.nome);
-        if (!a.EsisteTabella(nome)) {
-            Passo(a, Schema::CreaTabellaSql(t));
+    const QString nome = Schema::Nome(t);
+    if (!a.EsisteTabella(nome)) {
+        Passo(a, Schema::CreaTabellaSql(t));
+    }
+    QStringList presenti = a.Campi(nome);
+    auto presente = [&](const char* campo) {
+        return presenti.contains(QLatin1String(campo), Qt::CaseInsensitive);
+    };
+    for (const DefinizioneCampo& campo : t.campi.subspan(1)) {
+        if (!presente(campo.nome)) {
+            Passo(a, Schema::AggiungiCampoSql(t, campo));
         }
-        QStringList presenti = a.Campi(nome);
-        auto presente = [&](const char* campo) {
-            return presenti.contains(QLatin1String(campo), Qt::CaseInsensitive);
-        };
-        for (const DefinizioneCampo& campo : t.campi.subspan(1)) {
-            if (!presente(campo.nome)) {
-                Passo(a, Schema::AggiungiCampoSql(t, campo));
-            }
-        }
-        presenti = a.Campi(nome);
-        for (const DefinizioneIndice& indice : t.indici) {
-            if (presente(indice.campo)) {
-                Passo(a, Schema::CreaIndiceSql(t, indice));
-            }
+    }
+    presenti = a.Campi(nome);
+    for (const DefinizioneIndice& indice : t.indici) {
+        if (presente(indice.campo)) {
+            Passo(a, Schema::CreaIndiceSql(t, indice));
         }
     }
 }
@@ -202,10 +200,6 @@ ErroreDB SondaStruttura(const QString& percorso) {
 void ValorizzaNulli(Archivio& a) {
     a.Esegui(QStringLiteral("UPDATE %1 SET Chiuso = 0 WHERE Indice > 0 AND Chiuso IS NULL")
                  .arg(Schema::Nome(Schema::TabellaMovimenti)));
-}
-
-ErroreDB ValorizzaCampiNulli(Contesto& c) {
-    return Opera(c, Modo::Scrittura, ValorizzaNulli);
 }
 
 ErroreDB ImportaAnagrafiche(Contesto& c) {

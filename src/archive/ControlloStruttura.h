@@ -43,9 +43,9 @@ void ControllaTabella(Archivio& a, const DefinizioneTabella& tabella);
 
 // The two repairs that close the check, also usable on their own.
 // Movements without a closed flag get 0, inside the caller's write transaction (throws
-// EccezioneDB); ValorizzaCampiNulli does the same in a transaction of its own.
+// EccezioneDB).
 void ValorizzaNulli(Archivio& a);
-ErroreDB ValorizzaCampiNulli(Contesto& c);
+// A card for every name the movements use and no card bears, in a transaction of its own.
 ErroreDB ImportaAnagrafiche(Contesto& c);
 
 inline const QString ComandoEseguito = QStringLiteral("COMANDO ESEGUITO");

@@ -26,16 +26,6 @@
 
 namespace {
 
-// Runs `tentativo` again while GestioneErroreDB asks for it.
-ErroreDB Riprova(Contesto& c, const std::function<ErroreDB()>& tentativo) {
-    for (;;) {
-        ErroreDB e = tentativo();
-        if (e.ok() || !GestioneErroreDB(c, e.codice, e.descrizione)) {
-            return e;
-        }
-    }
-}
-
 ErroreDB ErroreFile(int codice, const QString& descrizione) {
     return ErroreDB{codice, descrizione};
 }
@@ -144,7 +134,7 @@ void TogliParzialiAbbandonati(const QFileInfo& arrivo) {
 }  // namespace
 
 ErroreDB CompattaArchivio(Contesto& c, const QString& percorso) {
-    return Riprova(c, [&]() -> ErroreDB {
+    return RiprovaOperazione(c, [&]() -> ErroreDB {
         try {
             Archivio a(percorso);
             // VACUUM runs in a transaction of its own, journaled like any other: a failure or a
@@ -171,7 +161,7 @@ ErroreDB IstantaneaArchivio(Contesto& c, const QString& sorgente, const QString&
     auto togli = [&] { QFile::remove(temporaneo); };
     TogliParzialiAbbandonati(arrivo);
 
-    const ErroreDB e = Riprova(c, [&]() -> ErroreDB {
+    const ErroreDB e = RiprovaOperazione(c, [&]() -> ErroreDB {
         // VACUUM INTO wants a file that is missing or empty; a failed attempt may have written
         // part of one.
         togli();
@@ -268,7 +258,7 @@ ErroreDB VerificaCopiaArchivio(const QString& percorso, const QString& versione)
 }
 
 ErroreDB ScriviCopiaNellArchivio(Contesto& c, const QString& copia, const QString& percorso) {
-    return Riprova(c, [&]() -> ErroreDB {
+    return RiprovaOperazione(c, [&]() -> ErroreDB {
         try {
             // The archive as every operation opens it: never created, a file that is not an
             // archive refused, the rollback journal.

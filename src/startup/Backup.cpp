@@ -282,13 +282,8 @@ bool RipristinaBackup(Contesto& c, const QString& cartella, const QString& selez
                     Icona::Errore);
         return false;
     }
-    if (passi.Clessidra) {
-        passi.Clessidra(true);
-    }
-    const EsitoRipristino esito = RipristinaArchivio(c, file);
-    if (passi.Clessidra) {
-        passi.Clessidra(false);
-    }
+    const EsitoRipristino esito =
+        SottoClessidra(passi.Clessidra, [&] { return RipristinaArchivio(c, file); });
     if (!esito.ok()) {
         d.Messaggio(MessaggioRipristinoNonEseguito(esito), Icona::Errore);
         if (passi.ApriPrincipale) {

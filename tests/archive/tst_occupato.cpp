@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "archive/Archivio.h"
+#include "archive/Manutenzione.h"
 #include "archive/Variabili.h"
 #include "support/ArchivioTemporaneo.h"
 
@@ -93,23 +94,32 @@ std::unique_ptr<QProcess> TestOccupato::TieniBlocco(const QString& percorso, int
 
 void TestOccupato::bloccoBreveAtteso_data() {
     QTest::addColumn<int>("primaDiOra");  // failures counted by earlier operations of the run
-    QTest::newRow("primo dell'esecuzione") << 0;
+    // The compaction cannot run in Opera's transaction and retries on its own.
+    QTest::addColumn<bool>("compattazione");
+    QTest::newRow("primo dell'esecuzione") << 0 << false;
     // A busy office meets a hundred busy waits within minutes: later operations still wait.
-    QTest::newRow("dopo tante attese") << 5000;
+    QTest::newRow("dopo tante attese") << 5000 << false;
+    QTest::newRow("compattazione, primo dell'esecuzione") << 0 << true;
+    QTest::newRow("compattazione dopo tante attese") << 5000 << true;
 }
 
 void TestOccupato::bloccoBreveAtteso() {
     QFETCH(int, primaDiOra);
+    QFETCH(bool, compattazione);
     ArchivioTemporaneo t;
     t.c.ContatoreErrori = primaDiOra;
     auto altro = TieniBlocco(t.Percorso(), 1000);
     QElapsedTimer tempo;
     tempo.start();
-    const ErroreDB e = ScriviVariabile(t.c, QStringLiteral("Prova"), QStringLiteral("dopo"));
+    const ErroreDB e = compattazione
+                           ? CompattaArchivio(t.c, t.Percorso())
+                           : ScriviVariabile(t.c, QStringLiteral("Prova"), QStringLiteral("dopo"));
     QVERIFY2(e.ok(), qPrintable(e.descrizione));
     QVERIFY(t.attese > 0);
     QVERIFY(t.c.ContatoreErrori > 0 && t.c.ContatoreErrori < 100);
-    QCOMPARE(LeggiVariabile(t.c, QStringLiteral("Prova")), QStringLiteral("dopo"));
+    if (!compattazione) {
+        QCOMPARE(LeggiVariabile(t.c, QStringLiteral("Prova")), QStringLiteral("dopo"));
+    }
     altro->waitForFinished();
 }
 

@@ -413,9 +413,8 @@ void AvvioSelezione::CreaNuovoArchivio_Click() {
     }
     ImpostaNome(file);
     AggiornaDBPath_e_Variabili(c_, Percorso(), Nome());
-    Clessidra(true);
-    const ErroreDB errore = CreaArchivioNuovo(c_, ControlloStruttura);
-    Clessidra(false);
+    const ErroreDB errore =
+        SottoClessidra(Clessidra, [this] { return CreaArchivioNuovo(c_, ControlloStruttura); });
     AggiornaElenco();
     if (errore.ok()) {
         c_.dialoghi->Messaggio(QStringLiteral("Operazione Effettuata"), Icona::Informazione);
@@ -541,9 +540,8 @@ void AvvioSelezione::ImportaArchivioPrecedente() {
     if (file.isEmpty()) {
         return;
     }
-    Clessidra(true);
-    const EsitoImportazione esito = ImportaArchivioJet(vecchio, QDir(Percorso()).filePath(file));
-    Clessidra(false);
+    const EsitoImportazione esito = SottoClessidra(
+        Clessidra, [&] { return ImportaArchivioJet(vecchio, QDir(Percorso()).filePath(file)); });
     QStringList righe;
     if (!esito.campiIgnorati.isEmpty()) {
         righe << QStringLiteral("Campi non importati (il nuovo archivio non li prevede): ") +
