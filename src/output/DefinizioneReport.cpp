@@ -137,7 +137,7 @@ void Leggi(const pugi::xml_node& radice, DefinizioneReport& d) {
         Rifiuta(radice,
                 QStringLiteral("tabella sconosciuta: \"%1\"").arg(Attributo(radice, "tabella")));
     }
-    d.tabella = QLatin1String(tabella->nome);
+    d.tabella = tabella;
 
     for (const pugi::xml_node& nodo : radice.children()) {
         if (nodo.type() != pugi::node_element) {
