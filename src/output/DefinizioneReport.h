@@ -82,6 +82,7 @@ struct DefinizioneReport {
 };
 
 // Reads and checks the file. On a fault gives false and, in `errore`, a sentence for the user
-// naming the file, the line and what is wrong ("stampa.rpt, riga 14: larghezza non valida").
+// naming the file, the line and what is wrong ("... riga 14: valore non valido per l'attributo
+// "larghezza": ...").
 bool LeggiDefinizioneReport(const QString& percorso, DefinizioneReport& definizione,
                             QString& errore);
