@@ -58,10 +58,11 @@ double Numero(const pugi::xml_node& nodo, const char* nome, double predefinito, 
                               .replace(QLatin1Char(','), QLatin1Char('.'))
                               .toDouble(&ok);
     if (!ok || valore < minimo || valore > massimo) {
-        Rifiuta(nodo, QStringLiteral("%1 non valido: \"%2\" (da %3 a %4)")
-                          .arg(QLatin1String(nome), QString::fromUtf8(a.value()))
-                          .arg(QLocale(QLocale::Italian).toString(minimo))
-                          .arg(QLocale(QLocale::Italian).toString(massimo)));
+        Rifiuta(nodo,
+                QStringLiteral("valore non valido per l'attributo \"%1\": \"%2\" (da %3 a %4)")
+                    .arg(QLatin1String(nome), QString::fromUtf8(a.value()))
+                    .arg(QLocale(QLocale::Italian).toString(minimo))
+                    .arg(QLocale(QLocale::Italian).toString(massimo)));
     }
     return valore;
 }
@@ -97,7 +98,7 @@ T Scelta(const pugi::xml_node& nodo, const char* attributo,
         }
         nomi << QLatin1String(nome);
     }
-    Rifiuta(nodo, QStringLiteral("%1 non valido: \"%2\" (ammessi: %3)")
+    Rifiuta(nodo, QStringLiteral("valore non valido per l'attributo \"%1\": \"%2\" (ammessi: %3)")
                       .arg(QLatin1String(attributo), QString::fromUtf8(a.value()),
                            nomi.join(QStringLiteral(", "))));
 }
@@ -137,7 +138,7 @@ void Leggi(const pugi::xml_node& radice, DefinizioneReport& d) {
         Rifiuta(radice,
                 QStringLiteral("tabella sconosciuta: \"%1\"").arg(Attributo(radice, "tabella")));
     }
-    d.tabella = QLatin1String(tabella->nome);
+    d.tabella = tabella;
 
     for (const pugi::xml_node& nodo : radice.children()) {
         if (nodo.type() != pugi::node_element) {

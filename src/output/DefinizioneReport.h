@@ -6,6 +6,8 @@
 #include <QString>
 #include <Qt>
 
+struct DefinizioneTabella;
+
 // A report definition file ("stampa.rpt"): the layout of a printout, in an XML format of the
 // program's own that a user may edit. Lengths are millimetres, type sizes points. Every element
 // and attribute:
@@ -60,7 +62,7 @@ struct TotaleReport {
 };
 
 struct DefinizioneReport {
-    QString tabella;
+    const DefinizioneTabella* tabella = nullptr;  // set once the file has been read
     QPageSize formato = QPageSize(QPageSize::A4);
     QPageLayout::Orientation orientamento = QPageLayout::Portrait;
     QMarginsF margini{12, 10, 12, 10};  // mm: left, top, right, bottom
@@ -80,6 +82,7 @@ struct DefinizioneReport {
 };
 
 // Reads and checks the file. On a fault gives false and, in `errore`, a sentence for the user
-// naming the file, the line and what is wrong ("stampa.rpt, riga 14: larghezza non valida").
+// naming the file, the line and what is wrong ("... riga 14: valore non valido per l'attributo
+// "larghezza": ...").
 bool LeggiDefinizioneReport(const QString& percorso, DefinizioneReport& definizione,
                             QString& errore);

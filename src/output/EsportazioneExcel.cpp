@@ -338,7 +338,11 @@ class RigheFoglio {
           modello_(std::move(modello)),
           avanzamento_(avanzamento) {
         std::copy(std::begin(stili), std::end(stili), std::begin(stiliColonna_));
+        zip_error_init(&errore);
     }
+    ~RigheFoglio() { zip_error_fini(&errore); }
+    RigheFoglio(const RigheFoglio&) = delete;
+    RigheFoglio& operator=(const RigheFoglio&) = delete;
 
     void Riparti() {
         fase_ = Fase::Inizio;
@@ -737,7 +741,6 @@ EsitoEsportazione EsportaMovimenti(const QString& modello, const QString& cartel
     RigheFoglio generatore(righe, intero.substr(0, segno),
                            intero.substr(segno + std::strlen("<?tarvenna-righe?>")),
                            std::move(righeModello), stili, avanzamento);
-    zip_error_init(&generatore.errore);
 
     // libzip writes the new workbook to a temporary file beside the day's file and renames it
     // over that one only when it is complete; on a failure it removes the temporary file and
@@ -750,7 +753,6 @@ EsitoEsportazione EsportaMovimenti(const QString& modello, const QString& cartel
         zip_error_init_with_code(&e, codice);
         const QString motivo = Motivo(&e);
         zip_error_fini(&e);
-        zip_error_fini(&generatore.errore);
         return fallita(QStringLiteral("impossibile scrivere %1 (%2).")
                            .arg(QDir::toNativeSeparators(esito.percorso), motivo));
     }
@@ -774,12 +776,10 @@ EsitoEsportazione EsportaMovimenti(const QString& modello, const QString& cartel
     }
     if (!aggiunte || zip_close(uscita.z) != 0) {
         const QString motivo = Motivo(zip_get_error(uscita.z));
-        zip_error_fini(&generatore.errore);
         return fallita(QStringLiteral("impossibile scrivere %1 (%2).")
                            .arg(QDir::toNativeSeparators(esito.percorso), motivo));
     }
     uscita.z = nullptr;
-    zip_error_fini(&generatore.errore);
     if (avanzamento) {
         avanzamento(righe.size());
     }

@@ -17,16 +17,17 @@ namespace {
 
 enum class Genere { Numero, Testo, Data, Logico };
 
+// With its article, as the messages name it: "una data", "un numero".
 QString NomeGenere(Genere g) {
     switch (g) {
         case Genere::Numero:
-            return QStringLiteral("numero");
+            return QStringLiteral("un numero");
         case Genere::Testo:
-            return QStringLiteral("testo");
+            return QStringLiteral("un testo");
         case Genere::Data:
-            return QStringLiteral("data");
+            return QStringLiteral("una data");
         case Genere::Logico:
-            return QStringLiteral("condizione");
+            return QStringLiteral("una condizione");
     }
     return {};
 }
@@ -246,7 +247,7 @@ class Lettore {
 
     void Condizione(const Nodo& n, int posizione, const char* parola) {
         if (n->genere != Genere::Logico) {
-            Fallisci(posizione, QStringLiteral("\"%1\" vuole una condizione, non un %2")
+            Fallisci(posizione, QStringLiteral("\"%1\" vuole una condizione, non %2")
                                     .arg(QLatin1String(parola), NomeGenere(n->genere)));
         }
     }
@@ -296,7 +297,7 @@ class Lettore {
         Nodo destro = Valore();
         if (sinistro->genere != destro->genere) {
             Fallisci(op.posizione,
-                     QStringLiteral("confronto fra un %1 e un %2")
+                     QStringLiteral("confronto fra %1 e %2")
                          .arg(NomeGenere(sinistro->genere), NomeGenere(destro->genere)));
         }
         if (sinistro->genere == Genere::Logico) {
@@ -378,8 +379,9 @@ class Lettore {
             return Foglia(NodoFormula::Tipo::Data, Genere::Data, data.toString(Qt::ISODate));
         }
         if (argomento->genere != Genere::Data) {
-            Fallisci(inizio, QStringLiteral("year vuole una data, non un %1")
-                                 .arg(NomeGenere(argomento->genere)));
+            Fallisci(
+                inizio,
+                QStringLiteral("year vuole una data, non %1").arg(NomeGenere(argomento->genere)));
         }
         return Ramo(NodoFormula::Tipo::Anno, Genere::Numero, std::move(argomento));
     }
@@ -457,7 +459,7 @@ ErroreFormula Formula::Analizza(const QString& testo, const DefinizioneTabella& 
         Lettore lettore(Tokenizza(testo), tabella);
         Nodo radice = lettore.Formula();
         if (radice->genere != Genere::Logico) {
-            Fallisci(0, QStringLiteral("la formula deve essere una condizione, non un %1")
+            Fallisci(0, QStringLiteral("la formula deve essere una condizione, non %1")
                             .arg(NomeGenere(radice->genere)));
         }
         radice_ = std::move(radice);

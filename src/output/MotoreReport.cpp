@@ -21,15 +21,6 @@
 
 namespace {
 
-const DefinizioneTabella* TabellaDiNome(const QString& nome) {
-    for (const DefinizioneTabella* t : Schema::Tabelle()) {
-        if (nome.compare(QLatin1String(t->nome), Qt::CaseInsensitive) == 0) {
-            return t;
-        }
-    }
-    return nullptr;
-}
-
 // A stored 'YYYY-MM-DD' as dd/mm/yyyy; anything else as it stands.
 QString TestoDataArchivio(QByteArrayView iso) {
     if (iso.size() != 10 || iso[4] != '-' || iso[7] != '-') {
@@ -100,7 +91,7 @@ EsitoReport Report::Prepara(Contesto& c, const RichiestaReport& richiesta) {
     if (!LeggiDefinizioneReport(richiesta.fileReport, definizione, errore)) {
         return EsitoReport::Fallito(errore);
     }
-    const DefinizioneTabella* tabella = TabellaDiNome(definizione.tabella);
+    const DefinizioneTabella* tabella = definizione.tabella;
 
     QMap<QString, QString> parametri;
     for (const QString& p : richiesta.parametri) {

@@ -7,23 +7,17 @@
 #include "core/Contesto.h"
 #include "core/DateImporti.h"
 
-namespace {
-QString Letterale(const QString& valore) {
-    return RaddoppiaApici(valore);
-}
-}  // namespace
-
 QString FormulaSelezione(const Filtro& f) {
     QString formula = QStringLiteral(" {TabellaMovimenti.indice} > 0 ");
     const bool da = DataValida(f.DaData);
     const bool a = DataValida(f.AData);
     if (da) {
         formula += QStringLiteral(" and {TabellaMovimenti.datascadenza} >= datevalue( '") +
-                   Letterale(f.DaData) + QStringLiteral("') ");
+                   RaddoppiaApici(f.DaData) + QStringLiteral("') ");
     }
     if (a) {
         formula += QStringLiteral(" and {TabellaMovimenti.datascadenza} <= datevalue( '") +
-                   Letterale(f.AData) + QStringLiteral("') ");
+                   RaddoppiaApici(f.AData) + QStringLiteral("') ");
     }
     if (!f.AnnoRif.isEmpty()) {
         // Never free text in the formula: the box holds a four-digit year once left, and anything
@@ -38,15 +32,15 @@ QString FormulaSelezione(const Filtro& f) {
         }
     }
     if (!f.CliFor.isEmpty()) {
-        formula += QStringLiteral(" and {TabellaMovimenti.clifor} = '") + Letterale(f.CliFor) +
+        formula += QStringLiteral(" and {TabellaMovimenti.clifor} = '") + RaddoppiaApici(f.CliFor) +
                    QStringLiteral("' ");
     }
     if (!f.ModalitaPagamento.isEmpty()) {
         formula += QStringLiteral(" and {TabellaMovimenti.ModalitaPagamento} = '") +
-                   Letterale(f.ModalitaPagamento) + QStringLiteral("' ");
+                   RaddoppiaApici(f.ModalitaPagamento) + QStringLiteral("' ");
     }
     if (!f.Stato.isEmpty()) {
-        formula += QStringLiteral(" and {TabellaMovimenti.Stato} = '") + Letterale(f.Stato) +
+        formula += QStringLiteral(" and {TabellaMovimenti.Stato} = '") + RaddoppiaApici(f.Stato) +
                    QStringLiteral("' ");
     }
     if (f.SoloIncassi && !f.SoloPagamenti) {

@@ -250,7 +250,7 @@ class TestFormula : public QObject {
             << "{TabellaMovimenti.datascadenza} >= datevalue('31/02/2024')" << 45
             << "data non valida";
         QTest::newRow("data contro testo") << "{TabellaMovimenti.datascadenza} >= '01/01/2024'"
-                                           << 32 << "confronto fra un data e un testo";
+                                           << 32 << "confronto fra una data e un testo";
         QTest::newRow("numero contro testo")
             << "{TabellaMovimenti.chiuso} = '1'" << 26 << "confronto fra un numero e un testo";
         QTest::newRow("and senza condizione")

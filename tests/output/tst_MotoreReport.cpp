@@ -320,7 +320,8 @@ class TestMotoreReport : public QObject {
             << inizio +
                    "  <colonne>\n    <colonna campo=\"Stato\" larghezza=\"venti\"/>\n  "
                    "</colonne>\n</report>"
-            << "riga 4: larghezza non valido: \"venti\"";
+            << "riga 4: valore non valido per l'attributo \"larghezza\": \"venti\" (da 1 a "
+               "1.000)";
         QTest::newRow("colonne oltre la pagina")
             << inizio +
                    "  <colonne>\n    <colonna campo=\"Stato\" larghezza=\"150\"/>\n"

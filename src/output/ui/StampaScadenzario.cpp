@@ -138,17 +138,19 @@ bool StampaScadenzario::Esegui(const RichiestaReport& richiesta, Destinazione de
         QAction* pdf = barra->addAction(QStringLiteral("Salva come PDF"));
         pdf->setObjectName(QStringLiteral("SalvaPdf"));
         pdf->setToolTip(QStringLiteral("Salva le pagine in un file PDF"));
-        connect(pdf, &QAction::triggered, &anteprima, [this, &anteprima] { SalvaPdf(&anteprima); });
+        QObject::connect(pdf, &QAction::triggered, &anteprima,
+                         [this, &anteprima] { SalvaPdf(&anteprima); });
     }
     bool riuscita = true;
-    connect(&anteprima, &QPrintPreviewDialog::paintRequested, &anteprima,
-            [&](QPrinter* dispositivo) {
-                if (!Disegna(*dispositivo) && riuscita) {
-                    // Cancelled or failed while laying out: no half preview is left on screen.
-                    riuscita = false;
-                    QTimer::singleShot(0, &anteprima, &QDialog::reject);
-                }
-            });
+    QObject::connect(&anteprima, &QPrintPreviewDialog::paintRequested, &anteprima,
+                     [&](QPrinter* dispositivo) {
+                         if (!Disegna(*dispositivo) && riuscita) {
+                             // Cancelled or failed while laying out: no half preview is left on
+                             // screen.
+                             riuscita = false;
+                             QTimer::singleShot(0, &anteprima, &QDialog::reject);
+                         }
+                     });
     anteprima.exec();
     return riuscita;
 }

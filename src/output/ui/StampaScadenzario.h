@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QObject>
-
 #include "output/MotoreReport.h"
 
 struct Contesto;
@@ -12,8 +10,7 @@ class QPagedPaintDevice;
 // save as PDF) or straight to a printer, with the pages' progress shown and a cancel button. A
 // failure (no report file, an invalid one, an archive that cannot be read, no usable printer) is
 // told in a message that names the cause; the calling window is left as it was.
-class StampaScadenzario : public QObject {
-    Q_OBJECT
+class StampaScadenzario {
   public:
     enum class Destinazione { Anteprima, Stampante };
 
