@@ -388,6 +388,30 @@ class TestFinestraScadenze : public QObject {
         QCOMPARE(arch->dialoghi.chiesti.front().icona, Icona::Errore);
     }
 
+    // The hint under the chart counts the movements it leaves out, in proper Italian.
+    void graficoSenzaData_data() {
+        QTest::addColumn<qint64>("senzaData");
+        QTest::addColumn<QString>("coda");
+        QTest::newRow("nessuno") << qint64(0) << QStringLiteral("scadenzario.");
+        QTest::newRow("uno") << qint64(1)
+                             << QStringLiteral(
+                                    " 1 movimento senza una data valida non compare nel grafico.");
+        QTest::newRow("molti") << qint64(3)
+                               << QStringLiteral(
+                                      " 3 movimenti senza una data valida non "
+                                      "compaiono nel grafico.");
+    }
+    void graficoSenzaData() {
+        QFETCH(qint64, senzaData);
+        QFETCH(QString, coda);
+        FlussoCassa flusso;
+        flusso.mesi << MeseFlusso{2026, 3, 100, 40, 60};
+        flusso.senzaData = senzaData;
+        F_FlussoCassa grafico(flusso);
+        const QString testo = Controllo<QLabel>(&grafico, "Suggerimento")->text();
+        QVERIFY2(testo.endsWith(coda), qPrintable(testo));
+    }
+
     // The new controls stand in free space: inside the window, over none of the controls
     // beside them (shown or hidden), but for the export's bar, which covers the buttons while it
     // runs.
