@@ -159,6 +159,16 @@ class TestFinestraScadenze : public QObject {
         QVERIFY(arch->dialoghi.chiesti.isEmpty());
         QCOMPARE(f->AvvisoScadenzeVisibile(), visibile);
         QCOMPARE(w<QFrame>("AvvisoScadenze")->isVisible(), visibile);
+        const int preavviso = giorni == "8" ? 8 : giorni == "2" ? 2 : 7;
+        // The grid is coloured by the same days from the first refresh of the opening. Its
+        // year filter shows these rows only while they fall in the current year.
+        if (movimenti && QDate::currentDate().addDays(8).year() == QDate::currentDate().year()) {
+            const auto urgenza = [this](const char* descrizione) {
+                return f->Modello().UrgenzaRiga(RigaDi(QString::fromLatin1(descrizione)));
+            };
+            QCOMPARE(urgenza("Affitto"), preavviso >= 3 ? Urgenza::InScadenza : Urgenza::Nessuna);
+            QCOMPARE(urgenza("Fattura 2"), preavviso >= 8 ? Urgenza::InScadenza : Urgenza::Nessuna);
+        }
         if (!visibile) {
             return;
         }
@@ -168,7 +178,6 @@ class TestFinestraScadenze : public QObject {
         atteso.inScadenza = inScadenza;
         atteso.pagamentiInScadenza = inScadenza > 0 ? 50 : 0;
         atteso.incassiInScadenza = inScadenza > 1 ? 70 : 0;
-        const int preavviso = giorni == "8" ? 8 : giorni == "2" ? 2 : 7;
         QCOMPARE(w<QLabel>("TestoAvvisoScadenze")->text(),
                  TestoRiepilogoScadenze(atteso, preavviso));
     }

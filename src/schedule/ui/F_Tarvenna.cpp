@@ -435,11 +435,11 @@ F_Tarvenna::EsitoCaricamento F_Tarvenna::Form_Load() {
 
     RipristinaOpzioni();
     ui->ProgressBar->setValue(0);
+    // Read before the first refresh, which colours the grid by it.
+    giorniPreavviso_ = GiorniPreavviso(c_);
     Aggiorna();
     DimensionaGriglia();
     CaricaCombo();
-    giorniPreavviso_ = GiorniPreavviso(c_);
-    modello_.ImpostaScadenze(QDate::currentDate(), giorniPreavviso_);
     if (nuovaApertura) {
         AvvisoScadenze();
     }
