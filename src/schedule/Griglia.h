@@ -208,8 +208,6 @@ class ModelloMovimenti : public QAbstractTableModel {
     // is set no row is urgent; the window sets it at its load and at every refresh, so that a
     // window left open overnight moves on with the date.
     void ImpostaScadenze(const QDate& oggi, int giorniPreavviso);
-    QDate Oggi() const { return oggi_; }
-    int Preavviso() const { return giorniPreavviso_; }
     Urgenza UrgenzaRiga(int riga) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;

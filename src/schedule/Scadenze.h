@@ -44,6 +44,6 @@ ErroreDB CaricaRiepilogoScadenze(Contesto& c, const QDate& oggi, int giorni,
 // latest due date first.
 Filtro FiltroScadenze(const QDate& oggi, int giorni);
 
-// The notice in words, for instance "3 movimenti scaduti (incassi € 150,00, pagamenti € 0,00) e
-// 2 in scadenza nei prossimi 7 giorni (...)".
+// The notice in words, for instance "3 movimenti aperti scaduti (incassi € 150,00, pagamenti
+// € 0,00) e 2 in scadenza (incassi ..., pagamenti ...) nei prossimi 7 giorni.".
 QString TestoRiepilogoScadenze(const RiepilogoScadenze& r, int giorni);

@@ -159,6 +159,16 @@ class TestFinestraScadenze : public QObject {
         QVERIFY(arch->dialoghi.chiesti.isEmpty());
         QCOMPARE(f->AvvisoScadenzeVisibile(), visibile);
         QCOMPARE(w<QFrame>("AvvisoScadenze")->isVisible(), visibile);
+        const int preavviso = giorni == "8" ? 8 : giorni == "2" ? 2 : 7;
+        // The grid is coloured by the same days from the first refresh of the opening. Its
+        // year filter shows these rows only while they fall in the current year.
+        if (movimenti && QDate::currentDate().addDays(8).year() == QDate::currentDate().year()) {
+            const auto urgenza = [this](const char* descrizione) {
+                return f->Modello().UrgenzaRiga(RigaDi(QString::fromLatin1(descrizione)));
+            };
+            QCOMPARE(urgenza("Affitto"), preavviso >= 3 ? Urgenza::InScadenza : Urgenza::Nessuna);
+            QCOMPARE(urgenza("Fattura 2"), preavviso >= 8 ? Urgenza::InScadenza : Urgenza::Nessuna);
+        }
         if (!visibile) {
             return;
         }
@@ -168,7 +178,6 @@ class TestFinestraScadenze : public QObject {
         atteso.inScadenza = inScadenza;
         atteso.pagamentiInScadenza = inScadenza > 0 ? 50 : 0;
         atteso.incassiInScadenza = inScadenza > 1 ? 70 : 0;
-        const int preavviso = giorni == "8" ? 8 : giorni == "2" ? 2 : 7;
         QCOMPARE(w<QLabel>("TestoAvvisoScadenze")->text(),
                  TestoRiepilogoScadenze(atteso, preavviso));
     }
@@ -386,6 +395,30 @@ class TestFinestraScadenze : public QObject {
         QVERIFY(!*aperta);
         QCOMPARE(arch->dialoghi.chiesti.size(), 1);
         QCOMPARE(arch->dialoghi.chiesti.front().icona, Icona::Errore);
+    }
+
+    // The hint under the chart counts the movements it leaves out, in proper Italian.
+    void graficoSenzaData_data() {
+        QTest::addColumn<qint64>("senzaData");
+        QTest::addColumn<QString>("coda");
+        QTest::newRow("nessuno") << qint64(0) << QStringLiteral("scadenzario.");
+        QTest::newRow("uno") << qint64(1)
+                             << QStringLiteral(
+                                    " 1 movimento senza una data valida non compare nel grafico.");
+        QTest::newRow("molti") << qint64(3)
+                               << QStringLiteral(
+                                      " 3 movimenti senza una data valida non "
+                                      "compaiono nel grafico.");
+    }
+    void graficoSenzaData() {
+        QFETCH(qint64, senzaData);
+        QFETCH(QString, coda);
+        FlussoCassa flusso;
+        flusso.mesi << MeseFlusso{2026, 3, 100, 40, 60};
+        flusso.senzaData = senzaData;
+        F_FlussoCassa grafico(flusso);
+        const QString testo = Controllo<QLabel>(&grafico, "Suggerimento")->text();
+        QVERIFY2(testo.endsWith(coda), qPrintable(testo));
     }
 
     // The new controls stand in free space: inside the window, over none of the controls

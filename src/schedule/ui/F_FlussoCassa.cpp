@@ -78,8 +78,12 @@ F_FlussoCassa::F_FlussoCassa(const FlussoCassa& flusso, QWidget* parent)
                               "Fare clic sulle barre di un mese per selezionarlo nello "
                               "scadenzario.");
     if (flusso.senzaData > 0) {
-        testo += QStringLiteral(" %1 movimenti senza una data valida non compaiono nel grafico.")
-                     .arg(flusso.senzaData);
+        testo += flusso.senzaData == 1
+                     ? QStringLiteral(" 1 movimento senza una data valida non compare nel grafico.")
+                     : QStringLiteral(
+                           " %1 movimenti senza una data valida non compaiono nel "
+                           "grafico.")
+                           .arg(flusso.senzaData);
     }
     ui->Suggerimento->setText(testo);
     connect(ui->ChiudiGrafico, &QPushButton::clicked, this, &QDialog::reject);

@@ -69,16 +69,22 @@ qint64 ValoreIndice(const QString& testo) {
     return static_cast<qint64>(ValoreNumerico(testo));
 }
 
-// A figure is shown whole or not at all: a box's text wider than the box is drawn in a smaller
-// type, from the box's own size down, rather than losing its first digits.
-void AdattaCarattere(QLineEdit* box) {
-    QFont carattere = box->font();
-    if (!box->property("puntiDisegno").isValid()) {
-        box->setProperty("puntiDisegno", carattere.pointSizeF());
+// A text wider than its space is drawn in a smaller type, from the control's own size down
+// (remembered at the first call, so that a shorter text grows back to it).
+void AdattaCarattere(QWidget* controllo, const QString& testo, int spazio) {
+    QFont carattere = controllo->font();
+    if (!controllo->property("puntiDisegno").isValid()) {
+        controllo->setProperty("puntiDisegno", carattere.pointSizeF());
     }
-    carattere.setPointSizeF(box->property("puntiDisegno").toDouble());
+    carattere.setPointSizeF(controllo->property("puntiDisegno").toDouble());
+    controllo->setFont(CarattereCheContiene(carattere, testo, spazio));
+}
+
+// A figure is shown whole or not at all: a box's text wider than the box is drawn smaller
+// rather than losing its first digits.
+void AdattaCarattere(QLineEdit* box) {
     // The frame and the box's own inner margins.
-    box->setFont(CarattereCheContiene(carattere, box->text(), box->contentsRect().width() - 6));
+    AdattaCarattere(box, box->text(), box->contentsRect().width() - 6);
 }
 
 void MostraIntero(QLineEdit* box, const QString& testo) {
@@ -429,11 +435,11 @@ F_Tarvenna::EsitoCaricamento F_Tarvenna::Form_Load() {
 
     RipristinaOpzioni();
     ui->ProgressBar->setValue(0);
+    // Read before the first refresh, which colours the grid by it.
+    giorniPreavviso_ = GiorniPreavviso(c_);
     Aggiorna();
     DimensionaGriglia();
     CaricaCombo();
-    giorniPreavviso_ = GiorniPreavviso(c_);
-    modello_.ImpostaScadenze(QDate::currentDate(), giorniPreavviso_);
     if (nuovaApertura) {
         AvvisoScadenze();
     }
@@ -962,12 +968,7 @@ void F_Tarvenna::AvvisoScadenze() {
     testo->setText(TestoRiepilogoScadenze(riepilogo, giorniPreavviso_));
     testo->setToolTip(testo->text());
     // Large totals still read whole, in a smaller type.
-    QFont carattere = testo->font();
-    if (!testo->property("puntiDisegno").isValid()) {
-        testo->setProperty("puntiDisegno", carattere.pointSizeF());
-    }
-    carattere.setPointSizeF(testo->property("puntiDisegno").toDouble());
-    testo->setFont(CarattereCheContiene(carattere, testo->text(), testo->width() - 4));
+    AdattaCarattere(testo, testo->text(), testo->width() - 4);
     ui->AvvisoScadenze->show();
 }
 
