@@ -32,14 +32,18 @@ for p in tarvenna tarvenna-cli; do
     [ "$(readlink "$radice/usr/bin/$p")" = "/opt/tarvenna/$p" ] || manca "usr/bin/$p -> /opt/tarvenna/$p"
 done
 # Nothing of the build's own tree leaks into the package.
-if find "$radice" -name '*.a' -o -name 'tst_*' -o -name 'test_*' | grep -q .; then
+# Outputs are taken whole before they are searched: with pipefail, grep -q closing the pipe
+# early would kill the writer with SIGPIPE and fail the check at random.
+if [ -n "$(find "$radice" -name '*.a' -o -name 'tst_*' -o -name 'test_*')" ]; then
     echo "file di prova o librerie statiche installati"; errori=$((errori + 1))
 fi
-[ -x "$radice/opt/tarvenna/tarvenna-cli" ] && "$radice/opt/tarvenna/tarvenna-cli" --help | grep -q "comandi:" \
+aiuto=$("$radice/opt/tarvenna/tarvenna-cli" --help 2>&1 || true)
+manuale=$(zcat "$radice/usr/share/man/man1/tarvenna-cli.1.gz" 2>/dev/null || true)
+grep -q "comandi:" <<< "$aiuto" \
     || { echo "tarvenna-cli --help non funziona dall'installazione"; errori=$((errori + 1)); }
 # The manual carries every command of the help.
-for c in $("$radice/opt/tarvenna/tarvenna-cli" --help | sed -n 's/^  \([a-z][a-z-]*\).*/\1/p'); do
-    zcat "$radice/usr/share/man/man1/tarvenna-cli.1.gz" | grep -q "^  $c" || manca "comando $c nel manuale"
+for c in $(sed -n 's/^  \([a-z][a-z-]*\).*/\1/p' <<< "$aiuto"); do
+    grep -q "^  $c" <<< "$manuale" || manca "comando $c nel manuale"
 done
 # The completion offers the commands and a command's options.
 completa() {
@@ -48,8 +52,8 @@ completa() {
         _tarvenna_cli; printf "%s\n" "${COMPREPLY[@]}"' _ \
         "$radice/usr/share/bash-completion/completions/tarvenna-cli" "$@"
 }
-completa tarvenna-cli el | grep -qx elenca || manca "completamento del comando elenca"
-completa tarvenna-cli elenca --so | grep -qx -- --solo-incassi || manca "completamento di --solo-incassi"
+grep -qx elenca <<< "$(completa tarvenna-cli el)" || manca "completamento del comando elenca"
+grep -qx -- --solo-incassi <<< "$(completa tarvenna-cli elenca --so)" || manca "completamento di --solo-incassi"
 
 if command -v desktop-file-validate > /dev/null; then
     desktop-file-validate "$radice/usr/share/applications/tarvenna.desktop" || errori=$((errori + 1))
