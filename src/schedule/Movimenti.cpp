@@ -320,3 +320,30 @@ QStringList ElencoCliFor(Contesto& c) {
         },
         {}, false);
 }
+
+QString TestoFuoriSelezione(qsizetype fuori, qsizetype registrati, bool rate) {
+    if (fuori <= 0 || registrati <= 0) {
+        return {};
+    }
+    const QString dopo = QStringLiteral(" mostrata: %1 cambiare la selezione.");
+    if (!rate || registrati == 1) {
+        const QString cosa =
+            rate ? QStringLiteral("La rata registrata") : QStringLiteral("Il movimento registrato");
+        return cosa + QStringLiteral(" non rientra nella selezione") +
+               dopo.arg(rate ? QStringLiteral("per vederla") : QStringLiteral("per vederlo"));
+    }
+    if (fuori >= registrati) {
+        return QStringLiteral("Le %1 rate registrate non rientrano nella selezione")
+                   .arg(registrati) +
+               dopo.arg(QStringLiteral("per vederle"));
+    }
+    if (fuori == 1) {
+        return QStringLiteral("1 delle %1 rate registrate non rientra nella selezione")
+                   .arg(registrati) +
+               dopo.arg(QStringLiteral("per vederla"));
+    }
+    return QStringLiteral("%1 delle %2 rate registrate non rientrano nella selezione")
+               .arg(fuori)
+               .arg(registrati) +
+           dopo.arg(QStringLiteral("per vederle"));
+}

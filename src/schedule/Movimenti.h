@@ -71,3 +71,8 @@ QStringList ElencoStati(Contesto& c);
 // there is none.
 QStringList ElencoModalitaPagamento(Contesto& c);
 QStringList ElencoCliFor(Contesto& c);
+
+// What to tell the user when `fuori` of the `registrati` movements just saved (instalments when
+// `rate`) are not among those the window shows: they were saved, but the selection hides them.
+// Empty when all of them are shown.
+QString TestoFuoriSelezione(qsizetype fuori, qsizetype registrati, bool rate);

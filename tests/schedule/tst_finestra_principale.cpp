@@ -449,6 +449,18 @@ class TestFinestraPrincipale : public QObject {
         QCOMPARE(file.readAll(), QByteArray("Fatture 2024\n"));
     }
 
+    // Typing at once after the opening enters a movement: the due date has the focus, with
+    // today's date selected, and neither a filter box nor a check box takes the keys.
+    void allAperturaSiDigitaLaScadenza() {
+        Apri();
+        QLineEdit* data = box("DataScadenza");
+        QCOMPARE(QApplication::focusWidget(), data);
+        QCOMPARE(data->text(), TestoData(QDate::currentDate()));
+        QCOMPARE(data->selectedText(), data->text());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("15032024"));
+        QCOMPARE(data->text(), QStringLiteral("15032024"));
+    }
+
     void clicSullaDataNonMangiaCioCheSiDigita() {
         Apri();
         QLineEdit* data = box("DataScadenza");
@@ -501,7 +513,11 @@ class TestFinestraPrincipale : public QObject {
                               "'Rossi Srl'")
                      .toInt(),
                  1);
-        QVERIFY(arch->dialoghi.chiesti.isEmpty());
+        // Saved in 2024, while the grid shows this year: the user is told where it went.
+        QCOMPARE(arch->dialoghi.Testi(),
+                 QStringList{"Il movimento registrato non rientra nella selezione mostrata: per "
+                             "vederlo cambiare la selezione."});
+        QCOMPARE(arch->dialoghi.chiesti.front().icona, Icona::Informazione);
         // The row is ready for the next movement, the lists know the new values.
         QCOMPARE(QApplication::focusWidget(), data);
         QCOMPARE(data->text(), TestoData(QDate::currentDate()));
@@ -512,6 +528,40 @@ class TestFinestraPrincipale : public QObject {
         QVERIFY(combo("CliForRic")->findText(QStringLiteral("Rossi Srl")) >= 0);
     }
 
+    // A saved movement that the selection does not show is told; one the user has just closed
+    // is meant to leave the open ones.
+    void salvataggioFuoriSelezione_data() {
+        QTest::addColumn<int>("anni");  // years from the current one
+        QTest::addColumn<bool>("caricato");
+        QTest::addColumn<bool>("chiuso");
+        QTest::addColumn<bool>("detto");
+        QTest::newRow("nell'anno") << 0 << false << false << false;
+        QTest::newRow("l'anno prima") << -1 << false << false << true;
+        QTest::newRow("nuovo gia' chiuso") << 0 << false << true << true;
+        QTest::newRow("caricato e chiuso") << 0 << true << true << false;
+        QTest::newRow("caricato, spostato all'anno dopo") << 1 << true << false << true;
+    }
+    void salvataggioFuoriSelezione() {
+        QFETCH(int, anni);
+        QFETCH(bool, caricato);
+        QFETCH(bool, chiuso);
+        QFETCH(bool, detto);
+        arch->AggiungiMovimento(DataAnno(6, 1), "registrato", "Rossi", 100, 0);
+        Apri();
+        if (caricato) {
+            CliccaRiga(0);
+            arch->dialoghi.risposte << Risposta::Si;
+        }
+        box("DataScadenza")->setText(TestoData(QDate(QDate::currentDate().year() + anni, 6, 2)));
+        box("Descrizione")->setText(QStringLiteral("nuovo"));
+        w<QCheckBox>("Chiuso")->setChecked(chiuso);
+        Clic("Ins");
+        QCOMPARE(Contati(QStringLiteral("Descrizione = 'nuovo'")), 1);
+        const QStringList detti = arch->dialoghi.Testi().filter(QStringLiteral("selezione"));
+        QCOMPARE(detti.size(), detto ? 1 : 0);
+        QCOMPARE(f->focusWidget(), box("DataScadenza"));
+    }
+
     // While a save waits for a busy archive the window keeps processing events; the user who
     // presses the button again meanwhile must not get the movement saved twice.
     void secondoClicDuranteLAttesa() {
@@ -519,7 +569,7 @@ class TestFinestraPrincipale : public QObject {
         BloccoArchivio altro(arch->Percorso());
         QVERIFY(altro.Bloccato());
         arch->c.ElaboraEventi = [] { QCoreApplication::processEvents(); };
-        box("DataScadenza")->setText(QStringLiteral("01/02/2024"));
+        box("DataScadenza")->setText(TestoData(QDate(QDate::currentDate().year(), 2, 1)));
         box("Descrizione")->setText(QStringLiteral("una volta sola"));
         QTimer::singleShot(100, this, [this] { Clic("Ins"); });
         // Nor close the window under the waiting save (it would be deleted and used again).

@@ -235,10 +235,31 @@ class TestFinestraScadenze : public QObject {
     }
 
     // The entry row split into instalments, reached by the keyboard, and the window refreshed
-    // as after a save.
+    // as after a save; instalments that fall outside the year shown are told, not lost.
+    void dividiInRate_data() {
+        QTest::addColumn<int>("mese");
+        QTest::addColumn<int>("giorno");
+        QTest::addColumn<QString>("messaggio");
+        QTest::newRow("tutte nell'anno") << 1 << 10 << QString();
+        QTest::newRow("una nell'anno dopo")
+            << 10 << 20
+            << "1 delle 3 rate registrate non rientra nella selezione mostrata: per vederla "
+               "cambiare la selezione.";
+        QTest::newRow("due nell'anno dopo")
+            << 11 << 15
+            << "2 delle 3 rate registrate non rientrano nella selezione mostrata: per vederle "
+               "cambiare la selezione.";
+        QTest::newRow("tutte nell'anno dopo")
+            << 12 << 10
+            << "Le 3 rate registrate non rientrano nella selezione mostrata: per vederle "
+               "cambiare la selezione.";
+    }
     void dividiInRate() {
+        QFETCH(int, mese);
+        QFETCH(int, giorno);
+        QFETCH(QString, messaggio);
         Apri();
-        const QDate scadenza = QDate::currentDate().addDays(1);
+        const QDate scadenza(QDate::currentDate().year(), mese, giorno);
         // The due date typed as digits, as leaving its box would read it.
         Digita("DataScadenza", scadenza.toString("ddMMyyyy"));
         Digita("Descrizione", "Fattura 9");
@@ -266,7 +287,65 @@ class TestFinestraScadenze : public QObject {
         QVERIFY(w<QComboBox>("CliForRic")->findText("Gialli Srl") >= 0);
         QCOMPARE(box("TotaleMovimenti")->text(), QString::number(f->Modello().rowCount()));
         QCOMPARE(f->focusWidget(), box("DataScadenza"));
-        QVERIFY(arch->dialoghi.chiesti.isEmpty());
+        if (messaggio.isEmpty()) {
+            QVERIFY(arch->dialoghi.chiesti.isEmpty());
+            QCOMPARE(f->Modello().rowCount(), 3);
+        } else {
+            QCOMPARE(arch->dialoghi.Testi(), QStringList{messaggio});
+            QCOMPARE(arch->dialoghi.chiesti.front().icona, Icona::Informazione);
+        }
+    }
+
+    // While it is shown the notice counts what the archive holds after each change: a movement
+    // closed, one saved, one deleted; when nothing is due any more it goes away.
+    void avvisoSegueICambiamenti() {
+        Movimenti();
+        Apri();
+        // Every year, so that the rows around today are in the grid whatever the date.
+        QTest::mouseClick(w<QPushButton>("cdata"), Qt::LeftButton);
+        const auto testo = [this] { return w<QLabel>("TestoAvvisoScadenze")->text(); };
+        const auto atteso = [](int scaduti, double incassiScaduti, int inScadenza, double pagamenti,
+                               double incassi) {
+            RiepilogoScadenze r;
+            r.scaduti = scaduti;
+            r.incassiScaduti = incassiScaduti;
+            r.inScadenza = inScadenza;
+            r.pagamentiInScadenza = pagamenti;
+            r.incassiInScadenza = incassi;
+            return TestoRiepilogoScadenze(r, GiorniPreavvisoPredefiniti);
+        };
+        const auto carica = [this](const char* descrizione) {
+            QTableView* g = w<QTableView>("RigheArt");
+            const int riga = RigaDi(QString::fromLatin1(descrizione));
+            QVERIFY(riga >= 0);
+            QTest::mouseClick(g->viewport(), Qt::LeftButton, {},
+                              g->visualRect(f->Modello().index(riga, 1)).center());
+        };
+        QVERIFY(f->AvvisoScadenzeVisibile());
+        QCOMPARE(testo(), atteso(1, 100, 1, 50, 0));
+
+        // The overdue receipt closed.
+        carica("Fattura 1");
+        w<QCheckBox>("Chiuso")->setChecked(true);
+        arch->dialoghi.risposte << Risposta::Si;
+        QTest::mouseClick(w<QPushButton>("Ins"), Qt::LeftButton);
+        QCOMPARE(testo(), atteso(0, 0, 1, 50, 0));
+
+        // A receipt due tomorrow saved.
+        Digita("DataScadenza", TestoData(QDate::currentDate().addDays(1)));
+        Digita("Descrizione", "Fattura 3");
+        Digita("Incasso", "20");
+        QTest::mouseClick(w<QPushButton>("Ins"), Qt::LeftButton);
+        QCOMPARE(testo(), atteso(0, 0, 2, 50, 20));
+
+        // Both deleted: nothing is due, the notice goes.
+        for (const char* descrizione : {"Affitto", "Fattura 3"}) {
+            carica(descrizione);
+            arch->dialoghi.risposte << Risposta::Si;
+            QTest::mouseClick(w<QToolButton>("Cancella"), Qt::LeftButton);
+        }
+        QVERIFY(!f->AvvisoScadenzeVisibile());
+        QCOMPARE(Controllo<QFrame>(f.get(), "AvvisoScadenze")->isVisible(), false);
     }
 
     void rateAnnullateLascianoLaRiga() {

@@ -2,6 +2,7 @@
 // focus goes to its box, so the user knows what to shorten; nothing is stored and the row stays.
 #include <QApplication>
 #include <QComboBox>
+#include <QDate>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -37,7 +38,10 @@ class TestTestiTroppoLunghi : public QObject {
         f.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f));
         const QString lungo(251, QLatin1Char('x'));
-        Controllo<QLineEdit>(&f, "DataScadenza")->setText(QStringLiteral("05/03/2024"));
+        Controllo<QLineEdit>(&f, "DataScadenza")
+            ->setText(
+                // In the year the grid shows: a save outside it would add a message of its own.
+                QDate(QDate::currentDate().year(), 3, 5).toString(QStringLiteral("dd/MM/yyyy")));
         QWidget* box = Controllo<QWidget>(&f, casella.toLatin1().constData());
         if (auto* lista = qobject_cast<QComboBox*>(box)) {
             lista->setEditText(lungo);

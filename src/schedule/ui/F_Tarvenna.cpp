@@ -10,8 +10,10 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QScopedValueRollback>
+#include <QSet>
 #include <QStyle>
 #include <QTimer>
+#include <algorithm>
 #include <climits>
 
 #include "archive/Archivio.h"
@@ -443,6 +445,8 @@ F_Tarvenna::EsitoCaricamento F_Tarvenna::Form_Load() {
     if (nuovaApertura) {
         AvvisoScadenze();
     }
+    // What the user types first is a movement: the window opens with its due date ready.
+    FuocoSullaData();
     return EsitoCaricamento::Aperta;
 }
 
@@ -540,6 +544,7 @@ void F_Tarvenna::AggiornaGriglia(const Filtro& filtro) {
     modello_.Imposta(std::move(righe));
     modello_.ImpostaScadenze(QDate::currentDate(), giorniPreavviso_);
     DimensionaGriglia();
+    grigliaLetta_ = e.ok();
     if (!e.ok()) {
         // An empty grid must not pass for an empty selection; the totals keep what they showed.
         AvvisaErrore(e);
@@ -549,6 +554,7 @@ void F_Tarvenna::AggiornaGriglia(const Filtro& filtro) {
     MostraIntero(ui->TotaleIncassi, totali.TotaleIncassi);
     MostraIntero(ui->TotalePagamenti, totali.TotalePagamenti);
     MostraIntero(ui->Saldo, totali.Saldo);
+    SeguiAvvisoScadenze();
 }
 
 // The keys of the movements the grid shows: what a bulk operation may touch.
@@ -739,17 +745,50 @@ void F_Tarvenna::Ins_Click() {
         }
         m.Indice = indice;
     }
-    if (const ErroreDB e = SalvaMovimento(c_, m); !e.ok()) {
+    qint64 salvato = 0;
+    if (const ErroreDB e = SalvaMovimento(c_, m, &salvato); !e.ok()) {
         // Nothing was stored: the row stays as typed, so the user can mend it or try again.
         if (!IndicaTestoTroppoLungo(e)) {
             AvvisaErrore(e);
         }
         return;
     }
+    // A movement closed or opened again is meant to leave a grid of open (or closed) ones.
+    const bool chiusoCambiato = esiste && ChiusoMostrato(indice) != m.Chiuso;
     PulisciCampi();
     Aggiorna();
     CaricaCombo();
+    if (!chiusoCambiato) {
+        AvvisaFuoriSelezione({salvato}, false);
+    }
     FuocoSullaData();
+}
+
+// The closed flag of the grid's movement with that key, as the grid shows it.
+bool F_Tarvenna::ChiusoMostrato(qint64 indice) const {
+    const RigheMovimenti& righe = modello_.Righe();
+    for (qsizetype i = 0; i < righe.size(); ++i) {
+        if (righe.Indice(i) == indice) {
+            return righe.Chiuso(i);
+        }
+    }
+    return false;
+}
+
+// A movement just saved that the refreshed grid does not show has not vanished: the user is told
+// that the selection hides it (another year, a filter, open or closed).
+void F_Tarvenna::AvvisaFuoriSelezione(const QList<qint64>& salvati, bool rate) {
+    if (!grigliaLetta_) {
+        return;
+    }
+    const QList<qint64> mostrati = ChiaviMostrate();
+    const QSet<qint64> visibili(mostrati.cbegin(), mostrati.cend());
+    const auto fuori = std::count_if(salvati.cbegin(), salvati.cend(),
+                                     [&visibili](qint64 k) { return !visibili.contains(k); });
+    const QString testo = TestoFuoriSelezione(fuori, salvati.size(), rate);
+    if (!testo.isEmpty()) {
+        c_.dialoghi->Messaggio(testo, Icona::Informazione);
+    }
 }
 
 // The movement as the entry row holds it, without a key.
@@ -952,24 +991,38 @@ void F_Tarvenna::PreparaScadenze() {
     connect(ui->ChiudiAvvisoScadenze, &QPushButton::clicked, ui->AvvisoScadenze, &QWidget::hide);
 }
 
-// Shown once, by the load that opens the archive, when something is overdue or due soon. A
-// summary the archive cannot give now is no loss: the grid shows the same movements in colour.
+// Shown once, by the load that opens the archive, when something is overdue or due soon.
 void F_Tarvenna::AvvisoScadenze() {
     ui->AvvisoScadenze->hide();
-    if (!AvvisoScadenzeAttivo(c_)) {
-        return;
+    if (AvvisoScadenzeAttivo(c_) && RiempiAvvisoScadenze() == Riepilogo::Riempito) {
+        ui->AvvisoScadenze->show();
     }
+}
+
+// While shown, the notice counts what the archive holds now: a movement closed, saved or deleted
+// changes its figures at once, and it goes away when nothing is due any more.
+void F_Tarvenna::SeguiAvvisoScadenze() {
+    if (!ui->AvvisoScadenze->isHidden() && RiempiAvvisoScadenze() == Riepilogo::Vuoto) {
+        ui->AvvisoScadenze->hide();
+    }
+}
+
+// The notice's text for what is due today. A summary the archive cannot give now is no loss:
+// the text stays as it was, and the grid shows the same movements in colour.
+F_Tarvenna::Riepilogo F_Tarvenna::RiempiAvvisoScadenze() {
     RiepilogoScadenze riepilogo;
-    if (!CaricaRiepilogoScadenze(c_, QDate::currentDate(), giorniPreavviso_, riepilogo).ok() ||
-        riepilogo.Vuoto()) {
-        return;
+    if (!CaricaRiepilogoScadenze(c_, QDate::currentDate(), giorniPreavviso_, riepilogo).ok()) {
+        return Riepilogo::NonLetto;
+    }
+    if (riepilogo.Vuoto()) {
+        return Riepilogo::Vuoto;
     }
     QLabel* testo = ui->TestoAvvisoScadenze;
     testo->setText(TestoRiepilogoScadenze(riepilogo, giorniPreavviso_));
     testo->setToolTip(testo->text());
     // Large totals still read whole, in a smaller type.
     AdattaCarattere(testo, testo->text(), testo->width() - 4);
-    ui->AvvisoScadenze->show();
+    return Riepilogo::Riempito;
 }
 
 bool F_Tarvenna::AvvisoScadenzeVisibile() const {
@@ -1020,6 +1073,7 @@ void F_Tarvenna::DividiRate_Click() {
     PulisciCampi();
     Aggiorna();
     CaricaCombo();
+    AvvisaFuoriSelezione(finestra.Chiavi(), true);
     FuocoSullaData();
 }
 

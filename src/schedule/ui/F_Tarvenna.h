@@ -133,7 +133,12 @@ class F_Tarvenna : public QWidget {
     void ColoraCommand5(bool aperto);
     void PreparaScadenze();
     void AvvisoScadenze();
+    void SeguiAvvisoScadenze();
+    enum class Riepilogo { Riempito, Vuoto, NonLetto };
+    Riepilogo RiempiAvvisoScadenze();
     Movimento MovimentoDigitato() const;
+    void AvvisaFuoriSelezione(const QList<qint64>& salvati, bool rate);
+    bool ChiusoMostrato(qint64 indice) const;
 
     Ui::F_Tarvenna* ui;
     Contesto& c_;
@@ -150,4 +155,6 @@ class F_Tarvenna : public QWidget {
     bool ingressoGriglia_ = false;  // the grid is given a current row that the user did not pick
     // The days ahead that count as due soon, read at the load.
     int giorniPreavviso_ = GiorniPreavvisoPredefiniti;
+    // Whether the last refresh read the archive: only then does the grid say what is shown.
+    bool grigliaLetta_ = false;
 };
