@@ -169,25 +169,6 @@ std::optional<qint64> Chiave(const QString& testo) {
     return n;
 }
 
-// An amount typed as in the entry row, where a typed "." becomes ","; an amount written as the
-// program shows it (1.234,50) keeps its dots as thousands. Letters, digits of other scripts and
-// amounts that cannot be shown to the cent are refused: the window would read them as 0, a script
-// means something else.
-std::optional<double> Importo(const QString& testo) {
-    for (const QChar ch : testo) {
-        const bool cifra = ch >= QLatin1Char('0') && ch <= QLatin1Char('9');
-        if (!cifra && ch != QLatin1Char('.') && ch != QLatin1Char(',') && ch != QLatin1Char('-') &&
-            ch != QChar(0x20AC) && !ch.isSpace()) {
-            return std::nullopt;
-        }
-    }
-    QString digitato = testo;
-    if (!digitato.contains(QLatin1Char(','))) {
-        digitato.replace(QLatin1Char('.'), QLatin1Char(','));
-    }
-    return LeggiImportoControllato(digitato);
-}
-
 // The options of one movement, checked and read into values before the archive is touched.
 struct Modifiche {
     Argomenti arg;
@@ -208,10 +189,10 @@ QString LeggiModifiche(Ambiente& a, const Argomenti& arg, Modifiche& m, bool& da
     for (const char* nome : {"pagamento", "incasso"}) {
         const QString chiave = QLatin1String(nome);
         if (arg.opzioni.contains(chiave)) {
-            const std::optional<double> valore = Importo(arg.opzioni.value(chiave));
+            const std::optional<double> valore = LeggiImportoControllato(arg.opzioni.value(chiave));
             if (!valore) {
-                return QStringLiteral("importo non valido per --%1: %2 (cifre 0-9, al massimo %3)")
-                    .arg(chiave, arg.opzioni.value(chiave), FormattaImporto(ImportoMassimo));
+                return MessaggioImportoNonValido(QStringLiteral("--") + chiave,
+                                                 arg.opzioni.value(chiave));
             }
             (chiave == QLatin1String("pagamento") ? m.pagamento : m.incasso) = valore;
         }

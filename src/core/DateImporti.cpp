@@ -138,18 +138,136 @@ double LeggiImporto(const QString& testo) {
     return Leggi(testo, fuoriScala);
 }
 
+namespace {
+enum class EsitoImporto { Valido, NonUnImporto, TroppoGrande };
+
+bool Cifre(QStringView testo) {
+    return std::all_of(testo.begin(), testo.end(),
+                       [](QChar ch) { return ch >= QLatin1Char('0') && ch <= QLatin1Char('9'); });
+}
+
+// The integer part with its thousands points: 1-3 digits, then groups of three.
+bool Raggruppata(QStringView intera) {
+    const QList<QStringView> gruppi = intera.split(QLatin1Char('.'));
+    for (qsizetype i = 0; i < gruppi.size(); ++i) {
+        const bool misura =
+            i == 0 ? !gruppi[i].isEmpty() && gruppi[i].size() <= 3 : gruppi[i].size() == 3;
+        if (!misura || !Cifre(gruppi[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+EsitoImporto Analizza(const QString& digitato, double& valore) {
+    valore = 0.0;
+    QString testo = digitato.trimmed();
+    if (testo.isEmpty()) {
+        return EsitoImporto::Valido;
+    }
+    const QChar euro(0x20AC);
+    bool negativo = false;
+    // "-250", "€ 250", "-€ 250", "€ -250", "250 €": a sign and the euro sign around the figure.
+    const auto togliDavanti = [&testo](QChar ch) {
+        if (testo.startsWith(ch)) {
+            testo = testo.mid(1).trimmed();
+            return true;
+        }
+        return false;
+    };
+    negativo = togliDavanti(QLatin1Char('-'));
+    togliDavanti(euro);
+    if (!negativo) {
+        negativo = togliDavanti(QLatin1Char('-'));
+    }
+    if (testo.endsWith(euro)) {
+        testo.chop(1);
+        testo = testo.trimmed();
+    }
+    if (testo.count(QLatin1Char(',')) > 1) {
+        return EsitoImporto::NonUnImporto;
+    }
+    const qsizetype virgola = testo.indexOf(QLatin1Char(','));
+    QString intera = virgola < 0 ? testo : testo.left(virgola);
+    QString decimali = virgola < 0 ? QString() : testo.mid(virgola + 1);
+    if (virgola < 0 && intera.count(QLatin1Char('.')) == 1) {
+        const qsizetype punto = intera.indexOf(QLatin1Char('.'));
+        if (!Raggruppata(intera)) {
+            decimali = intera.mid(punto + 1);
+            intera.truncate(punto);
+        }
+    }
+    if (intera.contains(QLatin1Char('.'))) {
+        if (!Raggruppata(intera)) {
+            return EsitoImporto::NonUnImporto;
+        }
+        intera.remove(QLatin1Char('.'));
+    }
+    if (!Cifre(intera) || !Cifre(decimali) || (intera.isEmpty() && decimali.isEmpty())) {
+        return EsitoImporto::NonUnImporto;
+    }
+    // Counted in cents, from the digits as typed: 1,005 is exactly half a cent over 1,00 and
+    // goes up, where the nearest double (1,00499...) would go down.
+    while (intera.size() > 1 && intera.front() == QLatin1Char('0')) {
+        intera.remove(0, 1);
+    }
+    if (intera.size() > 13) {
+        return EsitoImporto::TroppoGrande;
+    }
+    decimali += QStringLiteral("000");
+    long long centesimi =
+        (intera.isEmpty() ? 0 : intera.toLongLong()) * 100 + QStringView(decimali).left(2).toInt();
+    if (decimali.at(2) >= QLatin1Char('5')) {
+        ++centesimi;
+    }
+    if (static_cast<double>(centesimi) > ImportoMassimo * 100.0) {
+        return EsitoImporto::TroppoGrande;
+    }
+    valore = static_cast<double>(centesimi) / 100.0;
+    if (negativo && centesimi != 0) {
+        valore = -valore;
+    }
+    return EsitoImporto::Valido;
+}
+}  // namespace
+
 std::optional<double> LeggiImportoControllato(const QString& testo) {
-    bool fuoriScala = false;
-    const double valore = Leggi(testo, fuoriScala);
-    if (fuoriScala || std::fabs(valore) > ImportoMassimo) {
+    double valore = 0.0;
+    if (Analizza(testo, valore) != EsitoImporto::Valido) {
         return std::nullopt;
     }
     return valore;
 }
 
-QString MessaggioImportoNonValido(const QString& campo) {
-    return QStringLiteral("%1: importo troppo grande (al massimo %2)")
-        .arg(campo, FormattaImporto(ImportoMassimo));
+QString MessaggioImportoNonValido(const QString& campo, const QString& testo) {
+    double valore = 0.0;
+    if (Analizza(testo, valore) == EsitoImporto::TroppoGrande) {
+        return QStringLiteral("%1: importo troppo grande (al massimo %2)")
+            .arg(campo, FormattaImporto(ImportoMassimo));
+    }
+    return QStringLiteral("%1: \u00ab%2\u00bb non è un importo (si scrive per esempio 1.245,80)")
+        .arg(campo, testo.trimmed());
+}
+
+SeparatoreDigitato DigitaSeparatore(const QString& testo, int posizione, QChar tasto) {
+    QString nuovo = testo;
+    const qsizetype virgola = nuovo.indexOf(QLatin1Char(','));
+    QChar inserito = tasto;
+    if (virgola >= 0 && virgola < posizione && posizione - virgola - 1 == 3 &&
+        Cifre(QStringView(nuovo).mid(virgola + 1, 3)) && Cifre(QStringView(nuovo).left(virgola))) {
+        nuovo[virgola] = QLatin1Char('.');
+    } else if (tasto == QLatin1Char('.') && virgola < 0) {
+        // Three digits after a thousands point: the next "." parts one more group.
+        const qsizetype punto =
+            posizione > 0 ? nuovo.lastIndexOf(QLatin1Char('.'), posizione - 1) : -1;
+        const bool gruppo =
+            punto >= 0 && posizione - punto - 1 == 3 && Cifre(QStringView(nuovo).mid(punto + 1, 3));
+        if (!gruppo) {
+            inserito = QLatin1Char(',');
+        }
+    }
+    nuovo.insert(posizione, inserito);
+    return {nuovo, posizione + 1};
 }
 
 int FormattaImporto(double importo, char* uscita) {

@@ -29,12 +29,26 @@ double LeggiImporto(const QString& testo);
 // holds exactly.
 inline constexpr double ImportoMassimo = 9999999999999.99;
 
-// The amount of `testo` read as LeggiImporto reads it, or nothing when it cannot be shown to the
-// cent (more than ImportoMassimo, or more digits than a number holds): typed amounts are checked
-// with this before they are stored.
+// An amount typed by the user (an amount box, an option of the command line), rounded to the
+// cent, half away from zero; nothing when the text is not one amount or is more than
+// ImportoMassimo. "-" in front for a negative amount, "€" and blanks around it are allowed; an
+// empty text is 0. A "." is a thousands point before a comma or where it parts groups of three
+// digits (1.245,80; 1.000; 1.234.567); a lone "." with no comma and not before three digits is
+// the decimal point the keypad types (12.5). Two commas, a misplaced group (1.24,5; 1.2.3) or
+// any other character are no amount: read the way shown texts are read, they would be stored as
+// another number.
 std::optional<double> LeggiImportoControllato(const QString& testo);
-// The message for such an amount, naming the box.
-QString MessaggioImportoNonValido(const QString& campo);
+// Why `testo` was refused, naming the box or the option it was typed in.
+QString MessaggioImportoNonValido(const QString& campo, const QString& testo);
+
+// What typing "." or "," at `posizione` of an amount box makes of its text: the keypad's "."
+// gives the decimal comma while there is none; a separator typed three digits after that comma
+// shows it was a thousands point (1.245,80 typed with the keypad), and it becomes one.
+struct SeparatoreDigitato {
+    QString testo;
+    int cursore = 0;
+};
+SeparatoreDigitato DigitaSeparatore(const QString& testo, int posizione, QChar tasto);
 
 // 1.234,50; -250,00; 0,00. A value that is no number at all (an overflowing sum) gives
 // TestoNonRappresentabile, never a cut text.

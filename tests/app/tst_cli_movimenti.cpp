@@ -303,13 +303,13 @@ void TestCliMovimenti::usoErrato_data() {
     QTest::newRow("importo con lettere")
         << inserisci({QStringLiteral("--scadenza"), QStringLiteral("01/01/2024"),
                       QStringLiteral("--pagamento"), QStringLiteral("dieci")})
-        << QStringLiteral("importo non valido");
+        << QString::fromUtf8("--pagamento: «dieci» non è un importo");
     // Amounts that could not be shown to the cent: they were stored as 0 with exit 0.
     QTest::newRow("importo senza fine")
         << inserisci({QStringLiteral("--scadenza"), QStringLiteral("01/01/2024"),
                       QStringLiteral("--incasso"),
                       QStringLiteral("1") + QString(400, QLatin1Char('0'))})
-        << QStringLiteral("importo non valido");
+        << QStringLiteral("--incasso: importo troppo grande");
     QTest::newRow("importo oltre il massimo")
         << inserisci({QStringLiteral("--scadenza"), QStringLiteral("01/01/2024"),
                       QStringLiteral("--pagamento"), QStringLiteral("10000000000000")})
@@ -317,7 +317,20 @@ void TestCliMovimenti::usoErrato_data() {
     QTest::newRow("cifre arabo-indiche")
         << inserisci({QStringLiteral("--scadenza"), QStringLiteral("01/01/2024"),
                       QStringLiteral("--pagamento"), QString::fromUtf8("\u0661\u0662\u0663")})
-        << QStringLiteral("importo non valido");
+        << QStringLiteral("non è un importo");
+    // Read as a shown text they were stored as 10 and as 1,2458.
+    QTest::newRow("migliaia oltre il massimo")
+        << inserisci({QStringLiteral("--scadenza"), QStringLiteral("01/01/2024"),
+                      QStringLiteral("--pagamento"), QStringLiteral("10.000.000.000.000")})
+        << QStringLiteral("--pagamento: importo troppo grande");
+    QTest::newRow("due virgole") << inserisci(
+                                        {QStringLiteral("--scadenza"), QStringLiteral("01/01/2024"),
+                                         QStringLiteral("--incasso"), QStringLiteral("1,245,80")})
+                                 << QString::fromUtf8("--incasso: «1,245,80» non è un importo");
+    QTest::newRow("gruppo fuori posto")
+        << inserisci({QStringLiteral("--scadenza"), QStringLiteral("01/01/2024"),
+                      QStringLiteral("--incasso"), QStringLiteral("1.24,5")})
+        << QString::fromUtf8("--incasso: «1.24,5» non è un importo");
     QTest::newRow("chiuso e aperto")
         << inserisci({QStringLiteral("--scadenza"), QStringLiteral("01/01/2024"),
                       QStringLiteral("--chiuso"), QStringLiteral("--aperto")})
@@ -410,6 +423,10 @@ void TestCliMovimenti::inserisciImporti_data() {
     QTest::newRow("con l'euro") << QStringLiteral("€ 7,00") << 7.0;
     QTest::newRow("vuoto") << QString() << 0.0;
     QTest::newRow("il massimo") << QStringLiteral("-9.999.999.999.999,99") << -9999999999999.99;
+    // Stored as 1,00 and as 1,234567.
+    QTest::newRow("mille") << QStringLiteral("1.000") << 1000.0;
+    QTest::newRow("milioni") << QStringLiteral("1.234.567") << 1234567.0;
+    QTest::newRow("al centesimo") << QStringLiteral("1,005") << 1.01;
 }
 
 void TestCliMovimenti::inserisciImporti() {

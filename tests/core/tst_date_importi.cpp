@@ -22,6 +22,10 @@ class TestDateImporti : public QObject {
     void totaleEnorme();
     void leggiImportoControllato_data();
     void leggiImportoControllato();
+    void messaggioImportoNonValido_data();
+    void messaggioImportoNonValido();
+    void digitaSeparatore_data();
+    void digitaSeparatore();
     void numeroMese_data();
     void numeroMese();
 };
@@ -177,10 +181,49 @@ void TestDateImporti::leggiImportoControllato_data() {
     QTest::addColumn<double>("importo");
     QTest::newRow("normale") << "1.234,50" << true << 1234.5;
     QTest::newRow("vuoto") << "" << true << 0.0;
+    QTest::newRow("solo spazi") << "  " << true << 0.0;
     QTest::newRow("il massimo") << "9.999.999.999.999,99" << true << 9999999999999.99;
     QTest::newRow("il massimo negativo") << "-9999999999999,99" << true << -9999999999999.99;
     QTest::newRow("un centesimo oltre") << "10.000.000.000.000,00" << false << 0.0;
+    QTest::newRow("oltre senza decimali") << "10.000.000.000.000" << false << 0.0;
+    QTest::newRow("oltre arrotondando") << "9.999.999.999.999,995" << false << 0.0;
     QTest::newRow("cifre senza fine") << "1" + QString(400, QLatin1Char('0')) << false << 0.0;
+    // The thousands point, where a dot was a decimal point or dropped.
+    QTest::newRow("migliaia e decimali") << "1.245,80" << true << 1245.8;
+    QTest::newRow("mille") << "1.000" << true << 1000.0;
+    QTest::newRow("milioni") << "1.234.567" << true << 1234567.0;
+    QTest::newRow("punto decimale") << "12.5" << true << 12.5;
+    QTest::newRow("punto decimale dopo quattro cifre") << "1234.567" << true << 1234.57;
+    QTest::newRow("punto e due decimali") << "1234.56" << true << 1234.56;
+    QTest::newRow("punto davanti") << ".5" << true << 0.5;
+    QTest::newRow("virgola davanti") << ",5" << true << 0.5;
+    QTest::newRow("virgola in fondo") << "5," << true << 5.0;
+    QTest::newRow("zeri davanti") << "007,50" << true << 7.5;
+    // To the cent, half away from zero, as the digits say (1,005 is no double).
+    QTest::newRow("mezzo centesimo") << "1,005" << true << 1.01;
+    QTest::newRow("mezzo centesimo negativo") << "-1,005" << true << -1.01;
+    QTest::newRow("sotto il mezzo") << "1,00499" << true << 1.0;
+    QTest::newRow("meno zero") << "-0,001" << true << 0.0;
+    // As the program shows amounts, with or without the euro sign.
+    QTest::newRow("euro") << "€ 7,00" << true << 7.0;
+    QTest::newRow("euro in fondo") << "7,00 €" << true << 7.0;
+    QTest::newRow("meno davanti all'euro") << "-€ 1.234,50" << true << -1234.5;
+    QTest::newRow("meno dopo l'euro") << "€ -250,00" << true << -250.0;
+    QTest::newRow("spazi intorno") << " 5 " << true << 5.0;
+    // No one amount.
+    QTest::newRow("due virgole") << "1,245,80" << false << 0.0;
+    QTest::newRow("gruppo corto") << "1.24,5" << false << 0.0;
+    QTest::newRow("gruppo lungo") << "1.2345,00" << false << 0.0;
+    QTest::newRow("primo gruppo lungo") << "1234.567,00" << false << 0.0;
+    QTest::newRow("punti sparsi") << "1.2.3" << false << 0.0;
+    QTest::newRow("punto dopo la virgola") << "1,234.5" << false << 0.0;
+    QTest::newRow("lettere") << "dieci" << false << 0.0;
+    QTest::newRow("cifra e lettera") << "12a" << false << 0.0;
+    QTest::newRow("spazio dentro") << "1 234" << false << 0.0;
+    QTest::newRow("due meno") << "--5" << false << 0.0;
+    QTest::newRow("virgola sola") << "," << false << 0.0;
+    QTest::newRow("meno solo") << "-" << false << 0.0;
+    QTest::newRow("cifre arabo-indiche") << QString::fromUtf8("\u0661\u0662") << false << 0.0;
 }
 
 void TestDateImporti::leggiImportoControllato() {
@@ -194,6 +237,61 @@ void TestDateImporti::leggiImportoControllato() {
         // What is kept is shown back to the cent.
         QCOMPARE(LeggiImporto(FormattaImporto(*letto)), importo);
     }
+}
+
+void TestDateImporti::messaggioImportoNonValido_data() {
+    QTest::addColumn<QString>("testo");
+    QTest::addColumn<QString>("messaggio");
+    QTest::newRow("troppo grande")
+        << "10.000.000.000.000"
+        << "Incasso: importo troppo grande (al massimo 9.999.999.999.999,99)";
+    QTest::newRow("due virgole")
+        << " 1,245,80"
+        << "Incasso: «1,245,80» non è un importo (si scrive per esempio 1.245,80)";
+}
+
+void TestDateImporti::messaggioImportoNonValido() {
+    QFETCH(QString, testo);
+    QFETCH(QString, messaggio);
+    QCOMPARE(MessaggioImportoNonValido(QStringLiteral("Incasso"), testo), messaggio);
+}
+
+// Keys typed one after another into an empty amount box, "." and "," through DigitaSeparatore.
+void TestDateImporti::digitaSeparatore_data() {
+    QTest::addColumn<QString>("tasti");
+    QTest::addColumn<QString>("testo");
+    QTest::newRow("punto del tastierino") << "12.5"
+                                          << "12,5";
+    QTest::newRow("migliaia e decimali") << "1.245,80"
+                                         << "1.245,80";
+    QTest::newRow("due gruppi e decimali") << "1.245.300,00"
+                                           << "1.245.300,00";
+    QTest::newRow("due gruppi") << "1.245.300"
+                                << "1.245.300";
+    QTest::newRow("virgola") << "12,50"
+                             << "12,50";
+    QTest::newRow("punto dopo la virgola") << "12,5."
+                                           << "12,5.";
+    QTest::newRow("seconda virgola") << "1,2,3"
+                                     << "1,2,3";
+}
+
+void TestDateImporti::digitaSeparatore() {
+    QFETCH(QString, tasti);
+    QFETCH(QString, testo);
+    QString box;
+    int cursore = 0;
+    for (const QChar tasto : tasti) {
+        if (tasto == QLatin1Char('.') || tasto == QLatin1Char(',')) {
+            const SeparatoreDigitato d = DigitaSeparatore(box, cursore, tasto);
+            box = d.testo;
+            cursore = d.cursore;
+        } else {
+            box.insert(cursore++, tasto);
+        }
+    }
+    QCOMPARE(box, testo);
+    QCOMPARE(cursore, box.size());
 }
 
 void TestDateImporti::numeroMese_data() {

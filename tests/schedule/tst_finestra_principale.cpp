@@ -638,6 +638,65 @@ class TestFinestraPrincipale : public QObject {
         QCOMPARE(QApplication::focusWidget(), box(casella.toLatin1().constData()));
     }
 
+    // Typed the Italian way, 1.245,80 became 1,245,80 in the box and was saved as 1,2458.
+    void importoDigitato_data() {
+        QTest::addColumn<QString>("tasti");
+        QTest::addColumn<QString>("testo");
+        QTest::addColumn<double>("salvato");
+        QTest::newRow("migliaia e decimali") << "1.245,80"
+                                             << "1.245,80" << 1245.8;
+        QTest::newRow("due gruppi") << "1.245.300"
+                                    << "1.245.300" << 1245300.0;
+        QTest::newRow("punto del tastierino") << "12.5"
+                                              << "12,5" << 12.5;
+        QTest::newRow("al centesimo") << "1,005"
+                                      << "1,005" << 1.01;
+    }
+    void importoDigitato() {
+        QFETCH(QString, tasti);
+        QFETCH(QString, testo);
+        QFETCH(double, salvato);
+        Apri();
+        box("DataScadenza")->setText(QStringLiteral("01/02/2024"));
+        box("Pagamento")->setFocus();
+        QTest::keyClicks(box("Pagamento"), tasti);
+        QCOMPARE(box("Pagamento")->text(), testo);
+        Clic("Ins");
+        QVERIFY(arch->dialoghi.chiesti.isEmpty());
+        QCOMPARE(arch->Valore("SELECT Pagamento FROM TabellaMovimenti").toDouble(), salvato);
+    }
+
+    // A text that is no one amount was saved as whatever its digits made.
+    void importoNonValidoTieneLaRiga_data() {
+        QTest::addColumn<QString>("casella");
+        QTest::addColumn<QString>("testo");
+        QTest::newRow("due virgole") << "Incasso"
+                                     << "1,245,80";
+        QTest::newRow("gruppo fuori posto") << "Pagamento"
+                                            << "1.24,5";
+        QTest::newRow("lettere") << "Pagamento"
+                                 << "dieci";
+    }
+    void importoNonValidoTieneLaRiga() {
+        QFETCH(QString, casella);
+        QFETCH(QString, testo);
+        Apri();
+        QLineEdit* importo = box(casella.toLatin1().constData());
+        box("DataScadenza")->setText(QStringLiteral("01/02/2024"));
+        box("Descrizione")->setText(QStringLiteral("da tenere"));
+        importo->setText(testo);
+        Clic("Ins");
+        QCOMPARE(Contati(), 0);
+        QCOMPARE(arch->dialoghi.chiesti.size(), 1);
+        QCOMPARE(arch->dialoghi.chiesti.front().icona, Icona::Errore);
+        QCOMPARE(arch->dialoghi.Ultimo(),
+                 casella + QString::fromUtf8(": «") + testo +
+                     QString::fromUtf8("» non è un importo (si scrive per esempio 1.245,80)"));
+        QCOMPARE(importo->text(), testo);
+        QCOMPARE(box("Descrizione")->text(), QStringLiteral("da tenere"));
+        QCOMPARE(QApplication::focusWidget(), importo);
+    }
+
     void sovrascrittura_data() {
         QTest::addColumn<Risposta>("risposta");
         QTest::newRow("Sì") << Risposta::Si;

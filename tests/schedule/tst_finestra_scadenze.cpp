@@ -377,7 +377,12 @@ class TestFinestraScadenze : public QObject {
             << "100" << false << "VALORIZZARE IN MODO CORRETTO I CAMPI OBBLIGATORI";
         QTest::newRow("importo troppo grande")
             << "15/01/2024"
-            << "99999999999999" << false << MessaggioImportoNonValido("Incasso");
+            << "99999999999999" << false
+            << "Incasso: importo troppo grande (al massimo 9.999.999.999.999,99)";
+        QTest::newRow("non un importo")
+            << "15/01/2024"
+            << "1,245,80" << false
+            << "Incasso: «1,245,80» non è un importo (si scrive per esempio 1.245,80)";
         QTest::newRow("movimento registrato")
             << "15/01/2024"
             << "100" << true

@@ -669,7 +669,8 @@ bool F_Tarvenna::controllacampi() {
     for (const auto& [box, nome] :
          {std::pair{ui->Pagamento, "Pagamento"}, std::pair{ui->Incasso, "Incasso"}}) {
         if (!LeggiImportoControllato(box->text())) {
-            c_.dialoghi->Messaggio(MessaggioImportoNonValido(QLatin1String(nome)), Icona::Errore);
+            c_.dialoghi->Messaggio(MessaggioImportoNonValido(QLatin1String(nome), box->text()),
+                                   Icona::Errore);
             box->setFocus();
             return false;
         }
@@ -799,8 +800,9 @@ Movimento F_Tarvenna::MovimentoDigitato() const {
     m.CliFor = ui->CliFor->currentText();
     m.Riferimento = ui->Riferimento->text();
     m.ModalitaPagamento = ui->ModalitaPagamento->currentText();
-    m.Pagamento = LeggiImporto(ui->Pagamento->text());
-    m.Incasso = LeggiImporto(ui->Incasso->text());
+    // Checked by controllacampi before any save.
+    m.Pagamento = LeggiImportoControllato(ui->Pagamento->text()).value_or(0.0);
+    m.Incasso = LeggiImportoControllato(ui->Incasso->text()).value_or(0.0);
     m.Stato = ui->Stato->currentText();
     m.Chiuso = ui->Chiuso->isChecked();
     return m;
@@ -1278,10 +1280,20 @@ bool F_Tarvenna::EventoRigaInserimento(QWidget* box, QEvent* evento) {
         SpostaFuoco(box);
         return true;
     }
-    if ((box == ui->Pagamento || box == ui->Incasso) && tasto->text() == QStringLiteral(".")) {
-        // The keypad's decimal key gives the decimal comma.
-        QKeyEvent virgola(QEvent::KeyPress, Qt::Key_Comma, tasto->modifiers(), QStringLiteral(","));
-        QApplication::sendEvent(box, &virgola);
+    auto* importo = qobject_cast<QLineEdit*>(box);
+    if ((box == ui->Pagamento || box == ui->Incasso) &&
+        (tasto->text() == QStringLiteral(".") || tasto->text() == QStringLiteral(","))) {
+        // The keypad's decimal key gives the decimal comma; typed on, it may turn out to have
+        // been a thousands point.
+        QString testo = importo->text();
+        int posizione = importo->cursorPosition();
+        if (importo->hasSelectedText()) {
+            posizione = importo->selectionStart();
+            testo.remove(posizione, importo->selectedText().size());
+        }
+        const SeparatoreDigitato d = DigitaSeparatore(testo, posizione, tasto->text().front());
+        importo->setText(d.testo);
+        importo->setCursorPosition(d.cursore);
         return true;
     }
     return false;
