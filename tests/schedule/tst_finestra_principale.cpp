@@ -657,12 +657,13 @@ class TestFinestraPrincipale : public QObject {
         QFETCH(QString, testo);
         QFETCH(double, salvato);
         Apri();
-        box("DataScadenza")->setText(QStringLiteral("01/02/2024"));
+        // In the year shown, so that the save has nothing to say.
+        box("DataScadenza")->setText(TestoData(QDate(QDate::currentDate().year(), 2, 1)));
         box("Pagamento")->setFocus();
         QTest::keyClicks(box("Pagamento"), tasti);
         QCOMPARE(box("Pagamento")->text(), testo);
         Clic("Ins");
-        QVERIFY(arch->dialoghi.chiesti.isEmpty());
+        QVERIFY2(arch->dialoghi.chiesti.isEmpty(), qPrintable(arch->dialoghi.Ultimo()));
         QCOMPARE(arch->Valore("SELECT Pagamento FROM TabellaMovimenti").toDouble(), salvato);
     }
 
