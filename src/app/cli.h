@@ -99,9 +99,11 @@ inline constexpr const char* UsoElenca =
     "inseriti)\n"
     "      filtri: [--dal GG/MM/AAAA] [--al GG/MM/AAAA] [--anno AAAA] [--mese 1-12]\n"
     "              [--trimestre 1-4] [--clifor TESTO] [--modalita TESTO] [--stato TESTO]\n"
-    "              [--solo-incassi] [--solo-pagamenti] [--chiusi]\n"
+    "              [--solo-incassi] [--solo-pagamenti] [--chiusi] [--cerca TESTO]\n"
     "      senza --anno nessun anno; --mese e --trimestre nell'anno di --anno o in quello "
     "corrente;\n"
+    "      --cerca: ogni parola del TESTO nella descrizione, nel cliente/fornitore, nel\n"
+    "      riferimento, nella modalità o nello stato, senza badare a maiuscole e accenti;\n"
     "      senza --chiusi i movimenti aperti";
 inline constexpr const char* UsoInserisci =
     "inserisci ARCHIVIO --scadenza GG/MM/AAAA [--descrizione T] [--clifor T] [--riferimento T]\n"
@@ -114,9 +116,10 @@ inline constexpr const char* UsoModifica =
     "modifica ARCHIVIO CHIAVE [opzioni di inserisci] [--aperto]\n"
     "      sovrascrive il movimento con quella chiave; i valori non indicati restano com'erano";
 inline constexpr const char* UsoScadenze =
-    "scadenze ARCHIVIO [--giorni N]\n"
+    "scadenze ARCHIVIO [--giorni N] [--cerca TESTO]\n"
     "      elenca come elenca i movimenti aperti scaduti e quelli in scadenza nei prossimi N\n"
-    "      giorni (predefinito: la variabile GiorniPreavviso, o 7), poi i loro numeri e totali";
+    "      giorni (predefinito: la variabile GiorniPreavviso, o 7), poi i loro numeri e totali;\n"
+    "      --cerca li restringe alle righe che contengono ogni parola del TESTO";
 inline constexpr const char* UsoCancella =
     "cancella ARCHIVIO CHIAVE\n      cancella il movimento con quella chiave";
 inline constexpr const char* UsoCancellaSelezione =
@@ -168,7 +171,7 @@ inline constexpr const char* UsoEsporta =
     "      giorno stesso viene sostituita) e ne stampa il percorso\n"
     "      filtri: [--dal GG/MM/AAAA] [--al GG/MM/AAAA] [--anno AAAA] [--mese 1-12]\n"
     "              [--trimestre 1-4] [--clifor TESTO] [--modalita TESTO] [--stato TESTO]\n"
-    "              [--solo-incassi] [--solo-pagamenti] [--chiusi]";
+    "              [--solo-incassi] [--solo-pagamenti] [--chiusi] [--cerca TESTO]";
 
 int ComandoElenca(Ambiente& a, const QStringList& args);
 int ComandoStampa(Ambiente& a, const QStringList& args);

@@ -24,10 +24,11 @@ namespace cli {
 
 namespace {
 
-const QStringList opzioniFiltro{
-    QStringLiteral("dal"),      QStringLiteral("al"),        QStringLiteral("anno"),
-    QStringLiteral("mese"),     QStringLiteral("trimestre"), QStringLiteral("clifor"),
-    QStringLiteral("modalita"), QStringLiteral("stato"),     QStringLiteral("ordina")};
+const QStringList opzioniFiltro{QStringLiteral("dal"),       QStringLiteral("al"),
+                                QStringLiteral("anno"),      QStringLiteral("mese"),
+                                QStringLiteral("trimestre"), QStringLiteral("clifor"),
+                                QStringLiteral("modalita"),  QStringLiteral("stato"),
+                                QStringLiteral("ordina"),    QStringLiteral("cerca")};
 const QStringList flagFiltro{QStringLiteral("solo-incassi"), QStringLiteral("solo-pagamenti"),
                              QStringLiteral("chiusi")};
 
@@ -145,6 +146,7 @@ QString LeggiFiltro(const Argomenti& arg, Filtro& f) {
     f.SoloIncassi = arg.opzioni.contains(QStringLiteral("solo-incassi"));
     f.SoloPagamenti = arg.opzioni.contains(QStringLiteral("solo-pagamenti"));
     f.Chiusi = arg.opzioni.contains(QStringLiteral("chiusi"));
+    f.Ricerca = arg.opzioni.value(QStringLiteral("cerca"));
     if (arg.opzioni.contains(QStringLiteral("ordina"))) {
         const QString ordine = arg.opzioni.value(QStringLiteral("ordina")).toLower();
         if (ordine == QLatin1String("data")) {
@@ -494,7 +496,8 @@ int ComandoInserisci(Ambiente& a, const QStringList& args) {
 }
 
 int ComandoScadenze(Ambiente& a, const QStringList& args) {
-    const Argomenti arg = LeggiArgomenti(args, {QStringLiteral("giorni")}, {});
+    const Argomenti arg =
+        LeggiArgomenti(args, {QStringLiteral("giorni"), QStringLiteral("cerca")}, {});
     if (!arg.errore.isEmpty()) {
         return ErroreUso(a, arg.errore, UsoScadenze);
     }
@@ -514,10 +517,13 @@ int ComandoScadenze(Ambiente& a, const QStringList& args) {
     const int n = giorni ? *giorni : GiorniPreavviso(a.c);
     const QDate oggi = QDate::currentDate();
     RiepilogoScadenze r;
-    if (const ErroreDB e = StampaSelezione(a, FiltroScadenze(oggi, n)); !e.ok()) {
+    const QString ricerca = arg.opzioni.value(QStringLiteral("cerca"));
+    Filtro f = FiltroScadenze(oggi, n);
+    f.Ricerca = ricerca;
+    if (const ErroreDB e = StampaSelezione(a, f); !e.ok()) {
         return ErroreArchivio(a, e);
     }
-    if (const ErroreDB e = CaricaRiepilogoScadenze(a.c, oggi, n, r); !e.ok()) {
+    if (const ErroreDB e = CaricaRiepilogoScadenze(a.c, oggi, n, r, ricerca); !e.ok()) {
         return ErroreArchivio(a, e);
     }
     a.out << "SCADUTI: " << r.scaduti << " (incassi " << FormattaTotale(r.incassiScaduti)

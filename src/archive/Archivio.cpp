@@ -14,6 +14,7 @@
 #include <QThread>
 #include <QUrl>
 
+#include "archive/Ricerca.h"
 #include "archive/Schema.h"
 #include "core/Contesto.h"
 
@@ -91,6 +92,7 @@ Archivio::Archivio(const QString& percorso, Apertura apertura)
     // the mode also tells at once whether the file is an archive at all.
     Esegui(QStringLiteral("PRAGMA journal_mode=DELETE"));
     Esegui(QStringLiteral("PRAGMA synchronous=FULL"));
+    RegistraFunzioniRicerca(Handle());
 }
 
 bool Archivio::TabelleDellArchivio(bool wal) {

@@ -136,7 +136,9 @@ EsitoReport Report::Prepara(Contesto& c, const RichiestaReport& richiesta) {
             }
         }
     }
-    const CondizioneSql condizione = formula.Sql();
+    CondizioneSql condizione = formula.Sql();
+    condizione.sql += richiesta.condizioneAggiunta;
+    condizione.parametri += richiesta.parametriAggiunti;
     const QString sql = QStringLiteral("SELECT ") + (campi + sommati).join(QStringLiteral(", ")) +
                         QStringLiteral(" FROM ") + Schema::Nome(*tabella) +
                         QStringLiteral(" WHERE ") + condizione.sql + orderBy;

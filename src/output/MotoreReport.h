@@ -4,6 +4,7 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 #include <functional>
 #include <vector>
 
@@ -34,6 +35,10 @@ struct RichiestaReport {
     QString fileReport;        // the definition file
     QString database;          // the archive the report reads
     QString formulaSelezione;  // empty: every row
+    // A further condition of the caller's own, as SQL over bound values (" AND ..."), for what
+    // the formula language cannot say (the search of typed words); empty: none.
+    QString condizioneAggiunta;
+    QVariantList parametriAggiunti;
     // "name;value;TRUE": TRUE makes the value the parameter's current value.
     QStringList parametri;
     QString campoOrdinamento;  // "-{Table.field} "; empty: the table's order

@@ -107,6 +107,9 @@ RichiestaReport RichiestaStampa(const Contesto& c, const Filtro& filtro, bool vi
     r.fileReport = QDir(c.CartellaProgramma).filePath(QLatin1String(NomeFileReport));
     r.database = c.PercorsoArchivio;
     r.formulaSelezione = FormulaSelezione(filtro);
+    const Condizioni ricerca = CondizioniRicerca(filtro.Ricerca);
+    r.condizioneAggiunta = ricerca.sql;
+    r.parametriAggiunti = ricerca.parametri;
     r.parametri = ParametriStampa(filtro, LogoIntestazione(c), visualizzaSaldo);
     r.campoOrdinamento = CampoOrdinamento(filtro);
     r.azienda = azienda;

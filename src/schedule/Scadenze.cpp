@@ -40,8 +40,9 @@ Filtro FiltroScadenze(const QDate& oggi, int giorni) {
 }
 
 ErroreDB CaricaRiepilogoScadenze(Contesto& c, const QDate& oggi, int giorni,
-                                 RiepilogoScadenze& riepilogo) {
-    const Filtro filtro = FiltroScadenze(oggi, giorni);
+                                 RiepilogoScadenze& riepilogo, const QString& ricerca) {
+    Filtro filtro = FiltroScadenze(oggi, giorni);
+    filtro.Ricerca = ricerca;
     const Condizioni cond = QuerySelezione(filtro);
     const QString oggiArchivio = oggi.toString(Qt::ISODate);
     RiepilogoScadenze letto;

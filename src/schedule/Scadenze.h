@@ -37,8 +37,9 @@ struct RiepilogoScadenze {
     bool Vuoto() const { return scaduti == 0 && inScadenza == 0; }
 };
 
+// `ricerca`: the typed words of the search (Filtro::Ricerca) that the movements must hold too.
 ErroreDB CaricaRiepilogoScadenze(Contesto& c, const QDate& oggi, int giorni,
-                                 RiepilogoScadenze& riepilogo);
+                                 RiepilogoScadenze& riepilogo, const QString& ricerca = {});
 
 // The filter that shows exactly those movements: open, due up to `giorni` days from today,
 // latest due date first.

@@ -3,7 +3,9 @@
 #include <QDate>
 #include <QStringList>
 
+#include "archive/Ricerca.h"
 #include "core/DateImporti.h"
+#include "core/Ricerca.h"
 
 namespace {
 // Due dates are stored as 'YYYY-MM-DD', which compares as the dates do.
@@ -86,6 +88,24 @@ Condizioni QuerySelezione(const Filtro& filtro) {
     // Always one or the other, so open and closed movements never mix; a movement whose flag is
     // empty satisfies neither.
     c.sql += filtro.Chiusi ? QLatin1String(" AND Chiuso = 1") : QLatin1String(" AND Chiuso <> 1");
+
+    const Condizioni ricerca = CondizioniRicerca(filtro.Ricerca);
+    c.sql += ricerca.sql;
+    c.parametri += ricerca.parametri;
+    return c;
+}
+
+Condizioni CondizioniRicerca(const QString& ricerca) {
+    // The texts a user reads in the grid's row; the amounts and the date have their own filters.
+    static const QStringList colonne{QStringLiteral("Descrizione"), QStringLiteral("CliFor"),
+                                     QStringLiteral("Riferimento"),
+                                     QStringLiteral("ModalitaPagamento"), QStringLiteral("Stato")};
+    Condizioni c;
+    const CondizioneRicerca r = CondizioneParole(colonne, ParoleRicerca(ricerca));
+    if (!r.sql.isEmpty()) {
+        c.sql = QStringLiteral(" AND ") + r.sql;
+        c.parametri = r.parametri;
+    }
     return c;
 }
 

@@ -17,6 +17,10 @@ struct Filtro {
     bool SoloIncassi = false;
     bool SoloPagamenti = false;
     bool Chiusi = false;  // closed movements instead of open ones
+    // Typed words, each of which must appear in the movement's description, customer or
+    // supplier, reference, payment method or state, without regard to case or accents; empty:
+    // no condition.
+    QString Ricerca;
 
     enum class Ordine { Inserimento, Data };
     Ordine ordine = Ordine::Inserimento;  // latest entered first, or latest due date first
@@ -30,6 +34,10 @@ struct Condizioni {
 };
 
 Condizioni QuerySelezione(const Filtro& filtro);
+
+// The search's part of those conditions alone (" AND ..." or nothing), for a reading that states
+// the others in its own language (the printout's formula).
+Condizioni CondizioniRicerca(const QString& ricerca);
 
 // " ORDER BY ..." for the grid.
 QString OrdineGriglia(const Filtro& filtro);

@@ -11,6 +11,7 @@
 #include <QProgressBar>
 #include <QScopedValueRollback>
 #include <QSet>
+#include <QShortcut>
 #include <QStyle>
 #include <QTimer>
 #include <algorithm>
@@ -208,6 +209,14 @@ void F_Tarvenna::ImpostaAspetto() {
     }
     Esclusivi(ui->OrdinaPerInserimento, ui->OrdinaPerData);
     Esclusivi(ui->ConAnteprima, ui->Diretta);
+
+    ui->TestoRicerca->addAction(QIcon(QStringLiteral(":/icone/principale-cerca.svg")),
+                                QLineEdit::LeadingPosition);
+    ui->TestoRicerca->installEventFilter(this);
+    // The grid narrows once the typing pauses, not at every letter: at a million movements each
+    // refresh reads the archive afresh.
+    ritardoRicerca_.setSingleShot(true);
+    ritardoRicerca_.setInterval(RitardoRicercaMs);
 }
 
 void F_Tarvenna::Collega() {
@@ -249,9 +258,17 @@ void F_Tarvenna::Collega() {
         ui->AData->clear();
         ui->AnnoRif->setEditText(QString());
         ui->cl2->click();
+        ui->TestoRicerca->clear();
         Aggiorna();
     });
     connect(ui->Cerca, &QToolButton::clicked, this, [this] { Aggiorna(); });
+    connect(ui->TestoRicerca, &QLineEdit::textEdited, this, [this] { ritardoRicerca_.start(); });
+    connect(ui->TestoRicerca, &QLineEdit::returnPressed, this, [this] { Aggiorna(); });
+    connect(&ritardoRicerca_, &QTimer::timeout, this, [this] { Aggiorna(); });
+    connect(new QShortcut(QKeySequence::Find, this), &QShortcut::activated, this, [this] {
+        ui->TestoRicerca->setFocus(Qt::ShortcutFocusReason);
+        ui->TestoRicerca->selectAll();
+    });
     for (QCheckBox* box : {ui->SoloIncassi, ui->SoloPagamenti, ui->Chiusi}) {
         connect(box, &QCheckBox::clicked, this, [this] { Aggiorna(); });
     }
@@ -513,6 +530,7 @@ Filtro F_Tarvenna::LeggiFiltro() const {
     f.SoloIncassi = ui->SoloIncassi->isChecked();
     f.SoloPagamenti = ui->SoloPagamenti->isChecked();
     f.Chiusi = ui->Chiusi->isChecked();
+    f.Ricerca = ui->TestoRicerca->text();
     f.ordine = ui->OrdinaPerData->isChecked() ? Filtro::Ordine::Data : Filtro::Ordine::Inserimento;
     return f;
 }
@@ -534,6 +552,8 @@ void F_Tarvenna::Aggiorna() {
 }
 
 void F_Tarvenna::AggiornaGriglia(const Filtro& filtro) {
+    // Whatever refreshes now reads the search as it stands: a pause still pending is spent.
+    ritardoRicerca_.stop();
     // The grid, its count and its totals come from one reading of the archive, so they always
     // describe the same movements, even while another copy of the program is saving.
     RigheMovimenti righe;
@@ -1043,6 +1063,7 @@ void F_Tarvenna::MostraScadenze_Click() {
     ui->SoloIncassi->setChecked(f.SoloIncassi);
     ui->SoloPagamenti->setChecked(f.SoloPagamenti);
     ui->Chiusi->setChecked(f.Chiusi);
+    ui->TestoRicerca->setText(f.Ricerca);
     ui->AvvisoScadenze->hide();
     Aggiorna();
 }
@@ -1149,6 +1170,9 @@ bool F_Tarvenna::eventFilter(QObject* oggetto, QEvent* evento) {
     if (oggetto == ui->RigheArt || oggetto == ui->RigheArt->viewport()) {
         return EventoGriglia(oggetto, evento);
     }
+    if (oggetto == ui->TestoRicerca) {
+        return EventoRicerca(evento) || QWidget::eventFilter(oggetto, evento);
+    }
     // The combo boxes' own line edits stand for their combo box.
     QWidget* box = qobject_cast<QWidget*>(oggetto);
     if (auto* riga = qobject_cast<QLineEdit*>(oggetto)) {
@@ -1167,6 +1191,20 @@ bool F_Tarvenna::eventFilter(QObject* oggetto, QEvent* evento) {
                   EventoRigaInserimento(box, evento);
     }
     return gestito || QWidget::eventFilter(oggetto, evento);
+}
+
+bool F_Tarvenna::EventoRicerca(QEvent* evento) {
+    if (evento->type() != QEvent::KeyPress ||
+        static_cast<QKeyEvent*>(evento)->key() != Qt::Key_Escape) {
+        return false;
+    }
+    // Esc gives every movement back at once; on an empty box it does nothing.
+    if (!ui->TestoRicerca->text().isEmpty() || ritardoRicerca_.isActive() ||
+        !filtroMostrato_.Ricerca.isEmpty()) {
+        ui->TestoRicerca->clear();
+        Aggiorna();
+    }
+    return true;
 }
 
 bool F_Tarvenna::EventoGriglia(QObject* oggetto, QEvent* evento) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDeadlineTimer>
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 
@@ -47,6 +48,9 @@ class F_Tarvenna : public QWidget {
     ModelloMovimenti& Modello() { return modello_; }
     PannelloAnagrafiche& Pannello() { return *pannello_; }
     bool AvvisoScadenzeVisibile() const;
+
+    // The pause after the last key typed in the search box before the grid narrows.
+    static constexpr int RitardoRicercaMs = 300;
 
   Q_SIGNALS:
     // The user closed the window (Disconnetti or its close box): the startup window comes back.
@@ -104,6 +108,7 @@ class F_Tarvenna : public QWidget {
     // The event filter, split by the control each part serves; true when the event was used.
     bool EventoGriglia(QObject* oggetto, QEvent* evento);
     bool EventoAnno(QEvent* evento);
+    bool EventoRicerca(QEvent* evento);
     bool EventoData(QLineEdit* box, QEvent* evento);
     bool EventoRigaInserimento(QWidget* box, QEvent* evento);
 
@@ -157,4 +162,5 @@ class F_Tarvenna : public QWidget {
     int giorniPreavviso_ = GiorniPreavvisoPredefiniti;
     // Whether the last refresh read the archive: only then does the grid say what is shown.
     bool grigliaLetta_ = false;
+    QTimer ritardoRicerca_;
 };
