@@ -11,6 +11,7 @@
 
 #include "legacy/ImportazioneJet.h"
 #include "support/ArchivioTemporaneo.h"
+#include "support/Fixture.h"
 #include "support/Strumenti.h"
 
 Q_DECLARE_METATYPE(TipoJet)
@@ -38,7 +39,7 @@ class TestImportazioneJet : public QObject {
 
   private:
     static QString Fixture(const QString& nome) {
-        return QStringLiteral(TARVENNA_SORGENTI "/../shared/fixtures/jet/") + nome;
+        return FileFixture(QStringLiteral("jet/") + nome);
     }
 };
 
@@ -280,6 +281,7 @@ void TestImportazioneJet::archivioCompleto() {
 // End to end on a sample file, with a schema of the test that names two of its tables: the
 // values read from the file reach the archive, and the file is untouched.
 void TestImportazioneJet::daFileJet() {
+    RICHIEDI_FIXTURE(QStringLiteral("jet/nwind.mdb"));
     const std::array categorie{DefinizioneCampo{"CategoryID", TipoCampo::Contatore},
                                DefinizioneCampo{"categoryname", TipoCampo::Testo, 15},
                                DefinizioneCampo{"Description", TipoCampo::Memo},
@@ -336,6 +338,7 @@ void TestImportazioneJet::daFileJet() {
 }
 
 void TestImportazioneJet::fileJetDanneggiato() {
+    RICHIEDI_FIXTURE(QStringLiteral("jet/DateTestDatabase.mdb"));
     QFile f(Fixture(QStringLiteral("DateTestDatabase.mdb")));
     QVERIFY(f.open(QIODevice::ReadOnly));
     QTemporaryDir d;
@@ -352,6 +355,7 @@ void TestImportazioneJet::fileJetDanneggiato() {
 }
 
 void TestImportazioneJet::nessunaTabellaDellArchivio() {
+    RICHIEDI_FIXTURE(QStringLiteral("jet/nwind.mdb"));
     QTemporaryDir d;
     const EsitoImportazione esito = ImportaArchivioJet(Fixture(QStringLiteral("nwind.mdb")),
                                                        d.filePath(QStringLiteral("Nuovo.mdb")));
@@ -456,15 +460,6 @@ void TestImportazioneJet::scritturaImpossibile() {
 void TestImportazioneJet::riga_di_comando() {
     QTemporaryDir d;
     const QString nuovo = d.filePath(QStringLiteral("Nuovo.mdb"));
-    // A Jet file of another program: its tables are named, and nothing is written.
-    const EsitoCli altro =
-        EseguiCli({QStringLiteral("importa"), Fixture(QStringLiteral("nwind.mdb")), nuovo});
-    QCOMPARE(altro.codice, 1);
-    QVERIFY(
-        altro.err.contains(QString::fromUtf8("tabella non importata (l'archivio non la "
-                                             "prevede): Umsätze")));
-    QVERIFY(altro.err.contains(QStringLiteral("nessuna tabella dell'archivio")));
-    QVERIFY(Contenuto(d.path()).isEmpty());
     const EsitoCli danneggiato = EseguiCli(
         {QStringLiteral("importa"), QStringLiteral(TARVENNA_SORGENTI "/README.md"), nuovo});
     QCOMPARE(danneggiato.codice, 1);
@@ -473,6 +468,16 @@ void TestImportazioneJet::riga_di_comando() {
     const EsitoCli uso = EseguiCli({QStringLiteral("importa"), nuovo});
     QCOMPARE(uso.codice, 2);
     QVERIFY(uso.err.contains(QStringLiteral("importa FILE.mdb NUOVO.mdb")));
+    QVERIFY(Contenuto(d.path()).isEmpty());
+    // A Jet file of another program: its tables are named, and nothing is written.
+    RICHIEDI_FIXTURE(QStringLiteral("jet/nwind.mdb"));
+    const EsitoCli altro =
+        EseguiCli({QStringLiteral("importa"), Fixture(QStringLiteral("nwind.mdb")), nuovo});
+    QCOMPARE(altro.codice, 1);
+    QVERIFY(
+        altro.err.contains(QString::fromUtf8("tabella non importata (l'archivio non la "
+                                             "prevede): Umsätze")));
+    QVERIFY(altro.err.contains(QStringLiteral("nessuna tabella dell'archivio")));
     QVERIFY(Contenuto(d.path()).isEmpty());
 }
 

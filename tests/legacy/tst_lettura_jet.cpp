@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "legacy/LetturaJet.h"
+#include "support/Fixture.h"
 
 // Reading the Jet files of other programs (sample files collected for testing Jet readers): every
 // type, both format versions, both code pages, against mdb-export where it agrees and against
@@ -30,7 +31,7 @@ class TestLetturaJet : public QObject {
 
   private:
     static QString Fixture(const QString& nome) {
-        return QStringLiteral(TARVENNA_SORGENTI "/../shared/fixtures/jet/") + nome;
+        return FileFixture(QStringLiteral("jet/") + nome);
     }
     const TabellaJet* Tabella(const QString& file, const QString& nome);
     QMap<QString, EsitoLetturaJet> letti_;
@@ -39,6 +40,7 @@ class TestLetturaJet : public QObject {
 void TestLetturaJet::initTestCase() {
     for (const char* file : {"nwind.mdb", "DateTestDatabase.mdb", "ASampleDatabase.accdb"}) {
         const QString nome = QLatin1String(file);
+        RICHIEDI_FIXTURE(QStringLiteral("jet/") + nome);
         letti_.insert(nome, LeggiFileJet(Fixture(nome)));
         QVERIFY2(letti_[nome].ok(), qPrintable(letti_[nome].errore));
     }

@@ -9,6 +9,7 @@
 #include "startup/AmbienteAvvio.h"
 #include "startup/ui/AvvioSelezione.h"
 #include "startup/ui/Programma.h"
+#include "support/Fixture.h"
 #include "support/Strumenti.h"
 
 class TestImportazioneAvvio : public QObject {
@@ -21,9 +22,7 @@ class TestImportazioneAvvio : public QObject {
     void nomeRifiutato();
 
   private:
-    static QString Fixture() {
-        return QStringLiteral(TARVENNA_SORGENTI "/../shared/fixtures/jet/nwind.mdb");
-    }
+    static QString Fixture() { return FileFixture(QStringLiteral("jet/nwind.mdb")); }
     // The program started with the Jet file alone in the archives folder.
     AvvioSelezione* Avvia();
     QStringList File() const { return QDir(a_->Archivi()).entryList(QDir::Files | QDir::Hidden); }
@@ -37,6 +36,7 @@ void TestImportazioneAvvio::init() {
     // The old environment goes first: it unsets the variables the new one sets.
     programma_.reset();
     a_.reset();
+    RICHIEDI_FIXTURE(QStringLiteral("jet/nwind.mdb"));
     a_ = std::make_unique<AmbienteAvvio>();
     jet_ = AmbienteAvvio::LeggiFile(Fixture());
     AmbienteAvvio::ScriviFile(a_->Archivi() + QStringLiteral("/Vecchio.mdb"), jet_);
