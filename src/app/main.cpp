@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QTranslator>
 
+#include "core/Compilazione.h"
 #include "core/Contesto.h"
 #include "core/ui/DialoghiQt.h"
 #include "core/ui/Traduzioni.h"
@@ -9,7 +10,7 @@
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarvenna"));
-    QApplication::setApplicationVersion(QStringLiteral("2.0.1"));
+    QApplication::setApplicationVersion(QStringLiteral(TARVENNA_VERSIONE));
     QTranslator traduzioni;
     CaricaTraduzioniItaliane(traduzioni);
 

@@ -3,6 +3,7 @@
 #include <QString>
 #include <functional>
 
+#include "core/Compilazione.h"
 #include "core/ErroreDB.h"
 
 class Dialoghi;
@@ -16,7 +17,7 @@ struct Contesto {
     QString NomeArchivio;
     QString PercorsoCartellaArchivi;
 
-    QString VersioneProgramma = QStringLiteral("2.0.1");
+    QString VersioneProgramma = QStringLiteral(TARVENNA_VERSIONE);
 
     // Folders settled by the startup window.
     QString CartellaProgramma;

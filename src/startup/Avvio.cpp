@@ -8,6 +8,7 @@
 #include "archive/Archivio.h"
 #include "archive/FileIni.h"
 #include "config/Configurazione.h"
+#include "core/Compilazione.h"
 #include "core/Contesto.h"
 #include "startup/Percorsi.h"
 
@@ -46,7 +47,7 @@ QString PercorsoArchivioVecchio() {
 }
 
 std::optional<QString> SistemaCartelle(Contesto& c) {
-    c.VersioneProgramma = QStringLiteral("2.0.1");
+    c.VersioneProgramma = QStringLiteral(TARVENNA_VERSIONE);
     c.NuovoArchivioCreato = false;
 
     // An older installer put the program under the localised "Programmi" while the system still

@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QTest>
 
+#include "core/Compilazione.h"
 #include "support/ArchivioTemporaneo.h"
 #include "support/FileSystemPieno.h"
 #include "support/Strumenti.h"
@@ -42,7 +43,7 @@ void TestCliArchivio::creaNuovo() {
     ArchivioTemporaneo t(false);
     t.c.PercorsoArchivio = archivio;
     QCOMPARE(t.Valore(QStringLiteral("SELECT Versione FROM TabellaVersione")).toString(),
-             QStringLiteral("2.0.1"));
+             QStringLiteral(TARVENNA_VERSIONE));
     // A second run finds it complete and stamped: nothing to say.
     const Esito ancora = Esegui({QStringLiteral("crea"), archivio});
     QCOMPARE(ancora.codice, 0);
@@ -58,9 +59,9 @@ void TestCliArchivio::creaRifiutaArchivioPiuRecente() {
     f.close();
     const Esito e = Esegui({QStringLiteral("crea"), t.Percorso()});
     QCOMPARE(e.codice, 1);
-    QVERIFY(e.err.contains(QStringLiteral(
-        "Eseguire l'aggiornamento del programma (Versione Database: 2.0.2 Versione Programma: "
-        "2.0.1)")));
+    QVERIFY(
+        e.err.contains(QStringLiteral("Eseguire l'aggiornamento del programma (Versione Database: "
+                                      "2.0.2 Versione Programma: " TARVENNA_VERSIONE ")")));
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), prima);
 }

@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "config/Password.h"
+#include "core/Compilazione.h"
 #include "startup/Backup.h"
 #include "support/ArchivioTemporaneo.h"
 #include "support/Strumenti.h"
@@ -69,7 +70,7 @@ void TestCliManutenzione::nuovo() {
         esistente.c.PercorsoArchivio = file;
         QCOMPARE(
             esistente.Valore(QStringLiteral("SELECT Versione FROM TabellaVersione")).toString(),
-            QStringLiteral("2.0.1"));
+            QStringLiteral(TARVENNA_VERSIONE));
         QCOMPARE(esistente
                      .Valore(QStringLiteral("SELECT SalvataggioAutomatico FROM "
                                             "Configurazioni"))

@@ -15,6 +15,7 @@
 #include <QToolButton>
 #include <memory>
 
+#include "core/Compilazione.h"
 #include "core/DateImporti.h"
 #include "schedule/ui/F_Tarvenna.h"
 #include "support/ArchivioTemporaneo.h"
@@ -86,7 +87,7 @@ class TestFinestraPrincipale : public QObject {
         arch->dialoghi.Azzera();
         Apri();
         QVERIFY(arch->dialoghi.chiesti.isEmpty());
-        QCOMPARE(f->windowTitle(), QStringLiteral("Tarvenna Ver.2.0.1"));
+        QCOMPARE(f->windowTitle(), QStringLiteral("Tarvenna Ver." TARVENNA_VERSIONE));
         QVERIFY(!w<QRadioButton>("OrdinaPerData")->isChecked());
         QVERIFY(!w<QRadioButton>("OrdinaPerInserimento")->isChecked());
         QVERIFY(!w<QRadioButton>("ConAnteprima")->isChecked());

@@ -8,6 +8,7 @@
 #include <QTest>
 #include <memory>
 
+#include "core/Compilazione.h"
 #include "startup/AmbienteAvvio.h"
 #include "startup/ui/AvvioSelezione.h"
 #include "support/Strumenti.h"
@@ -79,7 +80,7 @@ std::unique_ptr<AvvioSelezione> TestAggiornamentoOnLine::Apri(AmbienteAvvio& a) 
     auto w = std::make_unique<AvvioSelezione>(a.c);
     w->show();
     [&] {
-        QTRY_COMPARE(w->windowTitle(), QStringLiteral("Tarvenna ver.2.0.1"));
+        QTRY_COMPARE(w->windowTitle(), QStringLiteral("Tarvenna ver." TARVENNA_VERSIONE));
         QVERIFY(QTest::qWaitForWindowActive(w.get()));
     }();
     return w;
@@ -99,7 +100,7 @@ void TestAggiornamentoOnLine::MettiAggiornatore(AmbienteAvvio& a) {
 }
 
 QByteArray TestAggiornamentoOnLine::ProgrammaInfAtteso(const AmbienteAvvio& a) const {
-    return "[Programma]\r\nProgramma=Tarvenna\r\nVersione=2.0.1\r\nPercorso=" +
+    return "[Programma]\r\nProgramma=Tarvenna\r\nVersione=" TARVENNA_VERSIONE "\r\nPercorso=" +
            a.programma.toUtf8() + "\r\n";
 }
 

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "archive/FileIni.h"
+#include "core/Compilazione.h"
 #include "startup/AmbienteAvvio.h"
 #include "startup/Avvio.h"
 #include "startup/ui/AvvioSelezione.h"
@@ -100,7 +101,7 @@ std::unique_ptr<AvvioSelezione> TestAvvioSelezione::Apri(AmbienteAvvio& a) {
     auto w = std::make_unique<AvvioSelezione>(a.c);
     [&] { QCOMPARE(w->windowTitle(), QStringLiteral("Avvio")); }();
     w->show();
-    [&] { QTRY_COMPARE(w->windowTitle(), QStringLiteral("Tarvenna ver.2.0.1")); }();
+    [&] { QTRY_COMPARE(w->windowTitle(), QStringLiteral("Tarvenna ver." TARVENNA_VERSIONE)); }();
     return w;
 }
 
@@ -641,7 +642,7 @@ void TestAvvioSelezione::MostraInfo() {
     QVERIFY(finestra);
     QVERIFY(finestra->isVisible());
     QCOMPARE(Etichetta(*finestra, "NomeProgramma"), QStringLiteral("Tarvenna"));
-    QCOMPARE(Etichetta(*finestra, "Versione"), QStringLiteral("Versione 2.0.1"));
+    QCOMPARE(Etichetta(*finestra, "Versione"), QStringLiteral("Versione " TARVENNA_VERSIONE));
     QTest::mouseClick(Pulsante(*finestra, "Chiudi"), Qt::LeftButton);
     QVERIFY(!finestra->isVisible());
 }
@@ -654,7 +655,7 @@ void TestAvvioSelezione::ritornoDallaFinestraPrincipale() {
     programma.Avvia({});
     QWidget* avvio = programma.Avvio();
     QVERIFY(avvio);
-    QTRY_COMPARE(avvio->windowTitle(), QStringLiteral("Tarvenna ver.2.0.1"));
+    QTRY_COMPARE(avvio->windowTitle(), QStringLiteral("Tarvenna ver." TARVENNA_VERSIONE));
     Elenco(*avvio)->setCurrentRow(1);
     QTest::mouseClick(Pulsante(*avvio, "OK"), Qt::LeftButton);
     QVERIFY(!avvio->isVisible());
@@ -754,7 +755,7 @@ void TestAvvioSelezione::aperturaDaRigaDiComando() {
             Qt::LeftButton);
         QVERIFY(programma.Avvio());
         auto* avvio = static_cast<AvvioSelezione*>(programma.Avvio());
-        QTRY_COMPARE(avvio->windowTitle(), QStringLiteral("Tarvenna ver.2.0.1"));
+        QTRY_COMPARE(avvio->windowTitle(), QStringLiteral("Tarvenna ver." TARVENNA_VERSIONE));
         QVERIFY(avvio->isVisible());
         QCOMPARE(avvio->Percorso(), dati);
         QCOMPARE(avvio->Nome(), QStringLiteral("Ditta.mdb"));
@@ -770,7 +771,7 @@ void TestAvvioSelezione::aperturaDaRigaDiComando() {
     QVERIFY(programma.Avvio());
     auto* avvio = static_cast<AvvioSelezione*>(programma.Avvio());
     QVERIFY(avvio->isVisible());
-    QTRY_COMPARE(avvio->windowTitle(), QStringLiteral("Tarvenna ver.2.0.1"));
+    QTRY_COMPARE(avvio->windowTitle(), QStringLiteral("Tarvenna ver." TARVENNA_VERSIONE));
     if (caso == QLatin1String("nonarchivio")) {
         // Named on purpose, so published as the window's OK would: shown with its error, and OK
         // stays off.

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "archive/Archivio.h"
+#include "core/Compilazione.h"
 #include "startup/AmbienteAvvio.h"
 #include "startup/ui/AvvioSelezione.h"
 #include "support/Strumenti.h"
@@ -65,7 +66,9 @@ class TestElencoArchivi : public QObject {
     std::unique_ptr<AvvioSelezione> Apri(AmbienteAvvio& a) {
         auto w = std::make_unique<AvvioSelezione>(a.c);
         w->show();
-        [&] { QTRY_COMPARE(w->windowTitle(), QStringLiteral("Tarvenna ver.2.0.1")); }();
+        [&] {
+            QTRY_COMPARE(w->windowTitle(), QStringLiteral("Tarvenna ver." TARVENNA_VERSIONE));
+        }();
         return w;
     }
 };

@@ -13,6 +13,7 @@
 #include "archive/Archivio.h"
 #include "archive/ui/F_CreazioneDB.h"
 #include "config/ui/F_Configurazioni.h"
+#include "core/Compilazione.h"
 #include "startup/AmbienteAvvio.h"
 #include "startup/Backup.h"
 #include "startup/ui/AvvioSelezione.h"
@@ -78,7 +79,9 @@ class TestGestioneArchivi : public QObject {
     static AvvioSelezione* Avvia(Programma& programma) {
         programma.Avvia({});
         auto* avvio = static_cast<AvvioSelezione*>(programma.Avvio());
-        [&] { QTRY_COMPARE(avvio->windowTitle(), QStringLiteral("Tarvenna ver.2.0.1")); }();
+        [&] {
+            QTRY_COMPARE(avvio->windowTitle(), QStringLiteral("Tarvenna ver." TARVENNA_VERSIONE));
+        }();
         return avvio;
     }
 };

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "core/Compilazione.h"
 #include "startup/AmbienteAvvio.h"
 #include "startup/ui/AvvioSelezione.h"
 #include "startup/ui/Programma.h"
@@ -46,7 +47,9 @@ AvvioSelezione* TestImportazioneAvvio::Avvia() {
     programma_ = std::make_unique<Programma>(a_->c);
     programma_->Avvia({});
     auto* avvio = static_cast<AvvioSelezione*>(programma_->Avvio());
-    [&] { QTRY_COMPARE(avvio->windowTitle(), QStringLiteral("Tarvenna ver.2.0.1")); }();
+    [&] {
+        QTRY_COMPARE(avvio->windowTitle(), QStringLiteral("Tarvenna ver." TARVENNA_VERSIONE));
+    }();
     return avvio;
 }
 

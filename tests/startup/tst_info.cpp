@@ -6,6 +6,7 @@
 #include <QTextDocument>
 
 #include "archive/FileIni.h"
+#include "core/Compilazione.h"
 #include "startup/AmbienteAvvio.h"
 #include "startup/Avvio.h"
 #include "startup/ui/info.h"
@@ -59,7 +60,8 @@ void TestInfo::contenuto() {
     info finestra(a.c);
     finestra.show();
     QCOMPARE(Controllo<QLabel>(&finestra, "NomeProgramma")->text(), QStringLiteral("Tarvenna"));
-    QCOMPARE(Controllo<QLabel>(&finestra, "Versione")->text(), QStringLiteral("Versione 2.0.1"));
+    QCOMPARE(Controllo<QLabel>(&finestra, "Versione")->text(),
+             QStringLiteral("Versione " TARVENNA_VERSIONE));
     QCOMPARE(Controllo<QLabel>(&finestra, "Produttore")->text(), produttore);
     QCOMPARE(Controllo<QLabel>(&finestra, "Licenza")->text(), licenza);
     auto* web = Controllo<QLabel>(&finestra, "SitoWeb");

@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "archive/FileIni.h"
+#include "core/Compilazione.h"
 #include "startup/AmbienteAvvio.h"
 #include "startup/Avvio.h"
 #include "startup/Percorsi.h"
@@ -151,7 +152,7 @@ void TestPercorsi::sistemaCartelle() {
     a.c.NuovoArchivioCreato = true;
     const std::optional<QString> riga = SistemaCartelle(a.c);
     QVERIFY(!riga);
-    QCOMPARE(a.c.VersioneProgramma, QStringLiteral("2.0.1"));
+    QCOMPARE(a.c.VersioneProgramma, QStringLiteral(TARVENNA_VERSIONE));
     QVERIFY(!a.c.NuovoArchivioCreato);
     QCOMPARE(a.c.CartellaProgramma, a.programma);
     QCOMPARE(a.c.CartellaCondivisa, a.condivisa);

@@ -12,6 +12,7 @@
 
 #include "archive/Archivio.h"
 #include "archive/Schema.h"
+#include "core/Compilazione.h"
 #include "core/ui/DialoghiQt.h"
 #include "startup/AmbienteAvvio.h"
 #include "startup/ui/AvvioSelezione.h"
@@ -108,7 +109,7 @@ void TestProgramma::okSuUnArchivioDaCreareORiparare() {
     QTimer::singleShot(0, this, [&] {
         programma.Avvia({});
         auto* avvio = static_cast<AvvioSelezione*>(programma.Avvio());
-        QTRY_COMPARE(avvio->windowTitle(), QStringLiteral("Tarvenna ver.2.0.1"));
+        QTRY_COMPARE(avvio->windowTitle(), QStringLiteral("Tarvenna ver." TARVENNA_VERSIONE));
         avvio->ImpostaPercorso(cartella);
         QTRY_COMPARE(avvio->Nome(), QStringLiteral("Ditta.mdb"));
         if (caso == QLatin1String("cancellato")) {
