@@ -1,14 +1,27 @@
-# Fails when an include of the program's own headers points up the layers. From the bottom:
-# core; archive; the subsystems (schedule, registry, output, startup, config, calendar, update,
-# legacy, ...); app on top. The logic (anything outside ui/ and app/) never includes a window's
-# header; core includes only core, archive only core and archive; nothing includes app/ but app.
-# Windows may include the logic of any layer and the windows of their own layer or below.
+# Fails when an include of the program's own headers points up the layers. From the bottom: core;
+# archive; the subsystems, each a layer of its own, in the order of ORDINE_SOTTOSISTEMI below; app
+# on top. Two kinds of code cross that order:
+#   - the logic (anything outside ui/ and app/) includes the logic of its own layer or of one
+#     below, never a window's header;
+#   - the windows (ui/ folders) include the windows of their own layer or of one below, and the
+#     logic of any subsystem (the windows' library sits above the whole logic library); the
+#     windows of core and archive include only core and archive.
+# Nothing includes app/ but app. A new subsystem takes its place in ORDINE_SOTTOSISTEMI (and in
+# the comment at the top of src/CMakeLists.txt) before it can include or be included.
+set(ORDINE_SOTTOSISTEMI legacy registry calendar config schedule output invoice startup update)
+set(ORDINE core archive ${ORDINE_SOTTOSISTEMI})
+
 file(GLOB_RECURSE sorgenti ${SORGENTI}/*.cpp ${SORGENTI}/*.h)
 set(trovati "")
 foreach(f ${sorgenti})
     file(RELATIVE_PATH relativo ${SORGENTI} ${f})
     string(REGEX MATCH "^[^/]+" livello "${relativo}")
     if(livello STREQUAL "app")
+        continue()
+    endif()
+    list(FIND ORDINE ${livello} posizione)
+    if(posizione LESS 0)
+        list(APPEND trovati "${relativo}: la cartella ${livello} non è nell'ordine dei sottosistemi")
         continue()
     endif()
     set(finestra FALSE)
@@ -19,16 +32,25 @@ foreach(f ${sorgenti})
     foreach(riga ${righe})
         string(REGEX REPLACE "^#include[ \t]*\"([^\"]+)\".*" "\\1" incluso "${riga}")
         string(REGEX MATCH "^[^/]+" destinazione "${incluso}")
+        list(FIND ORDINE ${destinazione} posizioneDestinazione)
+        if(incluso MATCHES "/ui/")
+            set(inclusoFinestra TRUE)
+        else()
+            set(inclusoFinestra FALSE)
+        endif()
         set(errato FALSE)
         if(destinazione STREQUAL "app")
             set(errato TRUE)
-        elseif(NOT finestra AND incluso MATCHES "/ui/")
+        elseif(posizioneDestinazione LESS 0)
+            # Not one of the program's folders ("support/..." of the tests, a library's own).
+            continue()
+        elseif(NOT finestra AND inclusoFinestra)
             set(errato TRUE)
-        elseif(livello STREQUAL "core" AND NOT destinazione STREQUAL "core")
+        elseif(NOT finestra AND posizioneDestinazione GREATER posizione)
             set(errato TRUE)
-        elseif(livello STREQUAL "archive" AND NOT destinazione MATCHES "^(core|archive)$")
+        elseif(finestra AND inclusoFinestra AND posizioneDestinazione GREATER posizione)
             set(errato TRUE)
-        elseif(finestra AND livello MATCHES "^(core|archive)$" AND NOT destinazione MATCHES "^(core|archive)$")
+        elseif(finestra AND posizione LESS 2 AND posizioneDestinazione GREATER 1)
             set(errato TRUE)
         endif()
         if(errato)
@@ -38,5 +60,6 @@ foreach(f ${sorgenti})
 endforeach()
 if(trovati)
     string(REPLACE ";" "\n" elenco "${trovati}")
-    message(FATAL_ERROR "Inclusioni che risalgono i livelli:\n${elenco}")
+    string(REPLACE ";" " " ordine "${ORDINE}")
+    message(FATAL_ERROR "Inclusioni che risalgono i livelli (ordine: ${ordine}, app in cima):\n${elenco}")
 endif()

@@ -4,8 +4,8 @@
 #include <QNetworkProxyFactory>
 #include <QTranslator>
 
+#include "archive/Percorsi.h"
 #include "core/ui/Traduzioni.h"
-#include "startup/Percorsi.h"
 #include "update/ChiavePubblica.h"
 #include "update/ui/FinestraAggiornamento.h"
 

@@ -6,11 +6,11 @@
 
 #include "app/cli.h"
 #include "archive/Manutenzione.h"
+#include "archive/Percorsi.h"
 #include "archive/Versione.h"
 #include "startup/Avvio.h"
 #include "startup/Backup.h"
 #include "startup/Manutenzione.h"
-#include "startup/Percorsi.h"
 
 namespace cli {
 

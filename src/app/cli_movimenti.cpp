@@ -10,6 +10,7 @@
 
 #include "app/cli.h"
 #include "archive/ErroriDB.h"
+#include "archive/Percorsi.h"
 #include "archive/Schema.h"
 #include "core/DateImporti.h"
 #include "output/EsportazioneExcel.h"
@@ -18,7 +19,6 @@
 #include "schedule/Rate.h"
 #include "schedule/Scadenze.h"
 #include "schedule/Selezione.h"
-#include "startup/Percorsi.h"
 
 namespace cli {
 

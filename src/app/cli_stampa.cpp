@@ -5,11 +5,11 @@
 #include <QPrinterInfo>
 
 #include "app/cli.h"
+#include "archive/Percorsi.h"
 #include "archive/Variabili.h"
 #include "config/Configurazione.h"
 #include "output/MotoreReport.h"
 #include "output/Stampa.h"
-#include "startup/Percorsi.h"
 
 namespace cli {
 

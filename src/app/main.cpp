@@ -1,11 +1,11 @@
 #include <QApplication>
 #include <QTranslator>
 
+#include "app/Programma.h"
 #include "core/Compilazione.h"
 #include "core/Contesto.h"
 #include "core/ui/DialoghiQt.h"
 #include "core/ui/Traduzioni.h"
-#include "startup/ui/Programma.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);

@@ -6,9 +6,9 @@
 #include <variant>
 
 #include "archive/Archivio.h"
+#include "archive/Percorsi.h"
 #include "archive/Schema.h"
 #include "core/Contesto.h"
-#include "startup/Percorsi.h"
 
 namespace {
 using R = RigaConfigurazione;

@@ -8,9 +8,9 @@
 #include <QTimer>
 
 #include "archive/FileIni.h"
+#include "archive/Percorsi.h"
 #include "core/Contesto.h"
 #include "core/Dialoghi.h"
-#include "startup/Avvio.h"
 
 namespace {
 const QString MessaggioNome =

@@ -5,9 +5,9 @@
 #include <QProcess>
 
 #include "archive/FileIni.h"
+#include "archive/Percorsi.h"
 #include "core/Contesto.h"
 #include "core/Dialoghi.h"
-#include "startup/Percorsi.h"
 
 namespace {
 // The three keys go into a file of their own beside the hand-off file, which then takes its place

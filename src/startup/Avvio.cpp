@@ -7,10 +7,10 @@
 
 #include "archive/Archivio.h"
 #include "archive/FileIni.h"
+#include "archive/Percorsi.h"
 #include "config/Configurazione.h"
 #include "core/Compilazione.h"
 #include "core/Contesto.h"
-#include "startup/Percorsi.h"
 
 namespace {
 const QString SezioneDatabase = QStringLiteral("Database");
@@ -29,16 +29,6 @@ bool Separatore(QChar ch) {
 #endif
 }
 }  // namespace
-
-QString FilePercorso(const Contesto& c) {
-    // Beside the program where the program may write there, as it always was; an installation
-    // the user cannot write (/opt/tarvenna) keeps it with the settings file instead.
-    return UnisciPercorso(c.CartellaImpostazioni, NomeFilePercorso);
-}
-
-QString FileImpostazioni(const Contesto& c) {
-    return UnisciPercorso(c.CartellaImpostazioni, NomeFileImpostazioni);
-}
 
 QString PercorsoArchivioVecchio() {
     return UnisciPercorso(UnisciPercorso(CartellaSpeciale(QStringLiteral("CartellaProgrammi")),

@@ -5,32 +5,21 @@
 #include <functional>
 #include <optional>
 
+#include "archive/Percorsi.h"
 #include "core/ErroreDB.h"
 
 struct Contesto;
 
 // What the startup window does without a window: settling the run's folders, the two files beside
-// the program that remember the archive last chosen, the archive list, the move of an archive left
-// by an older installation, the backup settings shown for the chosen archive, and the hourglass
-// around the window's long operations.
-//
-//   "Percorso.txt"   in CartellaImpostazioni (the program's folder when the program may write
-//                    there): one line, the full path of the archive last opened (an empty line:
-//                    none chosen).
-//   "Tarvenna.inf"   in CartellaImpostazioni: section [Database], keys Percorso (the archives
-//                    folder) and Nome (the archive's file name).
-//   "test.inf"       in the program's folder: written at every start to learn whether the program
-//                    may write beside itself.
+// the program that remember the archive last chosen (their names and places are in
+// archive/Percorsi.h, where every subsystem finds them), the archive list, the move of an archive
+// left by an older installation, the backup settings shown for the chosen archive, and the
+// hourglass around the window's long operations.
 
-inline const QString NomeFilePercorso = QStringLiteral("Percorso.txt");
-inline const QString NomeFileImpostazioni = QStringLiteral("Tarvenna.inf");
-inline const QString NomeFileTest = QStringLiteral("test.inf");
 inline const QString NomeArchivioPredefinito = QStringLiteral("Archivio.mdb");
 // The archive list shows the files whose name ends with this (any letter case).
 inline const QString FiltroArchivi = QStringLiteral("*mdb");
 
-QString FilePercorso(const Contesto& c);
-QString FileImpostazioni(const Contesto& c);
 // Where an older installation kept its only archive: Program Files + "Tarvenna\Archivio.mdb".
 QString PercorsoArchivioVecchio();
 

@@ -6,11 +6,11 @@
 #include <algorithm>
 
 #include "archive/Manutenzione.h"
+#include "archive/Percorsi.h"
 #include "core/Contesto.h"
 #include "core/DateImporti.h"
 #include "core/Dialoghi.h"
 #include "startup/Avvio.h"
-#include "startup/Percorsi.h"
 
 QString NomeFileBackup(const QString& nomeArchivio, const QDate& giorno) {
     return giorno.toString(QStringLiteral("ddMMyy")) + QLatin1Char('-') + nomeArchivio;

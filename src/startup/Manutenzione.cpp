@@ -3,10 +3,10 @@
 #include <QDir>
 
 #include "archive/Manutenzione.h"
+#include "archive/Percorsi.h"
 #include "config/Configurazione.h"
 #include "core/Contesto.h"
 #include "startup/Avvio.h"
-#include "startup/Percorsi.h"
 
 namespace {
 bool LetteraOCifra(char32_t ch) {

@@ -10,8 +10,8 @@
 #include <QTimer>
 
 #include "archive/FileIni.h"
+#include "archive/Percorsi.h"
 #include "archive/Versione.h"
-#include "startup/Percorsi.h"
 
 namespace {
 const QString SezioneAggiornamento = QStringLiteral("Aggiornamento");

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "startup/Percorsi.h"
+#include "archive/Percorsi.h"
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>

@@ -9,13 +9,13 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "app/Programma.h"
 #include "config/Configurazione.h"
 #include "config/Password.h"
 #include "config/ui/F_Configurazioni.h"
 #include "config/ui/F_Pass.h"
 #include "output/ui/F_SelezioneStampante.h"
 #include "startup/AmbienteAvvio.h"
-#include "startup/ui/Programma.h"
 #include "support/StampantiScriptate.h"
 #include "support/Strumenti.h"
 

@@ -4,10 +4,10 @@
 #include <QTest>
 
 #include "archive/Archivio.h"
+#include "archive/Percorsi.h"
 #include "archive/Schema.h"
 #include "config/Configurazione.h"
 #include "core/Contesto.h"
-#include "startup/Percorsi.h"
 #include "support/ArchivioTemporaneo.h"
 #include "support/Strumenti.h"
 

@@ -13,13 +13,13 @@
 #include <QTest>
 
 #include "archive/FileIni.h"
+#include "archive/Percorsi.h"
 #include "config/Configurazione.h"
 #include "config/IdentitaComputer.h"
 #include "config/Logo.h"
 #include "config/Password.h"
 #include "config/ui/F_Configurazioni.h"
 #include "startup/Avvio.h"
-#include "startup/Percorsi.h"
 #include "support/ArchivioTemporaneo.h"
 #include "support/StampantiScriptate.h"
 #include "support/Strumenti.h"

@@ -17,8 +17,8 @@
 #include <functional>
 #include <memory>
 
-#include "output/ui/StampaScadenzario.h"
 #include "schedule/ui/F_Tarvenna.h"
+#include "schedule/ui/StampaScadenzario.h"
 #include "support/ArchivioTemporaneo.h"
 #include "support/Strumenti.h"
 

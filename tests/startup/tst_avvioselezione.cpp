@@ -12,12 +12,12 @@
 #include <QToolButton>
 #include <memory>
 
+#include "app/Programma.h"
 #include "archive/FileIni.h"
 #include "core/Compilazione.h"
 #include "startup/AmbienteAvvio.h"
 #include "startup/Avvio.h"
 #include "startup/ui/AvvioSelezione.h"
-#include "startup/ui/Programma.h"
 #include "startup/ui/info.h"
 #include "support/FileSystemPieno.h"
 #include "support/Strumenti.h"

@@ -8,9 +8,9 @@
 #include "archive/Archivio.h"
 #include "archive/ControlloStruttura.h"
 #include "archive/Manutenzione.h"
+#include "archive/Percorsi.h"
 #include "startup/Avvio.h"
 #include "startup/Backup.h"
-#include "startup/Percorsi.h"
 #include "support/ArchivioTemporaneo.h"
 #include "support/Strumenti.h"
 

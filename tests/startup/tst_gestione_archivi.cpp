@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "app/Programma.h"
 #include "archive/Archivio.h"
 #include "archive/ui/F_CreazioneDB.h"
 #include "config/ui/F_Configurazioni.h"
@@ -17,7 +18,6 @@
 #include "startup/AmbienteAvvio.h"
 #include "startup/Backup.h"
 #include "startup/ui/AvvioSelezione.h"
-#include "startup/ui/Programma.h"
 #include "support/Strumenti.h"
 
 namespace {

@@ -6,10 +6,10 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "app/Programma.h"
 #include "core/Compilazione.h"
 #include "startup/AmbienteAvvio.h"
 #include "startup/ui/AvvioSelezione.h"
-#include "startup/ui/Programma.h"
 #include "support/Fixture.h"
 #include "support/Strumenti.h"
 

@@ -6,9 +6,9 @@
 
 #include "archive/Archivio.h"
 #include "archive/Manutenzione.h"
+#include "archive/Percorsi.h"
 #include "startup/Avvio.h"
 #include "startup/Manutenzione.h"
-#include "startup/Percorsi.h"
 #include "support/ArchivioTemporaneo.h"
 #include "support/Strumenti.h"
 

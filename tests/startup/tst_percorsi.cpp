@@ -8,10 +8,10 @@
 #include <QTest>
 
 #include "archive/FileIni.h"
+#include "archive/Percorsi.h"
 #include "core/Compilazione.h"
 #include "startup/AmbienteAvvio.h"
 #include "startup/Avvio.h"
-#include "startup/Percorsi.h"
 #include "support/Strumenti.h"
 
 class TestPercorsi : public QObject {

@@ -4,9 +4,9 @@
 #include <QTest>
 
 #include "archive/FileIni.h"
+#include "archive/Percorsi.h"
 #include "startup/AmbienteAvvio.h"
 #include "startup/Avvio.h"
-#include "startup/Percorsi.h"
 #include "support/FileSystemPieno.h"
 
 class TestScrittureFallite : public QObject {

@@ -7,6 +7,7 @@
 #include <QListWidget>
 
 #include "archive/Archivio.h"
+#include "archive/Percorsi.h"
 #include "archive/Variabili.h"
 #include "config/IdentitaComputer.h"
 #include "config/Logo.h"
@@ -18,7 +19,6 @@
 #include "core/ui/Finestre.h"
 #include "output/Stampanti.h"
 #include "startup/Manutenzione.h"
-#include "startup/Percorsi.h"
 #include "ui_F_Configurazioni.h"
 
 namespace {

@@ -30,13 +30,13 @@
 #include "core/ui/Finestre.h"
 #include "output/EsportazioneExcel.h"
 #include "output/Stampa.h"
-#include "output/ui/StampaScadenzario.h"
 #include "registry/ui/PannelloAnagrafiche.h"
 #include "schedule/FlussoCassa.h"
 #include "schedule/Scadenze.h"
 #include "schedule/ui/CellaImporto.h"
 #include "schedule/ui/F_FlussoCassa.h"
 #include "schedule/ui/F_Rate.h"
+#include "schedule/ui/StampaScadenzario.h"
 #include "ui_F_Tarvenna.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include <QUrl>
 #include <utility>
 
+#include "archive/Percorsi.h"
 #include "core/Contesto.h"
 #include "core/Dialoghi.h"
 #include "core/ui/Finestre.h"
@@ -18,7 +19,6 @@
 #include "startup/Avvio.h"
 #include "startup/Backup.h"
 #include "startup/Manutenzione.h"
-#include "startup/Percorsi.h"
 #include "startup/ui/info.h"
 #include "ui_AvvioSelezione.h"
 

@@ -10,13 +10,13 @@
 #include <QTest>
 #include <QTimer>
 
+#include "app/Programma.h"
 #include "archive/Archivio.h"
 #include "archive/Schema.h"
 #include "core/Compilazione.h"
 #include "core/ui/DialoghiQt.h"
 #include "startup/AmbienteAvvio.h"
 #include "startup/ui/AvvioSelezione.h"
-#include "startup/ui/Programma.h"
 #include "support/Strumenti.h"
 
 namespace {

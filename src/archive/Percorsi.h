@@ -30,6 +30,26 @@
 // Paths are handed out with the platform's own separators and without a trailing one (the
 // default backup folder keeps its trailing separator, as users have always seen it).
 
+struct Contesto;
+
+// The files the program keeps beside itself, which every subsystem may read:
+//
+//   "Percorso.txt"   in CartellaImpostazioni (the program's folder when the program may write
+//                    there): one line, the full path of the archive last opened (an empty line:
+//                    none chosen).
+//   "Tarvenna.inf"   in CartellaImpostazioni: the settings file; section [Database], keys
+//                    Percorso (the archives folder) and Nome (the archive's file name), and the
+//                    settings of other subsystems in sections of their own.
+//   "test.inf"       in the program's folder: written at every start to learn whether the program
+//                    may write beside itself.
+inline const QString NomeFilePercorso = QStringLiteral("Percorso.txt");
+inline const QString NomeFileImpostazioni = QStringLiteral("Tarvenna.inf");
+inline const QString NomeFileTest = QStringLiteral("test.inf");
+
+// "Percorso.txt" and "Tarvenna.inf" of the run (in c.CartellaImpostazioni).
+QString FilePercorso(const Contesto& c);
+QString FileImpostazioni(const Contesto& c);
+
 // The system folder of "CartellaProgrammi", "CartellaDocumenti" or "Desktop"; the empty text for
 // any other key or when the system has no such folder.
 QString CartellaSpeciale(const QString& chiave);

@@ -1,4 +1,4 @@
-#include "startup/ui/Programma.h"
+#include "app/Programma.h"
 
 #include <QApplication>
 #include <QDir>

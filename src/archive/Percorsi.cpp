@@ -1,4 +1,4 @@
-#include "startup/Percorsi.h"
+#include "archive/Percorsi.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "archive/FileIni.h"
+#include "core/Contesto.h"
 #include "core/Salvataggio.h"
 
 namespace {
@@ -175,4 +176,14 @@ std::filesystem::path PercorsoDiSistema(const QString& percorso) {
 #else
     return std::filesystem::path(QFile::encodeName(percorso).toStdString());
 #endif
+}
+
+QString FilePercorso(const Contesto& c) {
+    // Beside the program where the program may write there, as it always was; an installation
+    // the user cannot write (/opt/tarvenna) keeps it with the settings file instead.
+    return UnisciPercorso(c.CartellaImpostazioni, NomeFilePercorso);
+}
+
+QString FileImpostazioni(const Contesto& c) {
+    return UnisciPercorso(c.CartellaImpostazioni, NomeFileImpostazioni);
 }

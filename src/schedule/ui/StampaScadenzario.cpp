@@ -1,4 +1,4 @@
-#include "output/ui/StampaScadenzario.h"
+#include "schedule/ui/StampaScadenzario.h"
 
 #include <QAction>
 #include <QApplication>
