@@ -79,6 +79,12 @@ QString CartellaBackupPredefinita() {
     return Pulito(cartella) + QDir::separator();
 }
 
+QString FileImpostazioniUtente() {
+    const QString predefinito = QDir(CartellaDiSistema(QStandardPaths::GenericConfigLocation))
+                                    .filePath(QStringLiteral("Tarvenna/Tarvenna.conf"));
+    return QDir::toNativeSeparators(Radice("TARVENNA_IMPOSTAZIONI_UTENTE", predefinito));
+}
+
 QString SostituisciTesto(const QString& testo, const QString& cercato, const QString& sostituto) {
     if (cercato.isEmpty() || cercato.size() > testo.size()) {
         return testo;

@@ -54,6 +54,10 @@ QString FileImpostazioni(const Contesto& c);
 // any other key or when the system has no such folder.
 QString CartellaSpeciale(const QString& chiave);
 
+// The file of this user's own settings on this computer (the main window's size):
+// "Tarvenna/Tarvenna.conf" in the user's configuration folder, or TARVENNA_IMPOSTAZIONI_UTENTE.
+QString FileImpostazioniUtente();
+
 // The folder the program runs from.
 QString CartellaDelProgramma();
 // The folder shared by every copy of the program on this computer ("C:\MVShared" on Windows).

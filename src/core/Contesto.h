@@ -44,6 +44,9 @@ struct Contesto {
     // The installed printers; none (null) where the program runs without them.
     const ElencoStampanti* stampanti = nullptr;
 
+    // The user's own settings on this computer (the main window's size); empty: none kept.
+    QString FileImpostazioniUtente;
+
     QString DataCalendario;
     QString CartellaEsportazione;
 

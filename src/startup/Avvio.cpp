@@ -48,6 +48,7 @@ std::optional<QString> SistemaCartelle(Contesto& c) {
                                      QStringLiteral("programmi"));
     }
     c.CartellaProgramma = programma;
+    c.FileImpostazioniUtente = FileImpostazioniUtente();
 
     // Only one level is ever created; on Linux the data folder holding it may itself be new.
     c.CartellaCondivisa = CartellaCondivisaPredefinita();

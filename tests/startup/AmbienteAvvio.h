@@ -92,8 +92,10 @@ class AmbienteAvvio {
         qputenv("TARVENNA_DESKTOP", desktop.toUtf8());
         qputenv("TARVENNA_CONDIVISA", condivisa.toUtf8());
         qputenv("TARVENNA_BACKUP", backup.toUtf8());
+        qputenv("TARVENNA_IMPOSTAZIONI_UTENTE", (dir.path() + "/utente/Tarvenna.conf").toUtf8());
     }
     static constexpr const char* variabili[] = {"TARVENNA_CARTELLA_PROGRAMMA", "TARVENNA_PROGRAMMI",
                                                 "TARVENNA_DOCUMENTI",          "TARVENNA_DESKTOP",
-                                                "TARVENNA_CONDIVISA",          "TARVENNA_BACKUP"};
+                                                "TARVENNA_CONDIVISA",          "TARVENNA_BACKUP",
+                                                "TARVENNA_IMPOSTAZIONI_UTENTE"};
 };

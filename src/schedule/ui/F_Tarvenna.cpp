@@ -9,8 +9,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QResizeEvent>
 #include <QScopedValueRollback>
+#include <QScreen>
 #include <QSet>
+#include <QSettings>
 #include <QShortcut>
 #include <QStyle>
 #include <QTimer>
@@ -27,6 +30,7 @@
 #include "core/DateImporti.h"
 #include "core/Dialoghi.h"
 #include "core/UnaAllaVolta.h"
+#include "core/ui/Ancore.h"
 #include "core/ui/Finestre.h"
 #include "output/EsportazioneExcel.h"
 #include "output/Stampa.h"
@@ -46,6 +50,9 @@ const QString VarDiretta = QStringLiteral("F_Tarvenna_Diretta");
 const QString VarOrdinaPerInserimento = QStringLiteral("F_Tarvenna_OrdinaPerInserimento");
 const QString VarOrdinaPerData = QStringLiteral("F_Tarvenna_OrdinaPerData");
 const QString VarVisualizzaSaldo = QStringLiteral("F_Tarvenna_VisualizzaSaldo");
+
+const QString ChiaveDimensioni = QStringLiteral("F_Tarvenna/Dimensioni");
+const QString ChiaveIngrandita = QStringLiteral("F_Tarvenna/Ingrandita");
 
 // Grid columns are 20 twips wider than the entry box above them.
 constexpr int MargineColonna = 1;
@@ -125,9 +132,10 @@ F_Tarvenna::~F_Tarvenna() {
 
 void F_Tarvenna::ImpostaAspetto() {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
-                   Qt::CustomizeWindowHint);
-    setFixedSize(size());
+                   Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
+                   Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
+    // The form's size is the smallest: below it the controls would cover each other.
+    setMinimumSize(size());
 
     ui->RigheArt->setModel(&modello_);
     ui->RigheArt->verticalHeader()->setVisible(false);
@@ -217,6 +225,102 @@ void F_Tarvenna::ImpostaAspetto() {
     // refresh reads the archive afresh.
     ritardoRicerca_.setSingleShot(true);
     ritardoRicerca_.setInterval(RitardoRicercaMs);
+    AncoraControlli();
+}
+
+// A larger window gives its room to the grid and to the notice above it, the description and
+// customer columns first; every other control keeps its place by its corner of the window. A
+// control not named here stays by the top left corner of its frame.
+void F_Tarvenna::AncoraControlli() {
+    using A = Ancore;
+    ancore_ = new Ancore(this);
+    const int tutti = A::Sinistra | A::Destra | A::Alto | A::Basso;
+    // The filter band across the top: the filter by the left corner, the buttons, the balance
+    // option and the count by the right one.
+    ancore_->Ancora(ui->Frame2, A::Sinistra | A::Destra | A::Alto);
+    for (QWidget* c : {ui->Frame10, ui->Frame11, ui->Frame12}) {
+        ancore_->Ancora(c, A::Destra | A::Alto);
+    }
+    ancore_->Ancora(ui->Frame3, tutti);
+    ancore_->Ancora(ui->AvvisoScadenze, A::Sinistra | A::Destra | A::Alto);
+    ancore_->Ancora(ui->TestoAvvisoScadenze, A::Sinistra | A::Destra | A::Alto);
+    for (QWidget* c : {ui->MostraScadenze, ui->ChiudiAvvisoScadenze}) {
+        ancore_->Ancora(c, A::Destra | A::Alto);
+    }
+    // The entry row stands over the grid's columns, whose widths follow its boxes.
+    ancore_->Riga({{ui->DataScadenza, 0, 0},
+                   {ui->Descrizione, ui->Descrizione->width(), 2},
+                   {ui->CliFor, ui->CliFor->width(), 2},
+                   {ui->Riferimento, 0, 1},
+                   {ui->ModalitaPagamento, 0, 1},
+                   {ui->Pagamento, 0, 0},
+                   {ui->Incasso, 0, 0},
+                   {ui->Stato, 0, 1},
+                   {ui->Chiuso, 0, 0},
+                   {ui->Ins, 0, 0}},
+                  600);
+    ancore_->Ancora(ui->RigheArt, tutti);
+    // Under the grid: the totals band, the buttons on the left and those on the right.
+    ancore_->Ancora(ui->Frame5, A::Sinistra | A::Destra | A::Basso);
+    for (QWidget* c :
+         {ui->Text5, ui->Saldo, ui->Text1, ui->TotalePagamenti, ui->Text2, ui->TotaleIncassi}) {
+        ancore_->Ancora(c, A::Destra | A::Alto);
+    }
+    for (QWidget* c : std::initializer_list<QWidget*>{ui->Command3, ui->Cancella, ui->Command17,
+                                                      ui->Command4, ui->Stato2}) {
+        ancore_->Ancora(c, A::Sinistra | A::Basso);
+    }
+    for (QWidget* c : std::initializer_list<QWidget*>{ui->Frame1, ui->Text4, ui->Shape2,
+                                                      ui->ConAnteprima, ui->Diretta, ui->Command2,
+                                                      ui->Command1, ui->Disconnetti, ui->Fine}) {
+        ancore_->Ancora(c, A::Destra | A::Basso);
+    }
+}
+
+void F_Tarvenna::resizeEvent(QResizeEvent* evento) {
+    QWidget::resizeEvent(evento);
+    if (ancore_ == nullptr) {
+        return;
+    }
+    ancore_->Applica();
+    DimensionaGriglia();
+    QLabel* testo = ui->TestoAvvisoScadenze;
+    if (!testo->text().isEmpty()) {
+        AdattaCarattere(testo, testo->text(), testo->width() - 4);
+    }
+}
+
+// The size of the window is the user's own, kept on this computer for the next opening; a
+// maximised window opens maximised again.
+void F_Tarvenna::RipristinaDimensioni() {
+    if (c_.FileImpostazioniUtente.isEmpty()) {
+        return;
+    }
+    const QSettings impostazioni(c_.FileImpostazioniUtente, QSettings::IniFormat);
+    QSize dimensioni = impostazioni.value(ChiaveDimensioni).toSize();
+    if (dimensioni.isValid()) {
+        // A size kept on a larger screen, or a smaller one than the form's, is brought within.
+        if (const QScreen* schermo = screen()) {
+            dimensioni = dimensioni.boundedTo(schermo->availableGeometry().size());
+        }
+        resize(dimensioni.expandedTo(minimumSize()));
+    }
+    if (impostazioni.value(ChiaveIngrandita).toBool()) {
+        setWindowState(windowState() | Qt::WindowMaximized);
+    }
+}
+
+void F_Tarvenna::MemorizzaDimensioni() {
+    if (c_.FileImpostazioniUtente.isEmpty()) {
+        return;
+    }
+    QSettings impostazioni(c_.FileImpostazioniUtente, QSettings::IniFormat);
+    const bool ingrandita = isMaximized();
+    const QSize normale = ingrandita ? normalGeometry().size() : size();
+    if (normale.isValid() && !normale.isEmpty()) {
+        impostazioni.setValue(ChiaveDimensioni, normale);
+    }
+    impostazioni.setValue(ChiaveIngrandita, ingrandita);
 }
 
 void F_Tarvenna::Collega() {
@@ -327,6 +431,7 @@ void F_Tarvenna::Collega() {
     // Exits.
     connect(ui->Disconnetti, &QToolButton::clicked, this, [this] { close(); });
     connect(ui->Fine, &QToolButton::clicked, this, [this] {
+        MemorizzaDimensioni();
         if (c_.Termina) {
             c_.Termina(EXIT_SUCCESS);
         } else {
@@ -392,6 +497,7 @@ F_Tarvenna::EsitoCaricamento F_Tarvenna::Form_Load() {
     // Coming back from the configuration window is the same opening of the archive: its
     // due-soon notice has been shown already.
     const bool nuovaApertura = !c_.RitornoDaConfigurazione;
+    RipristinaDimensioni();
     CentraFinestra(this);
     QString titolo = QStringLiteral("Tarvenna Ver.") + c_.VersioneProgramma;
     if (c_.PercorsoArchivio.startsWith(QStringLiteral("\\\\"))) {
@@ -1353,6 +1459,7 @@ void F_Tarvenna::closeEvent(QCloseEvent* evento) {
         return;
     }
     // The close box does what Disconnetti does: no window is left hidden and alone.
+    MemorizzaDimensioni();
     evento->accept();
     Q_EMIT Disconnessa();
 }

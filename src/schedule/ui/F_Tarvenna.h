@@ -16,6 +16,7 @@ class F_Tarvenna;
 struct Contesto;
 class QLineEdit;
 class PannelloAnagrafiche;
+class Ancore;
 
 // The main window: the schedule of the archive at PercorsoArchivio, its filter bar, the grid with
 // count and totals, the entry row and the operations on the movements shown. It keeps no
@@ -60,6 +61,7 @@ class F_Tarvenna : public QWidget {
     bool eventFilter(QObject* oggetto, QEvent* evento) override;
     void closeEvent(QCloseEvent* evento) override;
     void changeEvent(QEvent* evento) override;
+    void resizeEvent(QResizeEvent* evento) override;
 
   private:
     // The calendar for one date box; the picked date text, or empty.
@@ -121,6 +123,9 @@ class F_Tarvenna : public QWidget {
     EsitoCaricamento Termina(int codice);
     void Collega();
     void ImpostaAspetto();
+    void AncoraControlli();
+    void RipristinaDimensioni();
+    void MemorizzaDimensioni();
     void Periodo_(const Periodo& periodo);
     void LasciaData(QLineEdit* box);
     void SpostaFuoco(QWidget* da);
@@ -152,6 +157,7 @@ class F_Tarvenna : public QWidget {
     // not the boxes, which may have been changed since (cl2 and typed dates do not refresh).
     Filtro filtroMostrato_;
     PannelloAnagrafiche* pannello_ = nullptr;
+    Ancore* ancore_ = nullptr;
     bool controlloInCorso_ = false;
     bool selezionaAlRilascio_ = false;
     // A change of movements is under way: while it waits for a busy archive the window still
