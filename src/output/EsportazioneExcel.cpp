@@ -24,8 +24,10 @@ constexpr const char* NomeFoglio = "Foglio1";
 constexpr int ColonneScritte = 8;
 // The rows are the bulk of the file and are written once: fast compression is the better trade.
 constexpr zip_uint32_t LivelloCompressione = 1;
-// How often the caller hears how far the rows have got.
-constexpr qsizetype PassoAvanzamento = 2048;
+// How often the caller hears how far the rows have got: at every step of a bar of this many
+// steps, and at least every so many rows.
+constexpr qsizetype PassiAvanzamento = 200;
+constexpr qsizetype PassoAvanzamentoMassimo = 2048;
 
 // --- Reading the template -----------------------------------------------------------------------
 
@@ -336,7 +338,9 @@ class RigheFoglio {
           prima_(std::move(prima)),
           dopo_(std::move(dopo)),
           modello_(std::move(modello)),
-          avanzamento_(avanzamento) {
+          avanzamento_(avanzamento),
+          passo_(
+              std::clamp<qsizetype>(righe.size() / PassiAvanzamento, 1, PassoAvanzamentoMassimo)) {
         std::copy(std::begin(stili), std::end(stili), std::begin(stiliColonna_));
         zip_error_init(&errore);
     }
@@ -427,7 +431,7 @@ class RigheFoglio {
         } else {
             return false;
         }
-        if (avanzamento_ && g_ / PassoAvanzamento != fatte / PassoAvanzamento) {
+        if (avanzamento_ && g_ / passo_ != fatte / passo_) {
             avanzamento_(g_);
         }
         return true;
@@ -512,6 +516,7 @@ class RigheFoglio {
     const std::vector<RigaModello> modello_;
     int stiliColonna_[ColonneScritte + 1] = {};
     const std::function<void(qsizetype)>& avanzamento_;
+    const qsizetype passo_;
 
     Fase fase_ = Fase::Inizio;
     qsizetype g_ = 0;  // next grid row

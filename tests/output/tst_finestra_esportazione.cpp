@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -129,6 +130,26 @@ class TestFinestraEsportazione : public QObject {
             QCOMPARE(foglio.celle.value("G" + n).numero, LeggiImporto(griglia.at(i).Incasso));
         }
         QVERIFY(!foglio.Ha("F" + QString::number(griglia.at(0).Descrizione == "prima" ? 2 : 3)));
+    }
+
+    // The bar moves with the rows written, not from empty to full at the end.
+    void barraSegueLeRighe() {
+        for (int i = 0; i < 120; ++i) {
+            arch->AggiungiMovimento(Anno() + "-04-01", QStringLiteral("riga %1").arg(i), "Verdi", 1,
+                                    0);
+        }
+        QToolButton* cerca = Controllo<QToolButton>(f.get(), "Cerca");
+        QTest::mouseClick(cerca, Qt::LeftButton, {}, cerca->rect().center());
+        QCOMPARE(f->Modello().rowCount(), 123);
+        QList<int> valori;
+        connect(Barra(), &QProgressBar::valueChanged, this, [&](int v) { valori << v; });
+        dialoghi.testi.enqueue(uscita.path());
+        Esporta();
+        QVERIFY2(dialoghi.Ultimo().startsWith(QStringLiteral("PROCEDURA TERMINATA")),
+                 qPrintable(dialoghi.Ultimo()));
+        QVERIFY2(valori.size() > 50, qPrintable(QString::number(valori.size())));
+        QVERIFY(std::is_sorted(valori.cbegin(), valori.cend()));
+        QCOMPARE(valori.back(), Barra()->maximum());
     }
 
     void modelloMancanteLoDice() {

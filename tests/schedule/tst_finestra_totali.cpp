@@ -20,6 +20,7 @@ class TestFinestraTotali : public QObject {
         QTest::newRow("piccoli") << 12.5 << 7.0;
         QTest::newRow("miliardi") << 2218649818.85 << 3211186367.14;
         QTest::newRow("saldo negativo enorme") << 987654321098.76 << 0.0;
+        QTest::newRow("solo gli incassi grandi") << 1922.5 << 1500000000.0;
     }
     void totaliGrandiInteri() {
         QFETCH(double, pagamento);
@@ -38,11 +39,14 @@ class TestFinestraTotali : public QObject {
                      qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(nome), box->text())));
         }
         QCOMPARE(Controllo<QLineEdit>(&f, "TotalePagamenti")->text(), FormattaTotale(pagamento));
-        // A small figure keeps the box's own type.
-        if (pagamento < 1000) {
-            auto* box = Controllo<QLineEdit>(&f, "TotalePagamenti");
-            QCOMPARE(box->font().pointSizeF(), box->property("puntiDisegno").toDouble());
-        }
+        // The two totals side by side are drawn in one type, the smaller one either needs; two
+        // small figures keep the boxes' own.
+        auto* pagamenti = Controllo<QLineEdit>(&f, "TotalePagamenti");
+        auto* incassi = Controllo<QLineEdit>(&f, "TotaleIncassi");
+        QCOMPARE(pagamenti->font().pointSizeF(), incassi->font().pointSizeF());
+        const bool piccoli = pagamento < 1000 && incasso < 1000;
+        QCOMPARE(pagamenti->font().pointSizeF() == pagamenti->property("puntiDisegno").toDouble(),
+                 piccoli);
     }
 
     // The same for an amount in the grid's cells and in the entry row's boxes: 1.234.567,50 read

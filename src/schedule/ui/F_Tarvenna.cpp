@@ -680,6 +680,13 @@ void F_Tarvenna::AggiornaGriglia(const Filtro& filtro) {
     MostraIntero(ui->TotaleIncassi, totali.TotaleIncassi);
     MostraIntero(ui->TotalePagamenti, totali.TotalePagamenti);
     MostraIntero(ui->Saldo, totali.Saldo);
+    // The two totals side by side read as a pair: when either must shrink, both take its type.
+    QFont coppia = ui->TotaleIncassi->font();
+    if (ui->TotalePagamenti->font().pointSizeF() < coppia.pointSizeF()) {
+        coppia = ui->TotalePagamenti->font();
+    }
+    ui->TotaleIncassi->setFont(coppia);
+    ui->TotalePagamenti->setFont(coppia);
     SeguiAvvisoScadenze();
 }
 
