@@ -615,11 +615,31 @@ QString NomeFileEsportazione(const QDate& giorno) {
     return giorno.toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(".xlsx");
 }
 
+QString NomeFileLibero(const QString& cartella, const QDate& giorno) {
+    const QDir dir(cartella);
+    const QString base = giorno.toString(QStringLiteral("dd.MM.yyyy"));
+    for (int n = 2;; ++n) {
+        const QString nome = QStringLiteral("%1 (%2).xlsx").arg(base).arg(n);
+        if (!QFileInfo::exists(dir.filePath(nome))) {
+            return nome;
+        }
+    }
+}
+
 EsitoEsportazione EsportaMovimenti(const QString& modello, const QString& cartella,
                                    const QDate& giorno, const RigheMovimenti& righe,
                                    const std::function<void(qsizetype)>& avanzamento) {
+    return EsportaMovimentiInFile(modello, QDir(cartella).filePath(NomeFileEsportazione(giorno)),
+                                  righe, avanzamento);
+}
+
+EsitoEsportazione EsportaMovimentiInFile(const QString& modello, const QString& file,
+                                         const RigheMovimenti& righe,
+                                         const std::function<void(qsizetype)>& avanzamento) {
     EsitoEsportazione esito;
-    esito.percorso = QDir(cartella).filePath(NomeFileEsportazione(giorno));
+    esito.percorso = file;
+    const QString cartella = QFileInfo(file).path();
+    const QString nome = QFileInfo(file).fileName();
     const auto fallita = [&](const QString& motivo) {
         esito.errore = QStringLiteral("ESPORTAZIONE NON RIUSCITA: %1").arg(motivo);
         return esito;
@@ -651,7 +671,7 @@ EsitoEsportazione EsportaMovimenti(const QString& modello, const QString& cartel
     }
     if (QFileInfo(esito.percorso).isDir()) {
         return fallita(QStringLiteral("in %1 c'è una cartella che si chiama %2.")
-                           .arg(QDir::toNativeSeparators(cartella), NomeFileEsportazione(giorno)));
+                           .arg(QDir::toNativeSeparators(cartella), nome));
     }
     {
         // Found now rather than after all the rows have been written.

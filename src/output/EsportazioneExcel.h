@@ -35,6 +35,15 @@ EsitoEsportazione EsportaMovimenti(const QString& modello, const QString& cartel
                                    const QDate& giorno, const RigheMovimenti& righe,
                                    const std::function<void(qsizetype)>& avanzamento = {});
 
+// The same into the workbook `file`, of any name.
+EsitoEsportazione EsportaMovimentiInFile(const QString& modello, const QString& file,
+                                         const RigheMovimenti& righe,
+                                         const std::function<void(qsizetype)>& avanzamento = {});
+
+// A name for a second export of the same day that leaves the first one alone:
+// "17.12.2026 (2).xlsx", the first number free in `cartella`.
+QString NomeFileLibero(const QString& cartella, const QDate& giorno);
+
 // The spreadsheet's date serial (days since 30/12/1899, with the 1900 leap day that the
 // spreadsheet programs count); 0 for a date they cannot hold (before 1900 or invalid).
 qint64 SerialeData(const QDate& data);

@@ -17,6 +17,8 @@
 #include "support/CartellaDiLavoro.h"
 #include "support/Strumenti.h"
 
+Q_DECLARE_METATYPE(Risposta)
+
 namespace {
 // Scripted dialogs that also look at the window when a message comes up.
 class DialoghiOsservati : public DialoghiScriptati {
@@ -69,7 +71,10 @@ class TestFinestraEsportazione : public QObject {
         f->show();
         QVERIFY(QTest::qWaitForWindowExposed(f.get()));
         file = QDir(uscita.path()).filePath(NomeFileEsportazione(QDate::currentDate()));
-        QFile::remove(file);
+        // Each test starts from an empty output folder.
+        for (const QString& nome : QDir(uscita.path()).entryList(QDir::Files)) {
+            QFile::remove(QDir(uscita.path()).filePath(nome));
+        }
         dialoghi.Azzera();
     }
     void cleanup() {
@@ -110,7 +115,9 @@ class TestFinestraEsportazione : public QObject {
         };
         dialoghi.testi.enqueue(uscita.path());
         Esporta();
-        QCOMPARE(dialoghi.Ultimo(), QStringLiteral("PROCEDURA TERMINATA"));
+        // The final message says where the file went.
+        QCOMPARE(dialoghi.Ultimo(), QStringLiteral("PROCEDURA TERMINATA\n\nFile salvato: ") +
+                                        QDir::toNativeSeparators(file));
         QCOMPARE(dialoghi.chiesti.back().icona, Icona::Informazione);
         QVERIFY(barraVista);
         QVERIFY(!chiusa);
@@ -130,6 +137,58 @@ class TestFinestraEsportazione : public QObject {
             QCOMPARE(foglio.celle.value("G" + n).numero, LeggiImporto(griglia.at(i).Incasso));
         }
         QVERIFY(!foglio.Ha("F" + QString::number(griglia.at(0).Descrizione == "prima" ? 2 : 3)));
+    }
+
+    // A second export the same day asks before it replaces the first; No keeps both.
+    void secondaEsportazioneChiede_data() {
+        QTest::addColumn<Risposta>("risposta");
+        QTest::addColumn<QString>("scritto");  // the file written, empty for none
+        const QString oggi = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
+        QTest::newRow("sostituisce") << Risposta::Si << oggi + ".xlsx";
+        QTest::newRow("tiene entrambi") << Risposta::No << oggi + " (3).xlsx";
+        QTest::newRow("annulla") << Risposta::Annulla << QString();
+    }
+    void secondaEsportazioneChiede() {
+        QFETCH(Risposta, risposta);
+        QFETCH(QString, scritto);
+        const QByteArray vecchio("la prima esportazione");
+        const QString secondo =
+            QDir(uscita.path())
+                .filePath(QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")) +
+                          " (2).xlsx");
+        for (const QString& nome : {file, secondo}) {
+            QFile f(nome);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(vecchio);
+        }
+        dialoghi.testi.enqueue(uscita.path());
+        dialoghi.risposte << risposta;
+        Esporta();
+        QCOMPARE(dialoghi.chiesti.size(), scritto.isEmpty() ? 2 : 3);
+        const auto& domanda = dialoghi.chiesti.at(1);
+        QCOMPARE(domanda.icona, Icona::Domanda);
+        QCOMPARE(domanda.pulsanti, Pulsanti::SiNoAnnulla);
+        QVERIFY2(domanda.testo.contains(QFileInfo(file).fileName()) &&
+                     domanda.testo.contains(QFileInfo(secondo).fileName().replace(" (2)", " (3)")),
+                 qPrintable(domanda.testo));
+        const auto contenuto = [](const QString& nome) {
+            QFile f(nome);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        QCOMPARE(contenuto(file) == vecchio, risposta != Risposta::Si);
+        QCOMPARE(contenuto(secondo), vecchio);
+        QCOMPARE(QDir(uscita.path()).entryList(QDir::Files).size(),
+                 risposta == Risposta::No ? 3 : 2);
+        if (scritto.isEmpty()) {
+            QVERIFY(!Barra()->isVisible());
+            return;
+        }
+        const QString percorso = QDir(uscita.path()).filePath(scritto);
+        QCOMPARE(dialoghi.Ultimo(), QStringLiteral("PROCEDURA TERMINATA\n\nFile salvato: ") +
+                                        QDir::toNativeSeparators(percorso));
+        const FoglioLetto foglio = LeggiFoglio(percorso);
+        QVERIFY2(foglio.errore.isEmpty(), qPrintable(foglio.errore));
+        QCOMPARE(foglio.ultimaRiga, 4);
     }
 
     // The bar moves with the rows written, not from empty to full at the end.

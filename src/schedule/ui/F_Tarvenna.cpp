@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QDate>
 #include <QDir>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -1058,6 +1059,24 @@ void F_Tarvenna::EsportaExcel_Click() {
     }
     c_.CartellaEsportazione =
         QDir::toNativeSeparators(QDir::cleanPath(cartella) + QLatin1Char('/'));
+    // The file is named by the day: a second export the same day would silently replace the
+    // first one, which the user may still need.
+    const QDate oggi = QDate::currentDate();
+    QString file = QDir(cartella).filePath(NomeFileEsportazione(oggi));
+    if (QFileInfo(file).isFile()) {
+        const QString altro = NomeFileLibero(cartella, oggi);
+        const Risposta r = c_.dialoghi->Messaggio(
+            QStringLiteral("Nella cartella %1 c'è già il file %2.\nSostituirlo?\n\nSì: lo "
+                           "sostituisce.\nNo: lo lascia com'è e salva il nuovo come %3.\n"
+                           "Annulla: non esporta.")
+                .arg(QDir::toNativeSeparators(cartella), NomeFileEsportazione(oggi), altro),
+            Icona::Domanda, Pulsanti::SiNoAnnulla);
+        if (r == Risposta::No) {
+            file = QDir(cartella).filePath(altro);
+        } else if (r != Risposta::Si) {
+            return;
+        }
+    }
 
     // The window takes no input while the rows are written (it is queued until the end) and does
     // not close under the export, but it is repainted: the folder dialog goes away at once and
@@ -1071,14 +1090,16 @@ void F_Tarvenna::EsportaExcel_Click() {
     barra->setValue(0);
     barra->show();
     ridisegna();
-    const EsitoEsportazione esito = EsportaMovimenti(
-        PercorsoModelloXls(c_.CartellaProgramma), cartella, QDate::currentDate(), righe,
+    const EsitoEsportazione esito = EsportaMovimentiInFile(
+        PercorsoModelloXls(c_.CartellaProgramma), file, righe,
         [barra, &ridisegna](qsizetype fatte) {
             barra->setValue(static_cast<int>(std::min<qsizetype>(fatte + 1, barra->maximum())));
             ridisegna();
         });
     if (esito.ok()) {
-        c_.dialoghi->Messaggio(QStringLiteral("PROCEDURA TERMINATA"), Icona::Informazione);
+        c_.dialoghi->Messaggio(QStringLiteral("PROCEDURA TERMINATA\n\nFile salvato: %1")
+                                   .arg(QDir::toNativeSeparators(esito.percorso)),
+                               Icona::Informazione);
     } else {
         c_.dialoghi->Messaggio(esito.errore, Icona::Errore);
     }
