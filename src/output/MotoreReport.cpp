@@ -429,10 +429,16 @@ EsitoReport Report::Disegna(QPagedPaintDevice& dispositivo,
                 // A text longer than its column ends in "…" inside it: a column never spills over
                 // the next one nor off the page. Most texts fit, and are drawn at their place
                 // without a layout of their own: a printout of thousands of pages is mostly this.
+                // An amount is never cut (123.456.789,… reads as no figure at all): it is
+                // narrowed to its column instead.
                 const double posto = w - 2 * margine;
                 double larghezza = corpo.horizontalAdvance(testo);
                 QString mostrato;
-                if (larghezza > posto) {
+                double stretto = 1.0;
+                if (larghezza > posto && col.formato == FormatoColonna::Importo) {
+                    stretto = posto / larghezza;
+                    larghezza = posto;
+                } else if (larghezza > posto) {
                     mostrato = corpo.elidedText(testo, Qt::ElideRight, posto);
                     larghezza = corpo.horizontalAdvance(mostrato);
                 }
@@ -443,7 +449,15 @@ EsitoReport Report::Disegna(QPagedPaintDevice& dispositivo,
                 } else if (col.allineamento & Qt::AlignHCenter) {
                     xt = sinistra + (posto - larghezza) / 2;
                 }
-                p.drawText(QPointF(xt, y + linea), mostrato.isNull() ? testo : mostrato);
+                if (stretto < 1.0) {
+                    p.save();
+                    p.translate(xt, y + linea);
+                    p.scale(stretto, 1.0);
+                    p.drawText(QPointF(0, 0), testo);
+                    p.restore();
+                } else {
+                    p.drawText(QPointF(xt, y + linea), mostrato.isNull() ? testo : mostrato);
+                }
             }
             y += m.riga;
         }

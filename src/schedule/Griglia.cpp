@@ -415,16 +415,15 @@ QVariant ModelloMovimenti::data(const QModelIndex& indice, int ruolo) const {
                 return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignBottom));
             }
             return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignBottom));
-        case Qt::ToolTipRole:
-            // An amount is never shown cut: should its type have to shrink, the tooltip still
-            // reads the whole figure.
-            if (indice.column() == ColPagamento || indice.column() == ColIncasso) {
-                const QVariant importo = righe_.Cella(indice.row(), indice.column());
-                if (!importo.toString().isEmpty()) {
-                    return importo;
-                }
+        case Qt::ToolTipRole: {
+            // A text too long for its column ends in "…", an amount may shrink its type: the
+            // tooltip reads the whole of either.
+            const QVariant cella = righe_.Cella(indice.row(), indice.column());
+            if (indice.column() != ColChiuso && !cella.toString().isEmpty()) {
+                return cella;
             }
             return {};
+        }
         case Qt::BackgroundRole:
             if (indice.row() == evidenziata_) {
                 return QColor(192, 192, 255);

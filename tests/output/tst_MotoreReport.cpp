@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 #include <QBuffer>
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -205,6 +206,30 @@ class TestMotoreReport : public QObject {
             attese << r.Descrizione;
         }
         QCOMPARE(tutte, attese);
+    }
+
+    // An amount wider than its column was cut: 123.456.789,12 printed as "123.456.789,…". Every
+    // figure is printed whole, the largest the program keeps too.
+    void importiInteri() {
+        ArchivioTemporaneo grandi;
+        const QString oggi = QDate::currentDate().toString(Qt::ISODate);
+        grandi.AggiungiMovimento(oggi, QStringLiteral("grande"), QStringLiteral("Rossi"),
+                                 123456789.12, 9999999999999.99);
+        grandi.AggiungiMovimento(oggi, QStringLiteral("negativo"), QStringLiteral("Rossi"),
+                                 -9999999999999.99, 0);
+        RichiestaReport r = Richiesta(Filtro());
+        r.database = grandi.Percorso();
+        Report report;
+        const EsitoReport e = report.Prepara(grandi.c, r);
+        QVERIFY2(e.ok(), qPrintable(e.messaggio));
+        const QString pdf = grandi.dir.filePath(QStringLiteral("grandi.pdf"));
+        QVERIFY(ScriviPdf(report, pdf).ok());
+        const QString testo = TestoPdf(pdf);
+        for (const char* cifra :
+             {"123.456.789,12", "9.999.999.999.999,99", "-9.999.999.999.999,99"}) {
+            QVERIFY2(testo.contains(QLatin1String(cifra)), qPrintable(cifra + ("\n" + testo)));
+        }
+        QVERIFY2(!testo.contains(QChar(0x2026)), qPrintable(testo));
     }
 
     // The balance is shown only when asked for; the company block only with parameter 5 at 1.

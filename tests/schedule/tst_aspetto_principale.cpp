@@ -2,14 +2,17 @@
 // is shown while idle, captions that read whole, the registry panel's type.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHash>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QStyle>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 #include <memory>
 
 #include "registry/ui/PannelloAnagrafiche.h"
+#include "schedule/Griglia.h"
 #include "schedule/ui/F_Tarvenna.h"
 #include "support/ArchivioTemporaneo.h"
 #include "support/Strumenti.h"
@@ -18,6 +21,11 @@ class TestAspettoPrincipale : public QObject {
     Q_OBJECT
   private Q_SLOTS:
     void initTestCase() {
+        // Texts longer than their columns: two with the same beginning, two with the same end.
+        const QString data = QDate::currentDate().toString(Qt::ISODate);
+        for (const QString& testo : TestiLunghi()) {
+            arch_.AggiungiMovimento(data, testo, testo, 0, 0);
+        }
         finestra_ = std::make_unique<F_Tarvenna>(arch_.c);
         QCOMPARE(finestra_->Form_Load(), F_Tarvenna::EsitoCaricamento::Aperta);
         finestra_->show();
@@ -87,9 +95,46 @@ class TestAspettoPrincipale : public QObject {
         Controllo<QToolButton>(finestra_.get(), "Command5")->click();
     }
 
+    // A long text cell word-wrapped in its 18-pixel row and showed its last line: a customer
+    // "Autotrasporti Ricci Giovanni e Figli S.n.c." read "Figli S.n.c.". Each shows its
+    // beginning, cut with "…", and the whole text is its tooltip.
+    void testiLunghiMostranoIlPrincipio_data() {
+        QTest::addColumn<int>("colonna");
+        QTest::newRow("Descrizione") << int(ModelloMovimenti::ColDescrizione);
+        QTest::newRow("CliFor") << int(ModelloMovimenti::ColCliFor);
+    }
+    void testiLunghiMostranoIlPrincipio() {
+        QFETCH(int, colonna);
+        auto* griglia = Controllo<QTableView>(finestra_.get(), "RigheArt");
+        const QAbstractItemModel* modello = griglia->model();
+        QCOMPARE(modello->rowCount(), 3);
+        QHash<QString, QImage> celle;
+        for (int riga = 0; riga < 3; ++riga) {
+            const QModelIndex indice = modello->index(riga, colonna);
+            const QString testo = modello->data(indice).toString();
+            QVERIFY(QFontMetrics(griglia->font()).horizontalAdvance(testo) >
+                    griglia->columnWidth(colonna));
+            QCOMPARE(modello->data(indice, Qt::ToolTipRole).toString(), testo);
+            celle.insert(testo, griglia->viewport()->grab(griglia->visualRect(indice)).toImage());
+        }
+        const QStringList testi = TestiLunghi();
+        QVERIFY(celle.contains(testi[0]) && celle.contains(testi[1]) && celle.contains(testi[2]));
+        // The same beginning looks the same; the same end does not.
+        QCOMPARE(celle[testi[0]], celle[testi[1]]);
+        QVERIFY(celle[testi[0]] != celle[testi[2]]);
+    }
+
     void cleanupTestCase() { finestra_.reset(); }
 
   private:
+    static QStringList TestiLunghi() {
+        return {QStringLiteral("Autotrasporti Ricci Giovanni e Figli S.n.c. - trasporti "
+                               "nazionali e internazionali"),
+                QStringLiteral("Autotrasporti Ricci Giovanni e Figli S.n.c. - officina di "
+                               "riparazione veicoli"),
+                QStringLiteral("Spedizioni Bianchi Mario e Nipoti S.r.l. - trasporti "
+                               "nazionali e internazionali")};
+    }
     ArchivioTemporaneo arch_;
     std::unique_ptr<F_Tarvenna> finestra_;
 };
