@@ -103,6 +103,9 @@ int ComandoBackup(Ambiente& a, const QStringList& args) {
         a.err << MessaggioBackupNonEseguito(esito) << Qt::endl;
         return Fallimento;
     }
+    if (!esito.avviso.isEmpty()) {
+        a.err << esito.avviso << Qt::endl;
+    }
     a.out << QDir::toNativeSeparators(esito.file) << Qt::endl;
     return Successo;
 }

@@ -83,10 +83,10 @@ Archivio::Archivio(const QString& percorso, Apertura apertura)
         Fallisci(db_.lastError());
     }
     // Another program's SQLite file is left exactly as it is, its journal mode included: only
-    // a file that already holds a table of the archive is taken for one (and completed).
+    // a file that already holds the tables every archive has is taken for one (and completed).
     if (pieno && !TabelleDellArchivio(wal)) {
         throw EccezioneDB(Errore(CodiciErrore::NonUnArchivio,
-                                 QStringLiteral("Nessuna tabella dell'archivio: ") + percorso));
+                                 QStringLiteral("Non ha le tabelle di un archivio: ") + percorso));
     }
     // The rollback journal works on network shares, where WAL's shared memory does not; reading
     // the mode also tells at once whether the file is an archive at all.
@@ -97,16 +97,17 @@ Archivio::Archivio(const QString& percorso, Apertura apertura)
 
 bool Archivio::TabelleDellArchivio(bool wal) {
     QStringList nomi;
-    for (const DefinizioneTabella* t : Schema::Tabelle()) {
+    for (const DefinizioneTabella* t : Schema::TabelleIndispensabili()) {
         nomi << QLatin1String(t->nome);
     }
+    const int servono = static_cast<int>(nomi.size());
     const QString sql = QStringLiteral(
                             "SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name "
                             "COLLATE NOCASE IN ('%1')")
                             .arg(nomi.join(QStringLiteral("', '")));
     if (!wal) {
         // A plain read: it takes the shared lock only, and a busy archive is waited for as usual.
-        return Valore(sql).toInt() > 0;
+        return Valore(sql).toInt() == servono;
     }
     // A file in WAL mode is read as it lies, without its -wal and -shm files being made or
     // checkpointed: the program's own archives never stay in WAL mode, so one that does is looked
@@ -135,7 +136,7 @@ bool Archivio::TabelleDellArchivio(bool wal) {
         throw EccezioneDB(
             RifinisciAperturaNegata(ErroreDaSqlite(esito, motore, false), percorso_, false));
     }
-    return conte > 0;
+    return conte == servono;
 }
 
 Archivio::~Archivio() {

@@ -49,7 +49,7 @@ class Archivio {
 
   private:
     [[noreturn]] void Fallisci(const QSqlError& errore);
-    // Whether the open file holds at least one table of the archive.
+    // Whether the open file holds the tables every archive has (Schema::TabelleIndispensabili).
     bool TabelleDellArchivio(bool wal);
 
     QString nome_;

@@ -158,6 +158,19 @@ EsitoControllo CreaDB(Contesto& c, const std::function<void(const QString&)>& ri
         esito.errore = e;
         return esito;
     };
+    // An empty file gets every table in one transaction: a check cut short half-way (the
+    // program killed, the power gone) leaves an empty file or a whole archive, never a file with
+    // a few of the archive's tables, which would no longer be taken for one.
+    if (QFileInfo(c.PercorsoArchivio).size() == 0) {
+        const ErroreDB e = passo([&](Archivio& a) {
+            for (const Procedura& p : procedure) {
+                ControllaTabella(a, *p.tabella);
+            }
+        });
+        if (Fatale(e)) {
+            return fermo(e);
+        }
+    }
     for (const Procedura& p : procedure) {
         const ErroreDB e = passo([&](Archivio& a) { ControllaTabella(a, *p.tabella); });
         if (Fatale(e)) {

@@ -7,7 +7,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QUrl>
 #include <functional>
+#include <utility>
 
 #include "archive/Archivio.h"
 #include "archive/ErroriDB.h"
@@ -21,6 +23,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #endif
 
@@ -64,11 +67,48 @@ bool RinominaSostituendo(const QString& da, const QString& a) {
 #endif
 }
 
+enum class Rinomina { Fatto, NomePreso, Fallita };
+
+// Renames `da` to `a` only when no file has the name `a`: a file there is never replaced.
+Rinomina RinominaSenzaSostituire(const QString& da, const QString& a) {
+#ifdef Q_OS_WIN
+    if (MoveFileExW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(da).utf16()),
+                    reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(a).utf16()),
+                    MOVEFILE_WRITE_THROUGH)) {
+        return Rinomina::Fatto;
+    }
+    const DWORD e = GetLastError();
+    return e == ERROR_ALREADY_EXISTS || e == ERROR_FILE_EXISTS ? Rinomina::NomePreso
+                                                               : Rinomina::Fallita;
+#else
+    const QByteArray sorgente = QFile::encodeName(da);
+    const QByteArray arrivo = QFile::encodeName(a);
+    if (::renameat2(AT_FDCWD, sorgente.constData(), AT_FDCWD, arrivo.constData(),
+                    RENAME_NOREPLACE) == 0) {
+        return Rinomina::Fatto;
+    }
+    if (errno == EEXIST) {
+        return Rinomina::NomePreso;
+    }
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
+        return Rinomina::Fallita;
+    }
+    // A file system that cannot rename so: a hard link is refused as well when the name is taken.
+    if (::link(sorgente.constData(), arrivo.constData()) == 0) {
+        ::unlink(sorgente.constData());
+        return Rinomina::Fatto;
+    }
+    return errno == EEXIST ? Rinomina::NomePreso : Rinomina::Fallita;
+#endif
+}
+
 // A database connection of SQLite's own, closed with the object.
 class Connessione {
   public:
-    Connessione(const QString& percorso, int modo) {
-        rc_ = sqlite3_open_v2(QFile::encodeName(percorso).constData(), &db_, modo, nullptr);
+    Connessione(const QString& percorso, int modo)
+        : Connessione(QFile::encodeName(percorso), modo) {}
+    Connessione(const QByteArray& nome, int modo) {
+        rc_ = sqlite3_open_v2(nome.constData(), &db_, modo, nullptr);
         if (db_) {
             sqlite3_busy_timeout(db_, 0);
         }
@@ -76,6 +116,18 @@ class Connessione {
     ~Connessione() { sqlite3_close_v2(db_); }
     Connessione(const Connessione&) = delete;
     Connessione& operator=(const Connessione&) = delete;
+    Connessione(Connessione&& altra) noexcept
+        : db_(std::exchange(altra.db_, nullptr)), rc_(altra.rc_) {}
+
+    // The file as it lies, only read: no lock is taken and no journal, WAL or shared-memory file
+    // is made beside it, so a file in WAL mode, another program's or one on a read-only medium
+    // is left exactly as it was. Only for a file that nobody writes meanwhile.
+    static Connessione ComeGiace(const QString& percorso) {
+        QUrl url = QUrl::fromLocalFile(QFileInfo(percorso).absoluteFilePath());
+        url.setQuery(QStringLiteral("mode=ro&immutable=1"));
+        return Connessione(url.toString(QUrl::FullyEncoded).toUtf8(),
+                           SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+    }
 
     bool Aperta() const { return rc_ == SQLITE_OK; }
     sqlite3* db() const { return db_; }
@@ -214,7 +266,15 @@ ErroreDB VerificaCopiaArchivio(const QString& percorso, const QString& versione)
         return ErroreFile(CodiciErrore::NonUnArchivio,
                           QStringLiteral("Non è un archivio: ") + percorso);
     }
-    Connessione copia(percorso, SQLITE_OPEN_READONLY);
+    // A file in WAL mode keeps part of its content in its -wal file while a program has it open;
+    // read without it, the copy would lack what was written last.
+    if (QFileInfo(percorso + QStringLiteral("-wal")).size() > 0) {
+        return ErroreFile(CodiciErrore::NonUnArchivio,
+                          QStringLiteral("Il file %1 è in uso da un altro programma (ha accanto "
+                                         "il suo file -wal): chiuderlo e riprovare.")
+                              .arg(percorso));
+    }
+    Connessione copia = Connessione::ComeGiace(percorso);
     if (!copia.Aperta()) {
         return copia.Errore(false);
     }
@@ -229,16 +289,19 @@ ErroreDB VerificaCopiaArchivio(const QString& percorso, const QString& versione)
     const QByteArray cerca =
         QStringLiteral(
             "SELECT group_concat(name, '|') FROM sqlite_schema WHERE type = 'table' AND name "
-            "IN ('%1', '%2') COLLATE NOCASE")
-            .arg(Schema::Nome(Schema::TabellaMovimenti), Schema::Nome(Schema::TabellaVersione))
+            "IN ('%1', '%2', '%3') COLLATE NOCASE")
+            .arg(Schema::Nome(Schema::TabellaMovimenti), Schema::Nome(Schema::TabellaCliFor),
+                 Schema::Nome(Schema::TabellaVersione))
             .toUtf8();
     if (ErroreDB e = copia.Testo(cerca.constData(), tabelle); !e.ok()) {
         return e;
     }
     const QStringList presenti = tabelle.split(u'|');
-    if (!presenti.contains(Schema::Nome(Schema::TabellaMovimenti), Qt::CaseInsensitive)) {
-        return ErroreFile(CodiciErrore::NonUnArchivio,
-                          QStringLiteral("Non è un archivio di Tarvenna: ") + percorso);
+    for (const DefinizioneTabella* t : Schema::TabelleIndispensabili()) {
+        if (!presenti.contains(Schema::Nome(*t), Qt::CaseInsensitive)) {
+            return ErroreFile(CodiciErrore::NonUnArchivio,
+                              QStringLiteral("Non è un archivio di Tarvenna: ") + percorso);
+        }
     }
     if (presenti.contains(Schema::Nome(Schema::TabellaVersione), Qt::CaseInsensitive)) {
         QString stampata;
@@ -257,33 +320,171 @@ ErroreDB VerificaCopiaArchivio(const QString& percorso, const QString& versione)
     return {};
 }
 
-ErroreDB ScriviCopiaNellArchivio(Contesto& c, const QString& copia, const QString& percorso) {
-    return RiprovaOperazione(c, [&]() -> ErroreDB {
+namespace {
+// Closes the online backup however its caller leaves: unless the last step copied everything,
+// the write transaction it holds on the archive is rolled back and nothing is changed.
+class Travaso {
+  public:
+    Travaso(sqlite3* destinazione, sqlite3* sorgente)
+        : b_(sqlite3_backup_init(destinazione, "main", sorgente, "main")) {}
+    ~Travaso() { Chiudi(); }
+    Travaso(const Travaso&) = delete;
+    Travaso& operator=(const Travaso&) = delete;
+
+    bool Pronto() const { return b_ != nullptr; }
+    int Passo(int pagine) { return sqlite3_backup_step(b_, pagine); }
+    int Chiudi() {
+        const int rc = b_ ? sqlite3_backup_finish(b_) : SQLITE_OK;
+        b_ = nullptr;
+        return rc;
+    }
+
+  private:
+    sqlite3_backup* b_;
+};
+
+// The safety copy of the archive at `percorso`, which the caller holds exclusively (so the file
+// on the disk is exactly what was last committed and nobody changes it meanwhile): a snapshot
+// written under a temporary name, synced, then given the first free name. The archive is read as
+// it lies, without locks of its own, which the caller's lock would refuse.
+ErroreDB FaiCopiaSicurezza(const QString& percorso, const QString& cartella, const QString& nome,
+                           QString& fatta) {
+    const QFileInfo arrivo(QDir(cartella).filePath(nome));
+    if (!arrivo.absoluteDir().exists()) {
+        return ErroreFile(CodiciErrore::PercorsoNonValido,
+                          QStringLiteral("Cartella inesistente: ") + arrivo.absolutePath());
+    }
+    TogliParzialiAbbandonati(arrivo);
+    const QString temporaneo =
+        arrivo.absoluteFilePath() + SuffissoParziale +
+        QString::number(QRandomGenerator::system()->generate64(), 16).rightJustified(16, u'0');
+    auto togli = [&] { QFile::remove(temporaneo); };
+    {
+        QFile vuoto(temporaneo);
+        if (!vuoto.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            const bool scrivibile = QFileInfo(arrivo.absolutePath()).isWritable();
+            return ErroreFile(
+                scrivibile ? CodiciErrore::ErroreDisco : CodiciErrore::SolaLettura,
+                QStringLiteral("Impossibile scrivere %1: %2").arg(temporaneo, vuoto.errorString()));
+        }
+    }
+    {
+        Connessione archivio = Connessione::ComeGiace(percorso);
+        if (!archivio.Aperta()) {
+            togli();
+            return archivio.Errore(false);
+        }
+        sqlite3_stmt* st = nullptr;
+        const QByteArray destinazione = temporaneo.toUtf8();
+        int rc = sqlite3_prepare_v2(archivio.db(), "VACUUM INTO ?1", -1, &st, nullptr);
+        if (rc == SQLITE_OK) {
+            sqlite3_bind_text(st, 1, destinazione.constData(), -1, SQLITE_TRANSIENT);
+            rc = sqlite3_step(st);
+        }
+        sqlite3_finalize(st);
+        if (rc != SQLITE_OK && rc != SQLITE_DONE) {
+            const ErroreDB e = archivio.Errore(true);
+            togli();
+            return e;
+        }
+    }
+    if (!Sincronizza(temporaneo, false)) {
+        togli();
+        return ErroreFile(CodiciErrore::ErroreDisco,
+                          QStringLiteral("Impossibile salvare su disco ") + temporaneo);
+    }
+    for (;;) {
+        const QString libero = QDir(arrivo.absolutePath()).filePath(NomeLibero(cartella, nome));
+        switch (RinominaSenzaSostituire(temporaneo, libero)) {
+            case Rinomina::Fatto:
+                Sincronizza(arrivo.absolutePath(), true);
+                fatta = libero;
+                return {};
+            case Rinomina::NomePreso:
+                // Taken between the look and the rename: the next free name.
+                continue;
+            case Rinomina::Fallita:
+                togli();
+                return ErroreFile(
+                    CodiciErrore::ErroreDisco,
+                    QStringLiteral("Impossibile rinominare %1 in %2").arg(temporaneo, libero));
+        }
+    }
+}
+}  // namespace
+
+EsitoScritturaRipristino RipristinaNellArchivio(Contesto& c, const QString& copia,
+                                                const QString& percorso,
+                                                const QString& cartellaSicurezza,
+                                                const QString& nomeSicurezza) {
+    EsitoScritturaRipristino esito;
+    esito.errore = RiprovaOperazione(c, [&]() -> ErroreDB {
+        esito.copiaSicurezzaFallita = false;
+        esito.copiaSicurezza.clear();
         try {
             // The archive as every operation opens it: never created, a file that is not an
             // archive refused, the rollback journal.
             Archivio archivio(percorso);
-            Connessione sorgente(copia, SQLITE_OPEN_READONLY);
+            Connessione sorgente = Connessione::ComeGiace(copia);
             if (!sorgente.Aperta()) {
                 return sorgente.Errore(false);
             }
             sqlite3* destinazione = archivio.Handle();
-            sqlite3_backup* b = sqlite3_backup_init(destinazione, "main", sorgente.db(), "main");
-            if (!b) {
+            Travaso travaso(destinazione, sorgente.db());
+            if (!travaso.Pronto()) {
                 return ErroreDaSqlite(sqlite3_extended_errcode(destinazione),
                                       QString::fromUtf8(sqlite3_errmsg(destinazione)), true);
             }
+            // No page yet: this first step takes the archive's exclusive lock, which the backup
+            // keeps until it is finished. From here on no other copy reads or writes the archive.
+            if (const int rc = travaso.Passo(0); rc != SQLITE_OK) {
+                travaso.Chiudi();
+                return ErroreDaSqlite(rc, QString::fromUtf8(sqlite3_errstr(rc)), true);
+            }
+            if (ErroreDB e = FaiCopiaSicurezza(percorso, cartellaSicurezza, nomeSicurezza,
+                                               esito.copiaSicurezza);
+                !e.ok()) {
+                esito.copiaSicurezzaFallita = true;
+                return e;
+            }
             // Every page in one step: one write transaction of the archive, committed whole or
             // rolled back whole.
-            const int passo = sqlite3_backup_step(b, -1);
-            const int fine = sqlite3_backup_finish(b);
+            const int passo = travaso.Passo(-1);
+            const int fine = travaso.Chiudi();
             if (passo != SQLITE_DONE || fine != SQLITE_OK) {
+                // The archive is as it was: a safety copy of it is of no use.
+                QFile::remove(esito.copiaSicurezza);
+                esito.copiaSicurezza.clear();
                 const int codice = passo != SQLITE_DONE ? passo : fine;
                 return ErroreDaSqlite(codice, QString::fromUtf8(sqlite3_errstr(codice)), true);
+            }
+            // The pages came with the backup's header: one that another tool left in WAL mode
+            // would put the archive in WAL mode too, which network shares cannot take.
+            // The restore is committed whatever this gives: the next opening sets it anyway.
+            try {
+                archivio.Esegui(QStringLiteral("PRAGMA journal_mode=DELETE"));
+            } catch (const EccezioneDB&) {
             }
         } catch (const EccezioneDB& e) {
             return e.errore;
         }
         return {};
     });
+    return esito;
+}
+
+QString NomeLibero(const QString& cartella, const QString& nome) {
+    const QDir dir(cartella);
+    const QFileInfo f(nome);
+    const QString base = f.completeBaseName();
+    const QString estensione = f.suffix().isEmpty() ? QString() : QLatin1Char('.') + f.suffix();
+    for (int n = 1;; ++n) {
+        const QString candidato =
+            n == 1 ? nome : QStringLiteral("%1 (%2)%3").arg(base).arg(n).arg(estensione);
+        const QFileInfo occupato(dir.filePath(candidato));
+        // A link that leads nowhere takes its name too.
+        if (!occupato.exists() && !occupato.isSymLink()) {
+            return candidato;
+        }
+    }
 }

@@ -28,12 +28,30 @@ ErroreDB IstantaneaArchivio(Contesto& c, const QString& sorgente, const QString&
 inline const QString SuffissoParziale = QStringLiteral(".parziale-");
 
 // Whether the file at `percorso` may take the place of an archive: a file that SQLite reads as
-// an intact database, holding the movements, and stamped by `versione` or an older one (3343 when
-// it is not an archive, 3049 when it is damaged, ArchivioPiuRecente when it is newer). Only
-// reads it.
+// an intact database, holding the tables every archive has, and stamped by `versione` or an older
+// one (3343 when it is not an archive, 3049 when it is damaged, ArchivioPiuRecente when it is
+// newer). Only reads it, as it lies: nothing is made beside it, not even for a file in WAL mode.
 ErroreDB VerificaCopiaArchivio(const QString& percorso, const QString& versione);
 
-// Writes the whole content of the archive at `copia` into the live archive at `percorso` through
-// SQLite's online backup, in one write transaction of the archive: every other copy of the
-// program sees the old or the new content, never a mix, and goes on working on the same file.
-ErroreDB ScriviCopiaNellArchivio(Contesto& c, const QString& copia, const QString& percorso);
+// The restore of the archive at `copia` over the live archive at `percorso`, with the safety copy
+// of what the archive held. The archive is held from before the safety copy until the restored
+// content is committed, so that a save of another copy of the program lands either before (and is
+// in the safety copy) or after (and is kept on the restored content): never in between, lost.
+// The backup's content goes in through SQLite's online backup, in one write transaction of the
+// archive: every other copy sees the old or the new content, never a mix, and goes on working on
+// the same file. `copia` is only read, as it lies: no journal or WAL file is made beside it.
+// The safety copy is a new file in `cartellaSicurezza` named `nomeSicurezza`, or, when a file of
+// that name is there, "copia (2).mdb", "copia (3).mdb" and so on: it never replaces a file.
+struct EsitoScritturaRipristino {
+    ErroreDB errore;
+    bool copiaSicurezzaFallita = false;  // the failure came while the safety copy was made
+    QString copiaSicurezza;              // the safety copy, once made (kept only on success)
+    bool ok() const { return errore.ok(); }
+};
+EsitoScritturaRipristino RipristinaNellArchivio(Contesto& c, const QString& copia,
+                                                const QString& percorso,
+                                                const QString& cartellaSicurezza,
+                                                const QString& nomeSicurezza);
+
+// The first of `nome`, "base (2).ext", "base (3).ext", ... that names no file in `cartella`.
+QString NomeLibero(const QString& cartella, const QString& nome);

@@ -162,6 +162,12 @@ std::span<const DefinizioneTabella* const> Tabelle() {
     return tabelle;
 }
 
+std::span<const DefinizioneTabella* const> TabelleIndispensabili() {
+    static const std::array<const DefinizioneTabella*, 2> tabelle{&TabellaMovimenti,
+                                                                  &TabellaCliFor};
+    return tabelle;
+}
+
 QString NomeIndice(const DefinizioneTabella& tabella, const DefinizioneIndice& indice) {
     return QLatin1String(tabella.nome) + QLatin1Char('_') + QLatin1String(indice.nome);
 }

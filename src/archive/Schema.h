@@ -40,6 +40,13 @@ extern const DefinizioneTabella Stampa2;
 
 std::span<const DefinizioneTabella* const> Tabelle();
 
+// The tables that tell an archive from any other SQLite file: the movements and the registry of
+// the customers and suppliers they name, which every archive has held since the program's first
+// version. A file with both is an archive (one missing its other tables is completed by the
+// structure check); a file with only some other table of the archive's names (a "Stampa" or a
+// "Configurazioni" of another program) is not, and is never written to.
+std::span<const DefinizioneTabella* const> TabelleIndispensabili();
+
 // SQLite keeps index names for the whole file, so each is stored qualified by its table.
 QString NomeIndice(const DefinizioneTabella& tabella, const DefinizioneIndice& indice);
 

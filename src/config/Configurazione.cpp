@@ -77,6 +77,16 @@ void Assegna(RigaConfigurazione& riga, const CampoRiga& campo, const QVariant& v
         campo.membro);
 }
 
+// The backup folder is kept per archive, but the default one is each user's own: it is stored as
+// the empty text and read, on every computer and for every user, as that user's default folder.
+// The default of the older Windows program ("c:\BackupTarvenna\") means the same.
+bool CartellaBackupDiOgniUtente(const QString& memorizzata) {
+    const QString t = memorizzata.trimmed();
+    return t.isEmpty() ||
+           t.compare(QLatin1String("c:\\BackupTarvenna\\"), Qt::CaseInsensitive) == 0 ||
+           t.compare(QLatin1String("c:\\BackupTarvenna"), Qt::CaseInsensitive) == 0;
+}
+
 void Leggi(const QSqlRecord& record, RigaConfigurazione& riga) {
     riga.Indice = record.value(Chiave()).toInt();
     for (const CampoRiga& campo : campi) {
@@ -87,15 +97,26 @@ void Leggi(const QSqlRecord& record, RigaConfigurazione& riga) {
         }
         Assegna(riga, campo, record.value(i));
     }
+    if (CartellaBackupDiOgniUtente(riga.PercorsoBackup)) {
+        riga.PercorsoBackup = CartellaBackupPredefinita();
+    }
 }
 
 QVariant Valore(const RigaConfigurazione& riga, const CampoRiga& campo) {
     return std::visit(
         [&](auto membro) -> QVariant {
-            using T = std::remove_reference_t<decltype(riga.*membro)>;
+            using T = std::remove_cvref_t<decltype(riga.*membro)>;
             if constexpr (std::is_same_v<T, QByteArray>) {
                 // No logo is Null, as the field of an archive that never had one.
                 return (riga.*membro).isEmpty() ? QVariant() : QVariant(riga.*membro);
+            } else if constexpr (std::is_same_v<T, QString>) {
+                // This user's default backup folder is not this user's alone: stored empty, it
+                // is every user's own default.
+                if (membro == &R::PercorsoBackup &&
+                    StessoPercorso(riga.PercorsoBackup.trimmed(), CartellaBackupPredefinita())) {
+                    return QVariant(QStringLiteral(""));
+                }
+                return QVariant(riga.*membro);
             } else {
                 return QVariant(riga.*membro);
             }

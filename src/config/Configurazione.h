@@ -23,7 +23,9 @@ struct RigaConfigurazione {
     QString Tel;
     QString Fax;
     QString Percorso;
-    // Null reads as CartellaBackupPredefinita(); an empty text stays empty.
+    // Read as the backup folder of the user who reads it, CartellaBackupPredefinita(), when the
+    // archive holds Null, the empty text or the older program's default "c:\BackupTarvenna\";
+    // that folder is stored as the empty text, so that it stays each user's own.
     QString PercorsoBackup;
     QString prnDocs;
     // The stored password record (see config/Password.h); never shown, never printed.

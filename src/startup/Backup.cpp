@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStorageInfo>
 #include <algorithm>
 
@@ -16,15 +17,40 @@ QString NomeFileBackup(const QString& nomeArchivio, const QDate& giorno) {
     return giorno.toString(QStringLiteral("ddMMyy")) + QLatin1Char('-') + nomeArchivio;
 }
 
-EsitoBackup EseguiBackupArchivio(Contesto& c, const QString& cartella, const QDate& giorno) {
+QString CartellaBackupDaUsare(const QString& indicata, QString* avviso) {
+    const QString testo = indicata.trimmed();
+    if (testo.isEmpty()) {
+        return CartellaBackupPredefinita();
+    }
+    QString motivo;
+#ifndef Q_OS_WIN
+    static const QRegularExpression unitaWindows(QStringLiteral("^[A-Za-z]:"));
+    if (unitaWindows.match(testo).hasMatch() || testo.startsWith(QLatin1String("\\\\"))) {
+        motivo = QStringLiteral("è un percorso di Windows, che su questo computer non esiste");
+    }
+#endif
+    if (motivo.isEmpty() && QDir::isRelativePath(QDir::fromNativeSeparators(testo))) {
+        motivo = QStringLiteral("non è un percorso completo");
+    }
+    if (motivo.isEmpty()) {
+        return indicata;
+    }
+    const QString predefinita = CartellaBackupPredefinita();
+    if (avviso) {
+        *avviso = QStringLiteral(
+                      "La cartella di backup indicata nella configurazione dell'archivio (%1) %2: "
+                      "il backup è nella cartella predefinita %3. Per usarne un'altra, sceglierla "
+                      "nelle impostazioni del backup.")
+                      .arg(testo, motivo, QDir::toNativeSeparators(predefinita));
+    }
+    return predefinita;
+}
+
+EsitoBackup EseguiBackupArchivio(Contesto& c, const QString& indicata, const QDate& giorno) {
     EsitoBackup esito;
     const QString nome =
         c.NomeArchivio.isEmpty() ? QFileInfo(c.PercorsoArchivio).fileName() : c.NomeArchivio;
-    if (cartella.trimmed().isEmpty()) {
-        esito.errore = {CodiciErrore::PercorsoNonValido,
-                        QStringLiteral("Nessuna cartella di backup indicata")};
-        return esito;
-    }
+    const QString cartella = CartellaBackupDaUsare(indicata, &esito.avviso);
     esito.file = UnisciPercorso(cartella, NomeFileBackup(nome, giorno));
     CreaCartella(cartella);
     esito.errore = IstantaneaArchivio(c, c.PercorsoArchivio, esito.file);
@@ -73,7 +99,10 @@ void EseguiBackupManuale(Contesto& c, const QString& cartella,
     const EsitoBackup esito =
         SottoClessidra(clessidra, [&] { return EseguiBackupArchivio(c, cartella); });
     if (esito.ok()) {
-        d.Messaggio(QStringLiteral("PROCEDURA TERMINATA"), Icona::Informazione);
+        d.Messaggio(esito.avviso.isEmpty()
+                        ? QStringLiteral("PROCEDURA TERMINATA")
+                        : QStringLiteral("PROCEDURA TERMINATA\n\n") + esito.avviso,
+                    Icona::Informazione);
     } else {
         d.Messaggio(MessaggioBackupNonEseguito(esito), Icona::Errore);
     }
@@ -136,14 +165,17 @@ ErroreDB ControllaSalvataggioAutomatico(Contesto& c) {
     }
     QString cartella = c.PercorsoBackupConfigurato;
     if (cartella.trimmed().isEmpty()) {
-        cartella = impostazioni.PercorsoBackup.trimmed().isEmpty() ? CartellaBackupPredefinita()
-                                                                   : impostazioni.PercorsoBackup;
+        cartella = impostazioni.PercorsoBackup;
     }
     const EsitoBackup esito = EseguiBackupArchivio(c, cartella);
     if (!esito.ok() && c.dialoghi) {
         c.dialoghi->Messaggio(QStringLiteral("Salvataggio automatico dell'archivio. ") +
                                   MessaggioBackupNonEseguito(esito),
                               Icona::Avviso);
+    } else if (!esito.avviso.isEmpty() && c.dialoghi) {
+        c.dialoghi->Messaggio(
+            QStringLiteral("Salvataggio automatico dell'archivio eseguito. ") + esito.avviso,
+            Icona::Informazione);
     }
     return {};
 }
@@ -159,9 +191,12 @@ QString DataBackupDaNome(const QString& nome) {
     return DataValida(testo) ? testo : QString();
 }
 
-std::optional<QList<VoceBackup>> ElencaBackup(const QString& cartella, int massimo) {
-    const QDir dir(QDir::fromNativeSeparators(cartella));
-    if (cartella.trimmed().isEmpty() || !dir.exists() || dir.entryList(QDir::Files).isEmpty()) {
+std::optional<QList<VoceBackup>> ElencaBackup(const QString& indicata, int massimo) {
+    if (indicata.trimmed().isEmpty()) {
+        return std::nullopt;
+    }
+    const QDir dir(QDir::fromNativeSeparators(CartellaBackupDaUsare(indicata)));
+    if (!dir.exists() || dir.entryList(QDir::Files).isEmpty()) {
         return std::nullopt;
     }
     const QStringList nomi =
@@ -205,18 +240,13 @@ EsitoRipristino RipristinaArchivio(Contesto& c, const QString& fileBackup) {
     if (!esito.errore.ok()) {
         return esito;
     }
-    esito.passo = EsitoRipristino::Passo::CopiaSicurezza;
-    const QString copia = UnisciPercorso(CartellaCopiaSicurezza(c), NomeCopiaSicurezza);
-    esito.errore = IstantaneaArchivio(c, c.PercorsoArchivio, copia);
-    if (!esito.errore.ok()) {
-        return esito;
-    }
-    esito.copiaSicurezza = copia;
-    esito.passo = EsitoRipristino::Passo::Scrittura;
-    esito.errore = ScriviCopiaNellArchivio(c, fileBackup, c.PercorsoArchivio);
-    if (esito.errore.ok()) {
-        esito.passo = EsitoRipristino::Passo::Fatto;
-    }
+    const EsitoScritturaRipristino scrittura = RipristinaNellArchivio(
+        c, fileBackup, c.PercorsoArchivio, CartellaCopiaSicurezza(c), NomeCopiaSicurezza);
+    esito.errore = scrittura.errore;
+    esito.copiaSicurezza = scrittura.copiaSicurezza;
+    esito.passo = scrittura.ok()                    ? EsitoRipristino::Passo::Fatto
+                  : scrittura.copiaSicurezzaFallita ? EsitoRipristino::Passo::CopiaSicurezza
+                                                    : EsitoRipristino::Passo::Scrittura;
     return esito;
 }
 
@@ -261,7 +291,7 @@ bool RipristinaBackup(Contesto& c, const QString& cartella, const QString& selez
         d.Messaggio(QStringLiteral("Cartella di backup non valida"), Icona::Errore);
         return false;
     }
-    const QString file = UnisciPercorso(cartella, selezionato);
+    const QString file = UnisciPercorso(CartellaBackupDaUsare(cartella), selezionato);
     if (selezionato.isEmpty() || !QFileInfo(file).isFile()) {
         d.Messaggio(
             QStringLiteral("Problemi nella procedura di ripristino ... ripristino non effettuato"),

@@ -25,10 +25,21 @@ QString NomeFileBackup(const QString& nomeArchivio, const QDate& giorno);
 struct EsitoBackup {
     ErroreDB errore;
     QString file;  // the backup file written (or that was to be written)
+    // Empty, or what the user is told about the folder: the one named could not be used here and
+    // the backup went into the default one.
+    QString avviso;
     bool ok() const { return errore.ok(); }
 };
 
-// Backs up the archive at PercorsoArchivio into `cartella` (created when missing, one level only).
+// The folder a backup of the archive goes into when its configuration names `indicata`: that
+// folder, or the user's default one when the text is empty, or when it cannot name a folder on
+// this computer: a path of Windows (a drive letter, a \\server share) on another system, or a
+// path that is not complete (which would be taken from wherever the program was started). In
+// those two cases `avviso` says so.
+QString CartellaBackupDaUsare(const QString& indicata, QString* avviso = nullptr);
+
+// Backs up the archive at PercorsoArchivio into `cartella` (created when missing, one level only),
+// as CartellaBackupDaUsare gives it.
 EsitoBackup EseguiBackupArchivio(Contesto& c, const QString& cartella,
                                  const QDate& giorno = QDate::currentDate());
 
@@ -70,14 +81,17 @@ std::optional<QList<VoceBackup>> ElencaBackup(const QString& cartella, int massi
 QString DataBackupDaNome(const QString& nome);
 
 // The folder of the safety copy "copia.mdb" that a restore makes of the archive first: the
-// program's folder when the program may write there, else the folder of its settings file.
+// program's folder when the program may write there, else the folder of its settings file. A
+// file already there under that name (an earlier safety copy, or an archive) is never replaced:
+// the copy takes the next free name, "copia (2).mdb" and so on.
 QString CartellaCopiaSicurezza(const Contesto& c);
 inline const QString NomeCopiaSicurezza = QStringLiteral("copia.mdb");
 
 // Puts the backup file in the place of the archive at PercorsoArchivio: checks that the file is an
-// archive this program can take, makes the safety copy of the archive, then writes the backup
-// into the live archive in one transaction. Nothing is changed unless every step before the last
-// succeeded, and the last changes the archive whole or not at all.
+// archive this program can take, then, holding the archive so that no other copy writes in
+// between, makes the safety copy of the archive and writes the backup into it in one
+// transaction. Nothing is changed unless every step before the last succeeded, and the last
+// changes the archive whole or not at all.
 struct EsitoRipristino {
     enum class Passo { Verifica, CopiaSicurezza, Scrittura, Fatto };
     Passo passo = Passo::Verifica;  // the step that failed, or Fatto

@@ -90,9 +90,13 @@ void TestProgramma::okSuUnArchivioDaCreareORiparare() {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), caso);
             db.setDatabaseName(ditta);
             QVERIFY(db.open());
-            QVERIFY(QSqlQuery(db).exec(
-                QStringLiteral("CREATE TABLE Configurazioni (Indice integer primary key, "
-                               "PercorsoBackup text, SalvataggioAutomatico integer)")));
+            for (const char* sql :
+                 {"CREATE TABLE Configurazioni (Indice integer primary key, PercorsoBackup text, "
+                  "SalvataggioAutomatico integer)",
+                  "CREATE TABLE TabellaMovimenti (Indice integer primary key, Descrizione text)",
+                  "CREATE TABLE TabellaCliFor (Indice integer primary key, RagioneSociale text)"}) {
+                QVERIFY(QSqlQuery(db).exec(QLatin1String(sql)));
+            }
             db.close();
         }
         QSqlDatabase::removeDatabase(caso);

@@ -267,6 +267,14 @@ void TestControlloStruttura::fileNonArchivioIntatto_data() {
     QTest::newRow("sqlite di un altro programma")
         << QByteArray("CREATE TABLE clienti (nome TEXT); INSERT INTO clienti VALUES ('Rossi');");
     QTest::newRow("sqlite senza tabelle") << QByteArray("PRAGMA user_version = 7;");
+    // A table or two named like the archive's do not make a file an archive.
+    QTest::newRow("sqlite con la sola tabella Stampa")
+        << QByteArray("CREATE TABLE Stampa (Descrizione TEXT); INSERT INTO Stampa VALUES ('x');");
+    QTest::newRow("sqlite in WAL con Configurazioni e Variabili") << QByteArray(
+        "PRAGMA journal_mode=WAL; CREATE TABLE Configurazioni (Indice INTEGER PRIMARY "
+        "KEY); CREATE TABLE Variabili (NomeVar TEXT);");
+    QTest::newRow("sqlite con i movimenti e senza anagrafica")
+        << QByteArray("CREATE TABLE TabellaMovimenti (Indice INTEGER PRIMARY KEY);");
 }
 
 void TestControlloStruttura::fileNonArchivioIntatto() {
@@ -297,12 +305,13 @@ void TestControlloStruttura::fileNonArchivioIntatto() {
 void TestControlloStruttura::archivioInWalCompletato() {
     ArchivioTemporaneo t(false);
     CreaConSqlite(t.Percorso(),
-                  "PRAGMA journal_mode=WAL; CREATE TABLE Configurazioni (Indice INTEGER PRIMARY "
-                  "KEY, PercorsoBackup TEXT, SalvataggioAutomatico INTEGER);");
+                  "PRAGMA journal_mode=WAL; CREATE TABLE TabellaMovimenti (Indice INTEGER "
+                  "PRIMARY KEY, Descrizione TEXT); CREATE TABLE TabellaCliFor (Indice INTEGER "
+                  "PRIMARY KEY, RagioneSociale TEXT);");
     const EsitoControllo e = CreaDB(t.c, {}, false);
     QVERIFY(e.errore.ok());
     QCOMPARE(e.saltati, 0);
-    QVERIFY(t.Valore(QStringLiteral("SELECT count(*) FROM TabellaMovimenti")).isValid());
+    QVERIFY(t.Valore(QStringLiteral("SELECT count(*) FROM Configurazioni")).isValid());
     QCOMPARE(t.Valore(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("delete"));
 }
 

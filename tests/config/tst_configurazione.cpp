@@ -20,6 +20,7 @@ class TestConfigurazione : public QObject {
     void leggi_data();
     void leggi();
     void salvaSoloCampiIndicati();
+    void cartellaBackupDiOgniUtente();
     void impostaCampoPerNome();
     void logo_data();
     void logo();
@@ -119,10 +120,17 @@ void TestConfigurazione::leggi_data() {
                                         "INSERT INTO Configurazioni (Tel) VALUES (NULL)")}
                                  << true << ""
                                  << "/backup-predefinito/" << 0;
+    // The empty text and the older program's default both mean the default folder of whoever
+    // reads the archive.
     QTest::newRow("percorso vuoto")
         << QStringList{QStringLiteral("INSERT INTO Configurazioni (PercorsoBackup) VALUES ('')")}
         << true << ""
-        << "" << 0;
+        << "/backup-predefinito/" << 0;
+    QTest::newRow("predefinito del programma precedente")
+        << QStringList{QStringLiteral(
+               "INSERT INTO Configurazioni (PercorsoBackup) VALUES ('C:\\BackupTarvenna\\')")}
+        << true << ""
+        << "/backup-predefinito/" << 0;
     QTest::newRow("conta la prima riga")
         << QStringList{QStringLiteral("INSERT INTO Configurazioni (Indice, RagSociale, "
                                       "SalvataggioAutomatico) VALUES (5, 'Seconda', 0)"),
@@ -187,6 +195,33 @@ void TestConfigurazione::salvaSoloCampiIndicati() {
     QVERIFY(!righe[0][0].isNull());
     QVERIFY(righe[0][1].isNull());
     QVERIFY(righe[0][2].isNull());
+}
+
+// The archive is shared: the backup folder one user sees as the default is not stored as that
+// user's folder (another user would back up into it), but as the empty text, which each user
+// reads as a default of his own.
+void TestConfigurazione::cartellaBackupDiOgniUtente() {
+    ArchivioTemporaneo a;
+    qputenv("TARVENNA_BACKUP", QByteArrayLiteral("/home/primo/BackupTarvenna"));
+    RigaConfigurazione nuova;
+    QCOMPARE(nuova.PercorsoBackup, QStringLiteral("/home/primo/BackupTarvenna/"));
+    QVERIFY(SalvaConfigurazione(a.Percorso(), nuova).ok());
+    QCOMPARE(a.Valore(QStringLiteral("SELECT PercorsoBackup FROM Configurazioni")).toString(),
+             QString());
+
+    qputenv("TARVENNA_BACKUP", QByteArrayLiteral("/home/secondo/BackupTarvenna"));
+    RigaConfigurazione letta;
+    QVERIFY(LeggiConfigurazione(a.Percorso(), letta).ok());
+    QCOMPARE(letta.PercorsoBackup, QStringLiteral("/home/secondo/BackupTarvenna/"));
+    QVERIFY(CaricaConfigurazione(a.c).ok());
+    QCOMPARE(a.c.PercorsoBackupConfigurato, QStringLiteral("/home/secondo/BackupTarvenna/"));
+
+    // A folder chosen by the user is kept as chosen, also one inside a home.
+    letta.PercorsoBackup = QStringLiteral("/home/primo/Salvataggi");
+    QVERIFY(SalvaConfigurazione(a.Percorso(), letta).ok());
+    QCOMPARE(a.Valore(QStringLiteral("SELECT PercorsoBackup FROM Configurazioni")).toString(),
+             QStringLiteral("/home/primo/Salvataggi"));
+    qputenv("TARVENNA_BACKUP", QByteArrayLiteral("/backup-predefinito"));
 }
 
 void TestConfigurazione::logo_data() {

@@ -172,8 +172,9 @@ void TestImportazioneJet::conversioni() {
                            DefinizioneCampo{"Campo", a, dimensione}};
     const std::array indici{DefinizioneIndice{"PrimaryKey", "Indice", true, true}};
     const DefinizioneTabella prova{"Prova", campi, indici};
-    // With one of the archive's tables, without which a file is not taken for an archive.
-    const std::array<const DefinizioneTabella*, 2> schema{&Schema::TabellaVersione, &prova};
+    // With the archive's movements and registry, without which a file is not taken for one.
+    const std::array<const DefinizioneTabella*, 3> schema{&Schema::TabellaMovimenti,
+                                                          &Schema::TabellaCliFor, &prova};
     TabellaJet t{QStringLiteral("PROVA"),
                  {{QStringLiteral("indice"), TipoJet::Intero}, {QStringLiteral("campo"), da}},
                  {}};
@@ -294,8 +295,8 @@ void TestImportazioneJet::daFileJet() {
     const std::array<DefinizioneIndice, 0> nessuno{};
     const DefinizioneTabella tCategorie{"Categories", categorie, nessuno};
     const DefinizioneTabella tDettagli{"ORDER DETAILS", dettagli, nessuno};
-    const std::array<const DefinizioneTabella*, 3> schema{&Schema::TabellaVersione, &tCategorie,
-                                                          &tDettagli};
+    const std::array<const DefinizioneTabella*, 4> schema{
+        &Schema::TabellaMovimenti, &Schema::TabellaCliFor, &tCategorie, &tDettagli};
 
     const QString jet = Fixture(QStringLiteral("nwind.mdb"));
     const QByteArray prima = Impronta(jet);

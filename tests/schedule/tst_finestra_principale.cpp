@@ -102,7 +102,7 @@ class TestFinestraPrincipale : public QObject {
     }
 
     void apreUnArchivioSenzaUnaTabella() {
-        arch->Esegui(QStringLiteral("DROP TABLE TabellaMovimenti"));
+        arch->Esegui(QStringLiteral("DROP TABLE TabellaAnagrafiche"));
         f = std::make_unique<F_Tarvenna>(arch->c);
         QCOMPARE(f->Form_Load(), F_Tarvenna::EsitoCaricamento::DaRicaricare);
         QCOMPARE(arch->dialoghi.Ultimo(), QStringLiteral("ESEGUITA CREAZIONE DATABASE"));

@@ -1,8 +1,11 @@
 // Backups, the automatic save, the backup list and the restore, on temporary archives and folders:
 // what is written where, what survives a failure, and what the user is asked and told.
+#include <sqlite3.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "archive/Archivio.h"
@@ -64,6 +67,8 @@ class TestBackup : public QObject {
   private Q_SLOTS:
     void nomeFileBackup();
     void dueBackupNelloStessoGiorno();
+    void cartellaNonDiQuestoComputer_data();
+    void cartellaNonDiQuestoComputer();
     void cartella_data();
     void cartella();
     void cartellaNonScrivibile_data();
@@ -84,8 +89,10 @@ class TestBackup : public QObject {
     void conferme();
     void ripristinoRifiutato_data();
     void ripristinoRifiutato();
+    void copiaDiSicurezza_data();
     void copiaDiSicurezza();
     void copiaDiSicurezzaImpossibile();
+    void sorgenteInWalIntatta();
     void ripristinoArchivioOccupato();
     void ripristinoDiscoPieno();
     void backupVecchioAggiornato();
@@ -115,6 +122,53 @@ void TestBackup::dueBackupNelloStessoGiorno() {
     // Another day: a file of its own beside it.
     QVERIFY(EseguiBackupArchivio(t.c, cartella, Giorno.addDays(1)).ok());
     QCOMPARE(File(cartella).size(), 2);
+}
+
+// A folder text that names no folder on this computer (a Windows path copied from an older
+// archive, a text that is not a complete path) is never created beside wherever the program was
+// started: the backup goes into the user's default folder, and the user is told.
+void TestBackup::cartellaNonDiQuestoComputer_data() {
+    QTest::addColumn<QString>("indicata");
+    QTest::addColumn<bool>("avviso");
+#ifndef Q_OS_WIN
+    QTest::newRow("unità di Windows") << "D:\\Salvataggi\\" << true;
+    QTest::newRow("unità con la barra") << "c:/BackupTarvenna/" << true;
+    QTest::newRow("condivisione di rete") << "\\\\server\\backup\\" << true;
+#endif
+    QTest::newRow("percorso non completo") << "Salvataggi" << true;
+    QTest::newRow("vuota") << "" << false;
+}
+
+void TestBackup::cartellaNonDiQuestoComputer() {
+    QFETCH(QString, indicata);
+    QFETCH(bool, avviso);
+    ArchivioTemporaneo t;
+    const QString predefinita = t.Cartella() + QStringLiteral("/predefinita");
+    qputenv("TARVENNA_BACKUP", QFile::encodeName(predefinita));
+    QTemporaryDir corrente;
+    const QString prima = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(corrente.path()));
+
+    const EsitoBackup esito = EseguiBackupArchivio(t.c, indicata, Giorno);
+    QVERIFY(QDir::setCurrent(prima));
+    qunsetenv("TARVENNA_BACKUP");
+    QVERIFY2(esito.ok(), qPrintable(esito.errore.descrizione));
+    QCOMPARE(esito.file, predefinita + QStringLiteral("/171226-Archivio.mdb"));
+    QCOMPARE(Integrita(esito.file), QStringLiteral("ok"));
+    QVERIFY(QDir(corrente.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+    QCOMPARE(!esito.avviso.isEmpty(), avviso);
+    if (avviso) {
+        QVERIFY2(esito.avviso.contains(indicata.trimmed()), qPrintable(esito.avviso));
+        QVERIFY2(esito.avviso.contains(predefinita), qPrintable(esito.avviso));
+    }
+
+    // The manual backup says where the backup went.
+    qputenv("TARVENNA_BACKUP", QFile::encodeName(predefinita));
+    t.dialoghi.risposte.enqueue(Risposta::Si);
+    EseguiBackupManuale(t.c, indicata);
+    qunsetenv("TARVENNA_BACKUP");
+    QVERIFY(t.dialoghi.Ultimo().startsWith(QStringLiteral("PROCEDURA TERMINATA")));
+    QCOMPARE(t.dialoghi.Ultimo().contains(predefinita), avviso);
 }
 
 void TestBackup::cartella_data() {
@@ -519,15 +573,49 @@ void TestBackup::ripristinoRifiutato() {
     QVERIFY(!QFileInfo::exists(r.t.c.CartellaImpostazioni + QStringLiteral("/copia.mdb")));
 }
 
+void TestBackup::copiaDiSicurezza_data() {
+    QTest::addColumn<QStringList>("presenti");
+    QTest::addColumn<QString>("attesa");
+    QTest::newRow("nome libero") << QStringList{} << "copia.mdb";
+    QTest::newRow("copia di prima") << QStringList{"copia.mdb"} << "copia (2).mdb";
+    QTest::newRow("archivio copia.mdb")
+        << QStringList{"archivio:copia.mdb", "copia (2).mdb"} << "copia (3).mdb";
+    QTest::newRow("solo il secondo nome preso")
+        << QStringList{"archivio:copia (2).mdb"} << "copia.mdb";
+}
+
 void TestBackup::copiaDiSicurezza() {
+    QFETCH(QStringList, presenti);
+    QFETCH(QString, attesa);
     Ripristino r;
-    // An old safety copy is replaced.
-    Scrivi(r.t.c.CartellaImpostazioni + QStringLiteral("/copia.mdb"), "vecchia");
+    const QDir programma(r.t.c.CartellaImpostazioni);
+    // What is there already, an earlier safety copy or an archive of the user's, is never
+    // replaced: the copy takes the first free name.
+    QMap<QString, QByteArray> prima;
+    for (const QString& voce : presenti) {
+        const QString nome = voce.section(QLatin1Char(':'), -1);
+        const QString file = programma.filePath(nome);
+        if (voce.startsWith(QLatin1String("archivio:"))) {
+            QVERIFY(QFile::copy(r.t.Percorso(), file));
+            Archivio(file).Esegui(
+                QStringLiteral("UPDATE TabellaMovimenti SET Descrizione = "
+                               "'altro archivio'"));
+        } else {
+            Scrivi(file, "vecchia");
+        }
+        prima.insert(file, Contenuto(file));
+    }
     r.Conferma();
     QVERIFY(r.Esegui());
-    const QString copia = r.t.c.CartellaImpostazioni + QStringLiteral("/copia.mdb");
+    const QString copia = programma.filePath(attesa);
     QCOMPARE(Descrizioni(copia), QStringList{QStringLiteral("attuale")});
     QCOMPARE(Integrita(copia), QStringLiteral("ok"));
+    QVERIFY2(r.t.dialoghi.Ultimo().contains(QDir::toNativeSeparators(copia)),
+             qPrintable(r.t.dialoghi.Ultimo()));
+    for (auto f = prima.cbegin(); f != prima.cend(); ++f) {
+        QCOMPARE(Contenuto(f.key()), f.value());
+    }
+    QCOMPARE(programma.entryList(QDir::Files).size(), prima.size() + 1);
     QCOMPARE(Descrizioni(r.t.Percorso()), QStringList{QStringLiteral("salvato")});
     QCOMPARE(Integrita(r.t.Percorso()), QStringLiteral("ok"));
     // The backup itself is only read.
@@ -550,6 +638,36 @@ void TestBackup::copiaDiSicurezzaImpossibile() {
     QCOMPARE(Contenuto(r.t.Percorso()), prima);
     // The main window, closed for the restore, comes back.
     QCOMPARE(r.fatti, (QStringList{"chiusa", "aperta"}));
+}
+
+// A backup that another tool left in WAL mode is read as it lies: no -wal or -shm file appears
+// beside it, its bytes stay as they were, and the archive it is restored into keeps the
+// rollback journal.
+void TestBackup::sorgenteInWalIntatta() {
+    Ripristino r;
+    {
+        sqlite3* db = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(r.backup).constData(), &db), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    QVERIFY(!QFileInfo::exists(r.backup + QStringLiteral("-wal")));
+    const QByteArray prima = Contenuto(r.backup);
+    QCOMPARE(prima.at(18), '\x02');
+    const QStringList accanto = QDir(r.cartella).entryList(QDir::Files);
+
+    const EsitoRipristino esito = RipristinaArchivio(r.t.c, r.backup);
+    QVERIFY2(esito.ok(), qPrintable(esito.errore.descrizione));
+    QCOMPARE(QDir(r.cartella).entryList(QDir::Files), accanto);
+    QCOMPARE(Contenuto(r.backup), prima);
+    QCOMPARE(Descrizioni(r.t.Percorso()), QStringList{QStringLiteral("salvato")});
+    QCOMPARE(r.t.Valore(QStringLiteral("PRAGMA journal_mode")).toString(),
+             QStringLiteral("delete"));
+    QFile f(r.t.Percorso());
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray testa = f.read(20);
+    QCOMPARE(testa.at(18), '\x01');
+    QCOMPARE(testa.at(19), '\x01');
 }
 
 void TestBackup::ripristinoArchivioOccupato() {

@@ -15,6 +15,7 @@ class TestConcorrenzaManutenzione : public QObject {
     void initTestCase();
     void mentreAltriScrivono_data();
     void mentreAltriScrivono();
+    void ripristiniRipetutiMentreAltriScrivono();
 
   private:
     QTemporaryDir programma_;
@@ -138,6 +139,80 @@ void TestConcorrenzaManutenzione::mentreAltriScrivono() {
         for (const QString& d : nelBackup) {
             QVERIFY2(presenti.contains(d), qPrintable(d));
         }
+    }
+}
+
+// Restore after restore while other copies write without pause: every movement a writer was
+// told saved is either in the safety copy a restore made of the archive before writing over it,
+// or in the archive after it. None falls between a safety copy and its restore.
+void TestConcorrenzaManutenzione::ripristiniRipetutiMentreAltriScrivono() {
+    const QDir programma(programma_.path());
+    const QStringList copie{QStringLiteral("copia*.mdb")};
+    for (const QString& vecchia : programma.entryList(copie, QDir::Files)) {
+        QFile::remove(programma.filePath(vecchia));
+    }
+    QTemporaryDir dir;
+    const QString archivio = dir.filePath(QStringLiteral("Archivio.mdb"));
+    AmbienteAvvio::CreaArchivio(archivio);
+    {
+        Archivio a(archivio);
+        a.Esegui(QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+            "INSERT INTO TabellaMovimenti (DataScadenza, Descrizione, CliFor, Pagamento, "
+            "Incasso) SELECT '2024-03-05', 'Iniziale ' || i, 'Cliente ' || (i % 300), i, 0 "
+            "FROM n"));
+    }
+    const QString salvato = dir.filePath(QStringLiteral("010125-Archivio.mdb"));
+    QVERIFY(QFile::copy(archivio, salvato));
+
+    constexpr int ripristini = 6;
+    Scrittori scrittori(archivio, 12);
+    scrittori.Avvia();
+    scrittori.Attendi(500);
+    int incrociati = 0;
+    for (int n = 0; n < ripristini; ++n) {
+        QProcess operazione;
+        operazione.setArguments({QStringLiteral("ripristina"), archivio, salvato,
+                                 QStringLiteral("--conferma"), QStringLiteral("SI")});
+        qint64 inizio = 0;
+        qint64 fine = 0;
+        const int esito = scrittori.EseguiIntanto(operazione, &inizio, &fine);
+        QVERIFY2(esito == 0, operazione.readAllStandardError().constData());
+        for (const Scrittori::Inserimento& i : scrittori.Inserimenti()) {
+            incrociati += i.riuscito && i.inizio < fine && i.fine > inizio ? 1 : 0;
+        }
+        scrittori.Attendi(150);
+    }
+    scrittori.Attendi(300);
+    scrittori.Ferma();
+    QVERIFY(incrociati > 0);
+
+    // Each restore left a safety copy of its own, none in the place of another.
+    const QStringList fatte = programma.entryList(copie, QDir::Files);
+    QCOMPARE(fatte.size(), ripristini);
+    QSet<QString> salvati = DescrizioniIn(archivio);
+    QCOMPARE(IntegritaDi(archivio), QStringLiteral("ok"));
+    for (const QString& copia : fatte) {
+        QCOMPARE(IntegritaDi(programma.filePath(copia)), QStringLiteral("ok"));
+        salvati.unite(DescrizioniIn(programma.filePath(copia)));
+    }
+    int persi = 0;
+    int riusciti = 0;
+    for (const Scrittori::Inserimento& i : scrittori.Inserimenti()) {
+        QVERIFY2(!i.ucciso && i.fine >= 0, qPrintable(i.descrizione));
+        if (i.riuscito) {
+            ++riusciti;
+            persi += salvati.contains(i.descrizione) ? 0 : 1;
+        } else {
+            // A save reported as failed is nowhere.
+            QVERIFY2(!salvati.contains(i.descrizione), qPrintable(i.descrizione));
+        }
+    }
+    qInfo("%d restores; %d saves acknowledged, %d of them in no file", ripristini, riusciti, persi);
+    QVERIFY(riusciti > 20);
+    QCOMPARE(persi, 0);
+    for (const QString& copia : fatte) {
+        QFile::remove(programma.filePath(copia));
     }
 }
 

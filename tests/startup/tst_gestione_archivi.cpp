@@ -109,9 +109,11 @@ void TestGestioneArchivi::nuovoArchivioDalPrimoAvvio() {
     QVERIFY(!a.c.NuovoArchivioCreato);
     // Built through the creation window, with its first configuration row.
     QVERIFY(programma.Creazione().Passi() > 0);
+    // The default backup folder is each user's own: stored empty, not as the creator's folder.
     QCOMPARE(Righe(archivio, QStringLiteral("SELECT PercorsoBackup, SalvataggioAutomatico FROM "
                                             "Configurazioni")),
-             (QList<QVariantList>{{a.backup + QStringLiteral("/"), 0}}));
+             (QList<QVariantList>{{QString(), 0}}));
+    QCOMPARE(Controllo<QLabel>(w, "PercorsoBackup")->text(), a.backup + QStringLiteral("/"));
     QCOMPARE(AmbienteAvvio::LeggiFile(a.FilePercorso()).trimmed(), archivio.toUtf8());
 
     // OK opens the main window on it, with no further question.
@@ -238,7 +240,7 @@ void TestGestioneArchivi::impostazioniBackup() {
     // The box adds the row the archive lacked.
     QTest::mouseClick(automatico, Qt::LeftButton, {}, QPoint(5, automatico->height() / 2));
     QVERIFY(automatico->isChecked());
-    QCOMPARE(Righe(alfa, config), (QList<QVariantList>{{a.backup + QStringLiteral("/"), 1}}));
+    QCOMPARE(Righe(alfa, config), (QList<QVariantList>{{QString(), 1}}));
 
     const QString scelta = a.Sotto(QStringLiteral("altrove"));
     a.dialoghi.testi.enqueue(scelta);

@@ -103,10 +103,11 @@ void TestManutenzione::nuovoArchivio() {
     QVERIFY2(e.ok(), qPrintable(e.descrizione));
     QVERIFY(duranteLaCreazione);
     QVERIFY(!t.c.NuovoArchivioCreato);
-    // The structure and one configuration row with the defaults.
+    // The structure and one configuration row with the defaults; the default backup folder is
+    // stored empty, so that each user of the archive backs up into a default folder of his own.
     QCOMPARE(t.Righe(QStringLiteral("SELECT PercorsoBackup, SalvataggioAutomatico FROM "
                                     "Configurazioni")),
-             (QList<QVariantList>{{t.Cartella() + QStringLiteral("/bk/"), 0}}));
+             (QList<QVariantList>{{QString(), 0}}));
     const ImpostazioniBackup backup = CaricaImpostazioniBackup(t.c, QStringLiteral("x"));
     QVERIFY(backup.errore.ok());
     QVERIFY(!backup.SalvataggioAutomatico);

@@ -435,7 +435,7 @@ void TestPercorsi::CaricaImpostazioniBackup_data() {
         << "PERCORSO CARTELLA DI BACKUP PER L'ARCHIVIO: Ditta.mdb" << false;
     QTest::newRow("percorso vuoto")
         << "INSERT INTO Configurazioni (PercorsoBackup, SalvataggioAutomatico) VALUES ('', 0)"
-        << "" << false << "PERCORSO CARTELLA DI BACKUP PER L'ARCHIVIO: Ditta.mdb" << false;
+        << predefinito << false << "PERCORSO CARTELLA DI BACKUP PER L'ARCHIVIO: Ditta.mdb" << false;
     QTest::newRow("archivio mancante")
         << "-" << predefinito << false << "PERCORSO CARTELLA BACKUP" << true;
 }
