@@ -4,10 +4,12 @@
 #include <QFileInfo>
 #include <cstdio>
 
+#include "archive/Archivio.h"
 #include "archive/ControlloStruttura.h"
 #include "archive/ErroriDB.h"
 #include "archive/Variabili.h"
 #include "archive/Versione.h"
+#include "schedule/Apertura.h"
 
 namespace cli {
 
@@ -123,6 +125,16 @@ int Prepara(Ambiente& a, const QString& percorso, bool stampaRighe) {
 int ApriArchivio(Ambiente& a, const QString& percorso) {
     if (!QFileInfo::exists(percorso)) {
         a.err << QStringLiteral("Archivio non trovato: %1").arg(percorso) << Qt::endl;
+        return Fallimento;
+    }
+    // The same decision as the main window's load: an archive that cannot be used (busy past
+    // the wait, not an archive, damaged, unreachable) is refused before anything else is read;
+    // a missing table is completed by the structure check below.
+    const QString assoluto = QFileInfo(percorso).absoluteFilePath();
+    const EsitoPasso sonda = EseguiPassoApertura(
+        a.c, [&assoluto] { return SondaStruttura(assoluto); }, ScadenzaAttesa(a.c));
+    if (sonda.passo == PassoApertura::Abbandona) {
+        a.err << MessaggioErrore(sonda.errore) << Qt::endl;
         return Fallimento;
     }
     return Prepara(a, percorso, false);

@@ -42,7 +42,9 @@ void Aiuto(QTextStream& out) {
         out << "  " << c.uso << "\n";
     }
     out << "\nSu un archivio protetto da password ogni comando la chiede (o la legge dalla "
-           "variabile\nTARVENNA_PASSWORD) e senza quella giusta non lavora.\n";
+           "variabile\nTARVENNA_PASSWORD) e senza quella giusta non lavora. Un archivio "
+           "occupato da un'altra copia\ndel programma viene atteso fino a 30 secondi "
+           "(TARVENNA_ATTESA_SECONDI per cambiarli).\n";
     out << "\nEsce con 0 se riesce, 1 se l'operazione non riesce, 2 se gli argomenti sono "
            "errati.\n";
     out.flush();
@@ -74,6 +76,13 @@ int main(int argc, char* argv[]) {
             ultimoAvviso = adesso;
         }
     };
+    // How long a busy archive is waited for: 30 seconds, as the program's window, unless the
+    // environment says otherwise (a script that would rather fail at once, the tests).
+    bool numero = false;
+    const double attesa = qEnvironmentVariable("TARVENNA_ATTESA_SECONDI").toDouble(&numero);
+    if (numero && attesa >= 0) {
+        c.AttesaMassimaSecondi = attesa;
+    }
     c.Termina = [&](int codice) {
         out.flush();
         err.flush();

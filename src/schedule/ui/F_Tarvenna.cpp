@@ -36,6 +36,7 @@
 #include "output/EsportazioneExcel.h"
 #include "output/Stampa.h"
 #include "registry/ui/PannelloAnagrafiche.h"
+#include "schedule/Apertura.h"
 #include "schedule/FlussoCassa.h"
 #include "schedule/Scadenze.h"
 #include "schedule/ui/CellaImporto.h"
@@ -444,34 +445,6 @@ void F_Tarvenna::Collega() {
 // ---------------------------------------------------------------------------------------------
 // Load
 
-F_Tarvenna::Passo F_Tarvenna::EseguiPasso(const std::function<ErroreDB()>& passo,
-                                          const QDeadlineTimer& scadenza) {
-    if (!passo) {
-        return Passo::Continua;
-    }
-    const ErroreDB e = RiprovaSeOccupato(c_, passo, scadenza);
-    if (e.codice == CodiciErrore::FileNonTrovato || e.codice == CodiciErrore::TabellaNonTrovata) {
-        return Passo::CreaArchivio;
-    }
-    // Busy past the wait, a file that is no archive at all (never to be created over), or a path
-    // that cannot be reached: the window does not open on it.
-    if (ErroreOccupato(e.codice) || e.codice == CodiciErrore::NonUnArchivio ||
-        e.codice == CodiciErrore::ArchivioDanneggiato ||
-        e.codice == CodiciErrore::CartellaNonAccessibile ||
-        e.codice == CodiciErrore::PercorsoTroppoLungo) {
-        c_.dialoghi->Messaggio(MessaggioErrore(e), Icona::Errore);
-        return Passo::Abbandona;
-    }
-    // Any other failure: the load goes on with its next step.
-    return Passo::Continua;
-}
-
-// The load stops at a step: a missing archive is created (and the load is to start afresh),
-// anything else has already been told to the user.
-F_Tarvenna::EsitoCaricamento F_Tarvenna::Interrompi(Passo passo) {
-    return passo == Passo::CreaArchivio ? CreaArchivio() : EsitoCaricamento::Fallita;
-}
-
 F_Tarvenna::EsitoCaricamento F_Tarvenna::CreaArchivio() {
     const EsitoControllo esito = ControlloStruttura();
     if (!esito.errore.ok()) {
@@ -507,56 +480,21 @@ F_Tarvenna::EsitoCaricamento F_Tarvenna::Form_Load() {
     setWindowTitle(titolo);
     CaricaAnnoRif();
 
-    // Each step that reads the archive: a missing archive is created and the load starts
-    // afresh; a busy one is waited for, within one bound for all the steps (not one each).
-    const QDeadlineTimer scadenza = ScadenzaAttesa(c_);
-    auto passo = [this, &scadenza](const std::function<ErroreDB()>& f) {
-        return EseguiPasso(f, scadenza);
-    };
-    const Contesto::PassiApertura& passi = c_.passiApertura;
-
-    if (Passo p = passo(passi.CaricaConfigurazione); p != Passo::Continua) {
-        return Interrompi(p);
-    }
-    if (!c_.RitornoDaConfigurazione) {
-        if (passi.VerificaPassword) {
-            if (Passo p = passo(passi.VerificaPassword); p != Passo::Continua) {
-                return Interrompi(p);
-            }
-        } else {
-            c_.PasswordVerificata = true;
-        }
-    }
-    c_.RitornoDaConfigurazione = false;
-    if (!c_.PasswordVerificata) {
-        return Termina(EXIT_SUCCESS);
-    }
-    for (const auto& f : {passi.StampantePredefinita, passi.ControllaSalvataggioAutomatico}) {
-        if (Passo p = passo(f); p != Passo::Continua) {
-            return Interrompi(p);
-        }
-    }
-
-    // The probe: a missing file or table is found here, before anything is read from it.
-    if (Passo p = passo([this] { return SondaStruttura(c_.PercorsoArchivio); });
-        p != Passo::Continua) {
-        return Interrompi(p);
-    }
-
-    ErroreDB erroreVersione;
-    bool terminata = false;
-    const Passo versione = passo([&]() -> ErroreDB {
-        erroreVersione = {};
-        const EsitoVersione esito = ControllaVersione(
-            c_, c_.VersioneProgramma, [this] { return ControlloStruttura(); }, &erroreVersione);
-        terminata = esito == EsitoVersione::PiuRecente;
-        return erroreVersione;
-    });
-    if (terminata) {
-        return Termina(EXIT_FAILURE);
-    }
-    if (versione != Passo::Continua) {
-        return Interrompi(versione);
+    // The steps that read the archive, in their order and under one wait for a busy archive:
+    // a missing archive is created and the load starts afresh.
+    const RisultatoApertura apertura = ApriScadenzario(c_, ControlloStruttura);
+    switch (apertura.esito) {
+        case EsitoApertura::Aperta:
+            break;
+        case EsitoApertura::CreaArchivio:
+            return CreaArchivio();
+        case EsitoApertura::Abbandonata:
+            c_.dialoghi->Messaggio(MessaggioErrore(apertura.errore), Icona::Errore);
+            return EsitoCaricamento::Fallita;
+        case EsitoApertura::PasswordRifiutata:
+            return Termina(EXIT_SUCCESS);
+        case EsitoApertura::PiuRecente:
+            return Termina(EXIT_FAILURE);
     }
 
     RipristinaOpzioni();

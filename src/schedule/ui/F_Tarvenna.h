@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QDeadlineTimer>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -114,10 +113,7 @@ class F_Tarvenna : public QWidget {
     bool EventoData(QLineEdit* box, QEvent* evento);
     bool EventoRigaInserimento(QWidget* box, QEvent* evento);
 
-    enum class Passo { Continua, CreaArchivio, Abbandona };
-    // A busy archive is waited for until `scadenza`, one bound for the whole load.
-    Passo EseguiPasso(const std::function<ErroreDB()>& passo, const QDeadlineTimer& scadenza);
-    EsitoCaricamento Interrompi(Passo passo);
+    // A missing archive found by the load: created, and the load is to start afresh.
     EsitoCaricamento CreaArchivio();
     // Ends the program with that exit code.
     EsitoCaricamento Termina(int codice);
