@@ -1,11 +1,14 @@
 #include "schedule/FlussoCassa.h"
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 
 #include "archive/Archivio.h"
 #include "archive/Lettura.h"
 #include "archive/Schema.h"
 #include "core/Contesto.h"
+#include "core/DateImporti.h"
 #include "core/SommaCompensata.h"
 
 namespace {
@@ -79,4 +82,33 @@ ErroreDB CalcolaFlussoCassa(Contesto& c, const Filtro& filtro, FlussoCassa& flus
         flusso = letto;
     }
     return e;
+}
+
+QList<double> TaccheAsseImporti(double minimo, double massimo, int circa) {
+    if (!std::isfinite(minimo) || !std::isfinite(massimo)) {
+        return {0, 1};
+    }
+    if (massimo <= minimo) {
+        massimo = minimo + 1;
+    }
+    const double grezzo = (massimo - minimo) / std::max(circa, 1);
+    const double grandezza = std::pow(10.0, std::floor(std::log10(grezzo)));
+    const double norma = grezzo / grandezza;
+    const double passo = (norma <= 1 ? 1 : norma <= 2 ? 2 : norma <= 5 ? 5 : 10) * grandezza;
+    const double da = std::floor(minimo / passo);
+    const double a = std::ceil(massimo / passo);
+    QList<double> tacche;
+    for (double k = da; k <= a; ++k) {
+        // Multiplied, not summed, so that no rounding error piles up; never a "-0".
+        tacche << (k == 0 ? 0.0 : k * passo);
+    }
+    return tacche;
+}
+
+QString EtichettaAsseImporti(double valore, double passo) {
+    QString testo = FormattaImporto(std::fabs(valore));
+    if (passo >= 1) {
+        testo.chop(3);  // ",00"
+    }
+    return (valore < 0 ? QStringLiteral("-€ ") : QStringLiteral("€ ")) + testo;
 }

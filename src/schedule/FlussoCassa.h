@@ -27,3 +27,11 @@ struct FlussoCassa {
 
 // The same movements as the grid for that filter, read in one transaction.
 ErroreDB CalcolaFlussoCassa(Contesto& c, const Filtro& filtro, FlussoCassa& flusso);
+
+// The values marked along the amounts' axis of the chart: round steps (1, 2 or 5 times a power
+// of ten), about `circa` of them, from at or below `minimo` to at or above `massimo`.
+QList<double> TaccheAsseImporti(double minimo, double massimo, int circa = 6);
+
+// The label of one mark, as the totals read: "€ 15.000.000", "-€ 2.500", "€ 0,50" (cents only
+// when the steps are smaller than a euro).
+QString EtichettaAsseImporti(double valore, double passo);

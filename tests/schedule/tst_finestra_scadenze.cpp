@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QBarCategoryAxis>
 #include <QBarSeries>
+#include <QCategoryAxis>
 #include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
@@ -436,11 +437,17 @@ class TestFinestraScadenze : public QObject {
         box("DaData")->setText(TestoData(QDate(anno, 5, 1)));
 
         QStringList mesi;
+        QStringList importiAsse;
         const auto aperta = AlAprirsi<F_FlussoCassa>([&](F_FlussoCassa* grafico) {
             auto* vista = Controllo<QChartView>(grafico, "Grafico");
             for (QAbstractAxis* asse : vista->chart()->axes(Qt::Horizontal)) {
                 if (auto* categorie = qobject_cast<QBarCategoryAxis*>(asse)) {
                     mesi = categorie->categories();
+                }
+            }
+            for (QAbstractAxis* asse : vista->chart()->axes(Qt::Vertical)) {
+                if (auto* importi = qobject_cast<QCategoryAxis*>(asse)) {
+                    importiAsse = importi->categoriesLabels();
                 }
             }
             // A click on February's bars.
@@ -449,6 +456,9 @@ class TestFinestraScadenze : public QObject {
         QTest::keyClick(f.get(), Qt::Key_F, Qt::AltModifier);
         QTRY_VERIFY(*aperta);
         QCOMPARE(mesi.size(), 4);  // February to May, March without movements included
+        // The amounts in euro, as the totals read them.
+        QCOMPARE(importiAsse.front(), QStringLiteral("€ 0"));
+        QVERIFY2(importiAsse.contains(QStringLiteral("€ 100")), qPrintable(importiAsse.join('|')));
         QCOMPARE(box("DaData")->text(), TestoData(QDate(anno, 2, 1)));
         QCOMPARE(box("AData")->text(), TestoData(QDate(anno, 2, 1).addMonths(1).addDays(-1)));
         QCOMPARE(f->Modello().rowCount(), 2);

@@ -34,6 +34,34 @@ Movimento Base(const QDate& scadenza, double pagamento, double incasso) {
 class TestScadenze : public QObject {
     Q_OBJECT
   private Q_SLOTS:
+    // The chart's amounts axis: round steps covering the range, labelled as the totals read.
+    void asseImporti_data() {
+        QTest::addColumn<double>("minimo");
+        QTest::addColumn<double>("massimo");
+        QTest::addColumn<QStringList>("etichette");
+        QTest::newRow("milioni") << 0.0 << 15000000.0
+                                 << QStringList{"€ 0", "€ 5.000.000", "€ 10.000.000",
+                                                "€ 15.000.000"};
+        QTest::newRow("saldo negativo")
+            << -2500.0 << 10000.0 << QStringList{"-€ 5.000", "€ 0", "€ 5.000", "€ 10.000"};
+        QTest::newRow("niente") << 0.0 << 0.0 << QStringList{"€ 0,00", "€ 0,20", "€ 0,40",
+                                                             "€ 0,60", "€ 0,80", "€ 1,00"};
+        QTest::newRow("non arrotondato")
+            << 0.0 << 1234.0 << QStringList{"€ 0", "€ 500", "€ 1.000", "€ 1.500"};
+    }
+    void asseImporti() {
+        QFETCH(double, minimo);
+        QFETCH(double, massimo);
+        QFETCH(QStringList, etichette);
+        const QList<double> tacche = TaccheAsseImporti(minimo, massimo);
+        QVERIFY(tacche.front() <= minimo && tacche.back() >= massimo);
+        QStringList lette;
+        for (double v : tacche) {
+            lette << EtichettaAsseImporti(v, tacche[1] - tacche[0]);
+        }
+        QCOMPARE(lette, etichette);
+    }
+
     void urgenza_data() {
         QTest::addColumn<QDate>("scadenza");
         QTest::addColumn<bool>("chiuso");

@@ -39,6 +39,14 @@ void TestInfo::contenuto_data() {
                                << "Sito web: https://esempio.invalid/tarvenna?a=1&b=2"
                                << "https://esempio.invalid/tarvenna?a=1&b=2"
                                << "Licenza: Concessa in uso a <Ditta> Srl";
+    // A licence of three lines reads whole, above the button.
+    const QString tre = QStringLiteral(
+        "GNU General Public License, versione 3 o successiva: il programma si può "
+        "ridistribuire e modificare; è distribuito senza alcuna garanzia, nemmeno quella "
+        "implicita di commerciabilità o di idoneità a un fine particolare.");
+    QTest::newRow("licenza di tre righe")
+        << QStringList{"Licenza", tre} << "Prodotto da: Tarvenna"
+        << "Sito web: non indicato" << QString() << "Licenza: " + tre;
     // Only a web page becomes a link: a settings file must not make the window open anything else.
     QTest::newRow("indirizzo che non è una pagina web")
         << QStringList{"SitoWeb", "file:///etc/passwd"} << "Prodotto da: Tarvenna"
@@ -81,6 +89,15 @@ void TestInfo::contenuto() {
         QVERIFY2(finestra.rect().contains(etichetta->geometry()),
                  qPrintable(etichetta->objectName()));
     }
+    // Every line of the licence within its label, and the button below it.
+    auto* testo = Controllo<QLabel>(&finestra, "Licenza");
+    QVERIFY2(testo->heightForWidth(testo->width()) <= testo->height(),
+             qPrintable(QStringLiteral("%1 > %2")
+                            .arg(testo->heightForWidth(testo->width()))
+                            .arg(testo->height())));
+    auto* chiudi = Controllo<QWidget>(&finestra, "Chiudi");
+    QVERIFY(chiudi->y() >= testo->geometry().bottom());
+    QVERIFY(finestra.rect().contains(chiudi->geometry()));
 }
 
 void TestInfo::centrata() {

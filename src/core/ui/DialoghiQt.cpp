@@ -2,8 +2,10 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <algorithm>
 
 namespace {
 QWidget* Proprietario() {
@@ -64,10 +66,26 @@ Risposta DialoghiQt::Messaggio(const QString& testo, Icona icona, Pulsanti pulsa
 
 QString DialoghiQt::ChiediTesto(const QString& richiesta, const QString& titolo,
                                 const QString& predefinito) {
-    bool ok = false;
-    const QString testo = QInputDialog::getText(Proprietario(), Titolo(titolo), richiesta,
-                                                QLineEdit::Normal, predefinito, &ok);
-    return ok ? testo : QString();
+    QInputDialog box(Proprietario());
+    box.setWindowTitle(Titolo(titolo));
+    box.setLabelText(richiesta);
+    box.setTextValue(predefinito);
+    box.setInputMode(QInputDialog::TextInput);
+    // As narrow as its prompt, the box would cut its own title: the window manager draws it in
+    // what the buttons of the title bar leave.
+    // (Its layout sets its minimum size: the width is given as its size.)
+    const QSize misura = box.sizeHint();
+    box.resize(std::max(misura.width(), LarghezzaPerTitolo(box.windowTitle())), misura.height());
+    return box.exec() == QDialog::Accepted ? box.textValue() : QString();
+}
+
+int LarghezzaPerTitolo(const QString& titolo) {
+    // The title bar's type is the window manager's, often bold and a little larger than the
+    // program's; its buttons and icon take about as much again as a short title.
+    QFont carattere = QApplication::font();
+    carattere.setBold(true);
+    carattere.setPointSizeF(carattere.pointSizeF() * 1.2);
+    return QFontMetrics(carattere).horizontalAdvance(titolo) + 160;
 }
 
 QString DialoghiQt::ScegliCartella(const QString& titolo, const QString& partenza) {

@@ -18,3 +18,6 @@ class DialoghiQt : public Dialoghi {
     QString SalvaFile(const QString& titolo, const QString& proposto,
                       const QString& filtro) override;
 };
+
+// The width a dialog needs for its title to read whole in the title bar.
+int LarghezzaPerTitolo(const QString& titolo);

@@ -3,9 +3,9 @@
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QLineSeries>
 #include <QLocale>
-#include <QValueAxis>
 #include <algorithm>
 
 #include "core/DateImporti.h"
@@ -59,10 +59,17 @@ F_FlussoCassa::F_FlussoCassa(const FlussoCassa& flusso, QWidget* parent)
     grafico->addAxis(asseMesi, Qt::AlignBottom);
     barre->attachAxis(asseMesi);
     saldo->attachAxis(asseMesi);
-    auto* asseImporti = new QValueAxis;
-    asseImporti->setRange(minimo, massimo > minimo ? massimo : minimo + 1);
-    asseImporti->setLabelFormat(QStringLiteral("%.0f"));
-    asseImporti->applyNiceNumbers();
+    // The amounts as the totals read them, with thousands points and the euro sign: a value
+    // axis knows only printf's formats.
+    auto* asseImporti = new QCategoryAxis;
+    const QList<double> tacche = TaccheAsseImporti(minimo, massimo);
+    const double passo = tacche.size() > 1 ? tacche[1] - tacche[0] : 1;
+    asseImporti->setStartValue(tacche.front());
+    for (double valore : tacche) {
+        asseImporti->append(EtichettaAsseImporti(valore, passo), valore);
+    }
+    asseImporti->setRange(tacche.front(), tacche.back());
+    asseImporti->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     grafico->addAxis(asseImporti, Qt::AlignLeft);
     barre->attachAxis(asseImporti);
     saldo->attachAxis(asseImporti);

@@ -1,6 +1,8 @@
 #include "startup/ui/info.h"
 
+#include <QLabel>
 #include <QPushButton>
+#include <algorithm>
 
 #include "core/Contesto.h"
 #include "core/ui/Finestre.h"
@@ -29,8 +31,25 @@ info::info(const Contesto& contesto, QWidget* parent) : QDialog(parent), ui(new 
     }
     ui->SitoWeb->setToolTip(dati.SitoWeb);
     ui->Licenza->setText(QStringLiteral("Licenza: ") + dati.Licenza);
+    MostraLicenzaIntera();
     connect(ui->Chiudi, &QPushButton::clicked, this, &QDialog::accept);
     CentraFinestra(this);
+}
+
+// A licence of several lines reads whole: its label, and the window under it, grow to the
+// lines it takes (up to a screenful; beyond, its tooltip holds it all).
+void info::MostraLicenzaIntera() {
+    QLabel* licenza = ui->Licenza;
+    licenza->setToolTip(licenza->text());
+    const int massimo = 20 * licenza->fontMetrics().lineSpacing();
+    const int serve = std::min(licenza->heightForWidth(licenza->width()), massimo);
+    const int extra = serve - licenza->height();
+    if (extra <= 0) {
+        return;
+    }
+    licenza->resize(licenza->width(), serve);
+    ui->Chiudi->move(ui->Chiudi->x(), ui->Chiudi->y() + extra);
+    setFixedSize(width(), height() + extra);
 }
 
 info::~info() {

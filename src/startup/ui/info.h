@@ -15,5 +15,7 @@ class info : public QDialog {
     ~info() override;
 
   private:
+    void MostraLicenzaIntera();
+
     Ui::info* ui;
 };
