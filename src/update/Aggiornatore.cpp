@@ -11,7 +11,6 @@
 
 #include "archive/FileIni.h"
 #include "archive/Percorsi.h"
-#include "archive/Versione.h"
 
 namespace {
 const QString SezioneAggiornamento = QStringLiteral("Aggiornamento");
@@ -250,7 +249,7 @@ void Aggiornatore::ManifestoScaricato() {
                     NessunoInstallato);
         return;
     }
-    if (NumeroVersione(letto->versione) <= NumeroVersione(programma_->versione)) {
+    if (ConfrontaVersioni(letto->versione, programma_->versione) <= 0) {
         Termina(Esito::GiaAggiornato,
                 QStringLiteral("%1 è già aggiornato: la versione installata (%2) è l'ultima "
                                "disponibile.")

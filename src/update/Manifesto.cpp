@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QStringList>
+#include <algorithm>
 
 #include "update/Installazione.h"
 
@@ -320,4 +321,37 @@ QByteArray ChiavePubblicaDi(const QByteArray& chiavePrivata) {
     crypto_sign_ed25519_sk_to_pk(reinterpret_cast<unsigned char*>(pubblica.data()),
                                  reinterpret_cast<const unsigned char*>(chiavePrivata.constData()));
     return pubblica;
+}
+
+namespace {
+// A version component's number as its digits without leading zeros, so that numbers of any
+// length compare by length first.
+QStringView NumeroComponente(QStringView parte) {
+    qsizetype cifre = 0;
+    while (cifre < parte.size() && parte.at(cifre) >= QLatin1Char('0') &&
+           parte.at(cifre) <= QLatin1Char('9')) {
+        ++cifre;
+    }
+    qsizetype zeri = 0;
+    while (zeri < cifre && parte.at(zeri) == QLatin1Char('0')) {
+        ++zeri;
+    }
+    return parte.mid(zeri, cifre - zeri);
+}
+}  // namespace
+
+int ConfrontaVersioni(const QString& a, const QString& b) {
+    const QList<QStringView> pa = QStringView(a).trimmed().split(QLatin1Char('.'));
+    const QList<QStringView> pb = QStringView(b).trimmed().split(QLatin1Char('.'));
+    for (qsizetype i = 0; i < std::max(pa.size(), pb.size()); ++i) {
+        const QStringView x = i < pa.size() ? NumeroComponente(pa.at(i)) : QStringView();
+        const QStringView y = i < pb.size() ? NumeroComponente(pb.at(i)) : QStringView();
+        if (x.size() != y.size()) {
+            return x.size() < y.size() ? -1 : 1;
+        }
+        if (const int c = x.compare(y); c != 0) {
+            return c < 0 ? -1 : 1;
+        }
+    }
+    return 0;
 }

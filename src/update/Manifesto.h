@@ -85,6 +85,11 @@ std::optional<QByteArray> ImprontaFile(const QString& file);
 std::optional<Manifesto> ManifestoDiCartella(const QString& cartella, const QString& programma,
                                              const QString& versione, QString* errore);
 
+// Compares two release versions ("2.0.10", "2.1") component by component, each a whole number
+// (its leading digits; none counts as 0), a missing component as 0: 2.1 is 2.1.0, 2.0.10 is
+// newer than 2.0.9. Negative when `a` is older than `b`, 0 when the same, positive when newer.
+int ConfrontaVersioni(const QString& a, const QString& b);
+
 // The public key (32 bytes) of a secret key (64 bytes); empty for anything else.
 QByteArray ChiavePubblicaDi(const QByteArray& chiavePrivata);
 

@@ -18,6 +18,8 @@ class TestAggiornatore : public QObject {
     void installaLaVersioneNuova();
     void giaAggiornato_data();
     void giaAggiornato();
+    void versioneNuovaOfferta_data();
+    void versioneNuovaOfferta();
     void rifiutato_data();
     void rifiutato();
     void serverChiuso();
@@ -93,13 +95,17 @@ void TestAggiornatore::installaLaVersioneNuova() {
 void TestAggiornatore::giaAggiornato_data() {
     QTest::addColumn<QString>("installata");
     QTest::addColumn<QString>("offerta");
-    // Versions compare as the program compares them: the digits, points dropped.
+    // Versions compare component by component, each as a number.
     QTest::newRow("stessa versione") << "2.0.2"
                                      << "2.0.2";
     QTest::newRow("offerta più vecchia") << "2.0.2"
                                          << "2.0.1";
     QTest::newRow("installata più nuova") << "2.1.0"
                                           << "2.0.9";
+    QTest::newRow("dieci prima della minore") << "2.1.0"
+                                              << "2.0.10";
+    QTest::newRow("zero in fondo") << "2.1.0"
+                                   << "2.1";
 }
 
 void TestAggiornatore::giaAggiornato() {
@@ -119,6 +125,34 @@ void TestAggiornatore::giaAggiornato() {
                               .arg(installata));
     QCOMPARE(BancoAggiornamento::Fotografia(b.programma), prima);
     QCOMPARE(b.server.richieste, QList<QByteArray>{"/manifesto.txt"});
+}
+
+// Read as amounts, 2.1 (21) and 3.0 were never offered to 2.0.1 (201), nor 2.2 to 2.1.1.
+void TestAggiornatore::versioneNuovaOfferta_data() {
+    QTest::addColumn<QString>("installata");
+    QTest::addColumn<QString>("offerta");
+    QTest::newRow("minore") << "2.0.1"
+                            << "2.1";
+    QTest::newRow("maggiore") << "2.0.1"
+                              << "3.0";
+    QTest::newRow("minore dopo una correzione") << "2.1.1"
+                                                << "2.2";
+    QTest::newRow("correzione a due cifre") << "2.0.9"
+                                            << "2.0.10";
+}
+
+void TestAggiornatore::versioneNuovaOfferta() {
+    QFETCH(QString, installata);
+    QFETCH(QString, offerta);
+    BancoAggiornamento b;
+    b.ScriviProgrammaInf(installata);
+    b.manifesto = BancoAggiornamento::ManifestoDi(b.rilascio, offerta);
+    b.Servi();
+    const BancoAggiornamento::Esito e = b.Esegui(b.chiavi.pubblica);
+    QVERIFY2(e.disponibile, qPrintable(e.messaggio));
+    QCOMPARE(e.esito, Esito::Installato);
+    QVERIFY2(e.messaggio.contains(QStringLiteral("versione %1 di Tarvenna").arg(offerta)),
+             qPrintable(e.messaggio));
 }
 
 void TestAggiornatore::rifiutato_data() {

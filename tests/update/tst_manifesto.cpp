@@ -15,6 +15,8 @@ class TestManifesto : public QObject {
     Q_OBJECT
   private Q_SLOTS:
     void initTestCase();
+    void confrontaVersioni_data();
+    void confrontaVersioni();
     void percorsoAmmesso_data();
     void percorsoAmmesso();
     void corpoRifiutato_data();
@@ -76,6 +78,43 @@ void TestManifesto::initTestCase() {
     altre_ = CreaChiavi();
     QCOMPARE(chiavi_.privata.size(), LunghezzaChiavePrivata);
     QCOMPARE(ChiavePubblicaDi(chiavi_.privata), chiavi_.pubblica);
+}
+
+// Read as amounts, 2.1 (21) came before 2.0.1 (201) and 2.0.10 after 2.1.0.
+void TestManifesto::confrontaVersioni_data() {
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::addColumn<int>("confronto");
+    QTest::newRow("stessa") << "2.0.2"
+                            << "2.0.2" << 0;
+    QTest::newRow("ultima cifra") << "2.0.1"
+                                  << "2.0.2" << -1;
+    QTest::newRow("minore con meno componenti") << "2.1"
+                                                << "2.0.1" << 1;
+    QTest::newRow("maggiore") << "3.0"
+                              << "2.0.1" << 1;
+    QTest::newRow("minore a due cifre") << "2.2"
+                                        << "2.1.1" << 1;
+    QTest::newRow("dieci dopo nove") << "2.0.10"
+                                     << "2.0.9" << 1;
+    QTest::newRow("dieci prima della minore") << "2.0.10"
+                                              << "2.1.0" << -1;
+    QTest::newRow("zero in fondo") << "2.1"
+                                   << "2.1.0" << 0;
+    QTest::newRow("zeri davanti") << "2.01"
+                                  << "2.1" << 0;
+    QTest::newRow("numeri lunghi") << "2.100000000000000000001"
+                                   << "2.99999999999999999999" << 1;
+    QTest::newRow("spazi") << " 2.1 "
+                           << "2.1" << 0;
+}
+
+void TestManifesto::confrontaVersioni() {
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QFETCH(int, confronto);
+    QCOMPARE(ConfrontaVersioni(a, b), confronto);
+    QCOMPARE(ConfrontaVersioni(b, a), -confronto);
 }
 
 void TestManifesto::percorsoAmmesso_data() {
