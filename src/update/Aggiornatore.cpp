@@ -284,6 +284,15 @@ void Aggiornatore::Installa() {
                     .arg(nativa));
         return;
     }
+    // Found before anything is downloaded; checked again just before the files are written.
+    QStringList percorsi;
+    for (const FileManifesto& f : manifesto_->file) {
+        percorsi << f.percorso;
+    }
+    if (const QString rifiuto = ControllaCollegamenti(cartella, percorsi); !rifiuto.isEmpty()) {
+        Termina(Esito::Errore, rifiuto);
+        return;
+    }
     scaricati_ = std::make_unique<QTemporaryDir>(QDir::tempPath() +
                                                  QStringLiteral("/tarvenna-aggiorna-XXXXXX"));
     if (!scaricati_->isValid()) {

@@ -61,7 +61,10 @@ void SincronizzaCartella(const QString& cartella) {
 bool ScriviAccanto(const QString& sorgente, const QString& nuovo, bool eseguibile) {
     QFile da(sorgente);
     QFile a(nuovo);
-    if (!da.open(QIODevice::ReadOnly) || !a.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+    // A leftover of an earlier run is replaced, never written through: were it a link, the file
+    // would land where it leads.
+    QFile::remove(nuovo);
+    if (!da.open(QIODevice::ReadOnly) || !a.open(QIODevice::WriteOnly | QIODevice::NewOnly) ||
         !a.setPermissions(eseguibile ? PermessiProgramma : PermessiDati)) {
         return false;
     }
@@ -147,7 +150,48 @@ QString MessaggioAnnullato(QList<Passo>& passi, const QStringList& cartelleCreat
                "versione installata; la sua copia è \"") +
            QDir::toNativeSeparators(nonRipristinato) + QStringLiteral("\".");
 }
+
+bool Collegamento(const QFileInfo& info) {
+#ifdef Q_OS_WIN
+    return info.isSymLink() || info.isJunction();
+#else
+    return info.isSymLink();
+#endif
+}
 }  // namespace
+
+QString ControllaCollegamenti(const QString& cartellaProgramma, const QStringList& percorsi) {
+    const QString radice = QFileInfo(cartellaProgramma).canonicalFilePath();
+    if (radice.isEmpty()) {
+        return QStringLiteral(
+                   "La cartella del programma \"%1\" non esiste: l'aggiornamento non "
+                   "è stato installato.")
+            .arg(QDir::toNativeSeparators(cartellaProgramma));
+    }
+    for (const QString& percorso : percorsi) {
+        // The folders on the way; the file itself, a link or not, is replaced by a rename, which
+        // never follows a link.
+        QStringList cartelle = percorso.split(QLatin1Char('/'));
+        cartelle.removeLast();
+        QString passo = radice;
+        for (const QString& nome : cartelle) {
+            passo += QLatin1Char('/') + nome;
+            const QFileInfo info(passo);
+            if (Collegamento(info)) {
+                return QStringLiteral(
+                           "Aggiornamento rifiutato: \"%1\" nella cartella del programma è un "
+                           "collegamento a \"%2\", e \"%3\" andrebbe fuori dalla cartella del "
+                           "programma. L'aggiornamento non è stato installato.")
+                    .arg(QDir::toNativeSeparators(passo),
+                         QDir::toNativeSeparators(info.symLinkTarget()), percorso);
+            }
+            if (!info.exists()) {
+                break;  // the rest is made new by the installation
+            }
+        }
+    }
+    return {};
+}
 
 bool CartellaScrivibile(const QString& cartella) {
     QTemporaryFile prova(UnisciPercorso(cartella, QStringLiteral(".tarvenna-prova-XXXXXX")));
@@ -157,10 +201,19 @@ bool CartellaScrivibile(const QString& cartella) {
 QString InstallaFile(const QString& cartellaProgramma, const QList<FileDaInstallare>& file,
                      const Rinomina& rinomina) {
     const Rinomina rinominaAvanti = rinomina ? rinomina : Rinomina(RinominaSostituendo);
+    QStringList percorsi;
+    for (const FileDaInstallare& f : file) {
+        percorsi << f.percorso;
+    }
+    if (QString rifiuto = ControllaCollegamenti(cartellaProgramma, percorsi); !rifiuto.isEmpty()) {
+        return rifiuto;
+    }
+    // Every file under the folder as it really is, the links of its own path resolved.
+    const QDir radice(QFileInfo(cartellaProgramma).canonicalFilePath());
     QList<Passo> passi;
     for (const FileDaInstallare& f : file) {
         Passo p;
-        p.destinazione = QDir::cleanPath(QDir(cartellaProgramma).filePath(f.percorso));
+        p.destinazione = QDir::cleanPath(radice.filePath(f.percorso));
         p.nuovo = p.destinazione + SuffissoNuovo;
         p.precedente = p.destinazione + SuffissoPrecedente;
         const QFileInfo info(p.destinazione);

@@ -28,6 +28,12 @@ bool CartellaScrivibile(const QString& cartella);
 // of them fail.
 using Rinomina = std::function<bool(const QString& da, const QString& a)>;
 
+// Empty when the way of every path (inside the program's folder, '/' between folders) passes no
+// link; otherwise the refusal, in Italian. A folder of the program's that is a link to another
+// place (lib -> ../altrove) would have the files written outside the program's folder. The
+// program's folder itself may be a link: the folder it leads to is the program's.
+QString ControllaCollegamenti(const QString& cartellaProgramma, const QStringList& percorsi);
+
 // Installs the files into `cartellaProgramma`. Empty when every file is in place, otherwise the
 // reason (in Italian) and the folder is as it was.
 QString InstallaFile(const QString& cartellaProgramma, const QList<FileDaInstallare>& file,

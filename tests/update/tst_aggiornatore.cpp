@@ -28,6 +28,9 @@ class TestAggiornatore : public QObject {
     void discoPienoDuranteLoScaricamento();
     void renameFallitoAMetaRimetteIlVecchio();
     void cartellaAlPostoDiUnFile();
+    void collegamentoVersoFuoriRifiutato();
+    void fileDiLavoroCollegatoNonSeguito();
+    void cartellaDelProgrammaCollegata();
     void fileProgrammaInfMancante();
     void rilascioFirmatoDalloStrumento();
 };
@@ -393,6 +396,75 @@ void TestAggiornatore::cartellaAlPostoDiUnFile() {
                                          "installato.")
                               .arg(b.programma));
     QCOMPARE(BancoAggiornamento::Fotografia(b.programma), prima);
+}
+
+// With lib -> ../fuori in the program's folder and a release listing lib/x.txt, the updater
+// replaced fuori/x.txt.
+void TestAggiornatore::collegamentoVersoFuoriRifiutato() {
+    BancoAggiornamento b;
+    const QString fuori = b.Sotto(QStringLiteral("fuori"));
+    BancoAggiornamento::Scrivi(fuori + QStringLiteral("/x.txt"), "di un altro\n", false);
+    QVERIFY(QFile::link(QStringLiteral("../fuori"), b.programma + QStringLiteral("/lib")));
+    b.rilascio << BancoAggiornamento::FileRilascio{QStringLiteral("lib/x.txt"), "nuovo\n"};
+    b.manifesto = BancoAggiornamento::ManifestoDi(b.rilascio, QStringLiteral("2.0.2"));
+    b.Servi();
+    const auto programma = BancoAggiornamento::Fotografia(b.programma);
+    const auto altrove = BancoAggiornamento::Fotografia(fuori);
+
+    const BancoAggiornamento::Esito e = b.Esegui(b.chiavi.pubblica);
+    QCOMPARE(e.esito, Esito::Errore);
+    QCOMPARE(e.messaggio,
+             QStringLiteral("Aggiornamento rifiutato: \"%1/lib\" nella cartella del programma è un "
+                            "collegamento a \"%2\", e \"lib/librerie nuove/libtarvenna.so\" "
+                            "andrebbe fuori dalla cartella del programma. L'aggiornamento non è "
+                            "stato installato.")
+                 .arg(b.programma, fuori));
+    QCOMPARE(BancoAggiornamento::Fotografia(fuori), altrove);
+    QCOMPARE(BancoAggiornamento::Fotografia(b.programma), programma);
+    // Nothing was downloaded for it.
+    QCOMPARE(b.server.richieste, QList<QByteArray>{"/manifesto.txt"});
+
+    // The installation itself refuses it too, should the link appear after the downloads.
+    const QString scaricato = b.Sotto(QStringLiteral("x.txt"));
+    BancoAggiornamento::Scrivi(scaricato, "nuovo\n", false);
+    const QString rifiuto = InstallaFile(
+        b.programma, {FileDaInstallare{QStringLiteral("lib/x.txt"), scaricato, false}});
+    QVERIFY2(
+        rifiuto.startsWith(QStringLiteral("Aggiornamento rifiutato: \"%1/lib\"").arg(b.programma)),
+        qPrintable(rifiuto));
+    QCOMPARE(BancoAggiornamento::Fotografia(fuori), altrove);
+}
+
+// A work file left as a link leading out of the folder is replaced, not written through.
+void TestAggiornatore::fileDiLavoroCollegatoNonSeguito() {
+    BancoAggiornamento b;
+    const QString fuori = b.Sotto(QStringLiteral("fuori"));
+    BancoAggiornamento::Scrivi(fuori + QStringLiteral("/rubato"), "di un altro\n", false);
+    QVERIFY(QFile::link(QStringLiteral("../fuori/rubato"),
+                        b.programma + QStringLiteral("/stampa.rpt") + SuffissoNuovo));
+    const auto altrove = BancoAggiornamento::Fotografia(fuori);
+    const BancoAggiornamento::Esito e = b.Esegui(b.chiavi.pubblica);
+    QCOMPARE(e.esito, Esito::Installato);
+    QCOMPARE(BancoAggiornamento::Fotografia(fuori), altrove);
+    QFile rapporto(b.programma + QStringLiteral("/stampa.rpt"));
+    QVERIFY(rapporto.open(QIODevice::ReadOnly));
+    QCOMPARE(rapporto.readAll(), b.rilascio.at(1).contenuto);
+    QVERIFY(!QFileInfo::exists(b.programma + QStringLiteral("/stampa.rpt") + SuffissoNuovo));
+}
+
+// The program's folder reached through a link is the folder it leads to: installed there.
+void TestAggiornatore::cartellaDelProgrammaCollegata() {
+    BancoAggiornamento b;
+    const QString vera = b.programma;
+    b.programma = b.Sotto(QStringLiteral("collegata"));
+    QVERIFY(QFile::link(vera, b.programma));
+    b.ScriviProgrammaInf(QStringLiteral("2.0.1"));
+    const BancoAggiornamento::Esito e = b.Esegui(b.chiavi.pubblica);
+    QCOMPARE(e.esito, Esito::Installato);
+    QFile programma(vera + QStringLiteral("/tarvenna"));
+    QVERIFY(programma.open(QIODevice::ReadOnly));
+    QCOMPARE(programma.readAll(), b.rilascio.at(0).contenuto);
+    QVERIFY(QFileInfo(b.programma).isSymLink());
 }
 
 void TestAggiornatore::fileProgrammaInfMancante() {
