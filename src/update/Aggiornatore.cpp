@@ -17,7 +17,12 @@ const QString SezioneAggiornamento = QStringLiteral("Aggiornamento");
 // A manifest lists a few dozen files: anything near this is not one.
 constexpr qint64 ManifestoMassimo = 1 << 20;
 constexpr int AttesaMassima = 3600;
+constexpr int LimiteMassimo = 24 * 3600;
 const QString NessunoInstallato = QStringLiteral(" Nessun file è stato installato.");
+
+QString Secondi(int secondi) {
+    return secondi == 1 ? QStringLiteral("1 secondo") : QStringLiteral("%1 secondi").arg(secondi);
+}
 
 QString CausaDiRete(QNetworkReply::NetworkError errore) {
     switch (errore) {
@@ -77,6 +82,17 @@ ImpostazioniAggiornamento LeggiImpostazioniAggiornamento(const QString& cartella
     if (numero && attesa > 0) {
         i.attesaSecondi = qMin(attesa, AttesaMassima);
     }
+    const auto limite = [&file](const char* chiave, int& secondi) {
+        bool numero = false;
+        const int valore = LeggiFileIni(file, SezioneAggiornamento, QLatin1String(chiave))
+                               .trimmed()
+                               .toInt(&numero);
+        if (numero && valore > 0) {
+            secondi = qMin(valore, LimiteMassimo);
+        }
+    };
+    limite("LimiteFile", i.limiteFileSecondi);
+    limite("LimiteAggiornamento", i.limiteAggiornamentoSecondi);
     return i;
 }
 
@@ -116,8 +132,17 @@ void Aggiornatore::Scarica(const QUrl& indirizzo, const QString& nome, qint64 ma
     auto* attesa = new QTimer(risposta);
     attesa->setSingleShot(true);
     attesa->setInterval(impostazioni_.attesaSecondi * 1000);
+    // However the bytes come, the download ends by its own limit and by the update's.
+    auto* limite = new QTimer(risposta);
+    limite->setSingleShot(true);
+    const qint64 limiteFile = qint64{impostazioni_.limiteFileSecondi} * 1000;
+    const bool limiteDellAggiornamento =
+        !scadenza_.isForever() && scadenza_.remainingTime() < limiteFile;
+    limite->setInterval(static_cast<int>(
+        limiteDellAggiornamento ? std::max<qint64>(scadenza_.remainingTime(), 0) : limiteFile));
     struct Stato {
         qint64 ricevuti = 0;
+        bool oltre = false;
         bool scaduto = false;
         bool troppi = false;
         bool nonSalvato = false;
@@ -125,6 +150,10 @@ void Aggiornatore::Scarica(const QUrl& indirizzo, const QString& nome, qint64 ma
     auto stato = std::make_shared<Stato>();
     connect(attesa, &QTimer::timeout, risposta, [risposta, stato] {
         stato->scaduto = true;
+        risposta->abort();
+    });
+    connect(limite, &QTimer::timeout, risposta, [risposta, stato] {
+        stato->oltre = true;
         risposta->abort();
     });
     connect(risposta, &QNetworkReply::readyRead, this, [=] {
@@ -148,6 +177,7 @@ void Aggiornatore::Scarica(const QUrl& indirizzo, const QString& nome, qint64 ma
     });
     connect(risposta, &QNetworkReply::finished, this, [=, this] {
         attesa->stop();
+        limite->stop();
         risposta->deleteLater();
         if (risposta_ == risposta) {
             risposta_ = nullptr;
@@ -155,7 +185,19 @@ void Aggiornatore::Scarica(const QUrl& indirizzo, const QString& nome, qint64 ma
         using Tipo = Scaricamento::Tipo;
         const int http = risposta->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         Scaricamento esito{Tipo::Completo, {}, stato->ricevuti};
-        if (stato->scaduto) {
+        if (stato->oltre && limiteDellAggiornamento) {
+            esito = {Tipo::OltreIlLimite,
+                     QStringLiteral("L'aggiornamento non si è concluso entro %1: il server degli "
+                                    "aggiornamenti è troppo lento.")
+                         .arg(Secondi(impostazioni_.limiteAggiornamentoSecondi)),
+                     stato->ricevuti};
+        } else if (stato->oltre) {
+            esito = {Tipo::OltreIlLimite,
+                     QStringLiteral("Lo scaricamento di \"%1\" non si è concluso entro %2: il "
+                                    "server degli aggiornamenti è troppo lento.")
+                         .arg(nome, Secondi(impostazioni_.limiteFileSecondi)),
+                     stato->ricevuti};
+        } else if (stato->scaduto) {
             esito = {Tipo::Scaduto,
                      QStringLiteral("Il server degli aggiornamenti non risponde (nessun dato per "
                                     "\"%1\" in %2 secondi).")
@@ -186,9 +228,11 @@ void Aggiornatore::Scarica(const QUrl& indirizzo, const QString& nome, qint64 ma
         fine(esito);
     });
     attesa->start();
+    limite->start();
 }
 
 void Aggiornatore::Controlla() {
+    scadenza_ = QDeadlineTimer(QDeadlineTimer::Forever);
     programma_ = LeggiProgrammaInf(cartellaCondivisa_);
     manifesto_.reset();
     if (!programma_) {
@@ -306,6 +350,7 @@ void Aggiornatore::Installa() {
     verificati_.clear();
     totale_ = 0;
     fatto_ = 0;
+    scadenza_ = QDeadlineTimer(qint64{impostazioni_.limiteAggiornamentoSecondi} * 1000);
     for (const FileManifesto& f : manifesto_->file) {
         totale_ += f.dimensione;
     }

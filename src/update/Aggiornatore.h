@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -21,15 +22,22 @@ class QTemporaryDir;
 // [Aggiornamento]:
 //   Indirizzo   the address of the release manifest (http or https)
 //   Attesa      how many seconds a silent server is waited for before giving up
-// A missing key takes the value below.
+//   LimiteFile  how many seconds one download (the manifest, a file) may take in all
+//   LimiteAggiornamento  how many seconds the downloads of an update's files may take in all
+// A missing key takes the value below. A server that keeps sending a byte now and then is never
+// silent: the limits end the wait for it.
 inline const QString NomeFileImpostazioniAggiornamento = QStringLiteral("Aggiornamento.inf");
 inline const QString IndirizzoPredefinito =
     QStringLiteral("https://aggiornamenti.tarvenna.it/tarvenna/manifesto.txt");
 inline constexpr int AttesaPredefinita = 30;
+inline constexpr int LimiteFilePredefinito = 30 * 60;
+inline constexpr int LimiteAggiornamentoPredefinito = 2 * 60 * 60;
 
 struct ImpostazioniAggiornamento {
     QUrl indirizzo;
     int attesaSecondi = AttesaPredefinita;
+    int limiteFileSecondi = LimiteFilePredefinito;
+    int limiteAggiornamentoSecondi = LimiteAggiornamentoPredefinito;
 };
 ImpostazioniAggiornamento LeggiImpostazioniAggiornamento(const QString& cartellaCondivisa);
 
@@ -77,7 +85,14 @@ class Aggiornatore : public QObject {
   private:
     // How one download ended.
     struct Scaricamento {
-        enum class Tipo { Completo, Scaduto, ErroreHttp, ErroreRete, NonSalvato } tipo;
+        enum class Tipo {
+            Completo,
+            Scaduto,
+            OltreIlLimite,
+            ErroreHttp,
+            ErroreRete,
+            NonSalvato
+        } tipo;
         // For the user, when not complete.
         QString messaggio;
         // Bytes taken; more than the most allowed when the server sent more.
@@ -104,4 +119,6 @@ class Aggiornatore : public QObject {
     QList<FileDaInstallare> verificati_;
     qint64 totale_ = 0;
     qint64 fatto_ = 0;
+    // When the files' downloads must be over; forever outside Installa.
+    QDeadlineTimer scadenza_{QDeadlineTimer::Forever};
 };

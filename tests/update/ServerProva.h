@@ -7,7 +7,9 @@
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QUrl>
+#include <memory>
 #include <optional>
 
 // A small HTTP server on 127.0.0.1, on a port the system picks, serving what the test puts in
@@ -19,7 +21,8 @@ class ServerProva : public QObject {
         NonTrovato,  // 404
         Troncato,    // announces the whole body, sends half of it and closes
         Fermo,       // announces the whole body, sends half of it and then falls silent
-        Muto         // takes the connection and never answers
+        Muto,        // takes the connection and never answers
+        Goccia       // announces the whole body and sends it one byte every `goccia` ms
     };
     struct Risorsa {
         QByteArray corpo;
@@ -43,6 +46,7 @@ class ServerProva : public QObject {
 
     QHash<QByteArray, Risorsa> risorse;  // by the request's path, "/manifesto.txt"
     QList<QByteArray> richieste;         // the paths asked for, in order
+    int goccia = 200;
 
   private:
     void Leggi(QTcpSocket* s) {
@@ -75,6 +79,22 @@ class ServerProva : public QObject {
                 Rispondi(s, "200 OK", r.corpo.left(r.corpo.size() / 2), r.corpo.size());
                 s->flush();
                 return;
+            case Modo::Goccia: {
+                Rispondi(s, "200 OK", {}, r.corpo.size());
+                auto* gocce = new QTimer(s);
+                auto mandati = std::make_shared<qsizetype>(0);
+                const QByteArray corpo = r.corpo;
+                QObject::connect(gocce, &QTimer::timeout, s, [s, gocce, mandati, corpo] {
+                    if (*mandati >= corpo.size() || s->state() != QAbstractSocket::ConnectedState) {
+                        gocce->stop();
+                        s->disconnectFromHost();
+                        return;
+                    }
+                    s->write(corpo.mid((*mandati)++, 1));
+                });
+                gocce->start(goccia);
+                return;
+            }
             default:
                 Rispondi(s, "200 OK", r.corpo, r.corpo.size());
                 s->disconnectFromHost();

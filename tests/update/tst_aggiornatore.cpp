@@ -23,6 +23,8 @@ class TestAggiornatore : public QObject {
     void rifiutato_data();
     void rifiutato();
     void serverChiuso();
+    void serverLentissimo_data();
+    void serverLentissimo();
     void cartellaProgrammaNonScrivibile();
     void discoPienoDuranteLaScrittura();
     void discoPienoDuranteLoScaricamento();
@@ -291,6 +293,51 @@ void TestAggiornatore::serverChiuso() {
                                          "server ha rifiutato la connessione.")
                               .arg(porta));
     QCOMPARE(BancoAggiornamento::Fotografia(b.programma), prima);
+}
+
+// A server sending a byte every 200 ms is never silent for the 2 seconds waited: the updater
+// kept downloading for ever. One download and the files of an update each have a limit.
+void TestAggiornatore::serverLentissimo_data() {
+    QTest::addColumn<QByteArray>("lento");
+    QTest::addColumn<int>("limiteFile");
+    QTest::addColumn<int>("limiteAggiornamento");
+    QTest::addColumn<QString>("messaggio");
+    QTest::newRow("un file") << BancoAggiornamento::PercorsoHttp(QStringLiteral("stampa.rpt")) << 1
+                             << 60
+                             << "Lo scaricamento di \"stampa.rpt\" non si è concluso entro 1 "
+                                "secondo: il server degli aggiornamenti è troppo lento. Nessun "
+                                "file è stato installato.";
+    QTest::newRow("l'aggiornamento")
+        << BancoAggiornamento::PercorsoHttp(QStringLiteral("stampa.rpt")) << 60 << 1
+        << "L'aggiornamento non si è concluso entro 1 secondo: il server degli aggiornamenti è "
+           "troppo lento. Nessun file è stato installato.";
+    QTest::newRow("il manifesto") << QByteArray("/manifesto.txt") << 1 << 60
+                                  << "Lo scaricamento di \"@\" non si è concluso entro 1 secondo: "
+                                     "il server degli aggiornamenti è troppo lento.";
+}
+
+void TestAggiornatore::serverLentissimo() {
+    QFETCH(QByteArray, lento);
+    QFETCH(int, limiteFile);
+    QFETCH(int, limiteAggiornamento);
+    QFETCH(QString, messaggio);
+    BancoAggiornamento b;
+    const QString impostazioni = b.condivisa + QLatin1Char('/') + NomeFileImpostazioniAggiornamento;
+    QVERIFY(ScriviFileIni(impostazioni, QStringLiteral("Aggiornamento"),
+                          QStringLiteral("LimiteFile"), QString::number(limiteFile)));
+    QVERIFY(ScriviFileIni(impostazioni, QStringLiteral("Aggiornamento"),
+                          QStringLiteral("LimiteAggiornamento"),
+                          QString::number(limiteAggiornamento)));
+    QVERIFY(b.server.risorse.contains(lento));
+    b.server.risorse[lento].modo = Modo::Goccia;
+    const auto prima = BancoAggiornamento::Fotografia(b.programma);
+    const BancoAggiornamento::Esito e = b.Esegui(b.chiavi.pubblica);
+    QCOMPARE(e.esito, Esito::Errore);
+    QCOMPARE(e.messaggio,
+             QString(messaggio).replace(
+                 QLatin1Char('@'), b.server.Indirizzo(QStringLiteral("manifesto.txt")).toString()));
+    QCOMPARE(BancoAggiornamento::Fotografia(b.programma), prima);
+    QVERIFY2(Avanzi(b.temporanea).isEmpty(), qPrintable(Avanzi(b.temporanea).join(' ')));
 }
 
 void TestAggiornatore::cartellaProgrammaNonScrivibile() {
