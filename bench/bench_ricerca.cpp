@@ -1,5 +1,7 @@
 // The search and the column sort of the main window on large archives.
 //
+//   sort       the same refresh of every open movement (about 550 000 of a million) ordered by
+//              each heading, both ways, against the stored order
 //   search     the whole refresh (rows, count, totals) of the open movements of every year and
 //              of one year, without a search and with searches of one common word, a rare one,
 //              two words, an accented word and a word found nowhere; against the floor of the
@@ -160,6 +162,35 @@ void Misura(Contesto& c, const QString& cartella, int numero) {
             << QString::number(t / l, 'f', 2) << " | " << righeAnno << " | " << qRound(ta) << " | "
             << qRound(la) << " | " << QString::number(ta / la, 'f', 2) << " |\n";
         out.flush();
+    }
+
+    // The column sort: the same refresh of every open movement ordered by each heading.
+    out << "\n| ordine | righe | ms | rapporto con l'ordine memorizzato |\n|---|---|---|---|\n";
+    Filtro memorizzato;
+    qint64 righeMemorizzato = 0;
+    const double base = Mediana(volte, [&] { righeMemorizzato = Refresh(c, memorizzato); });
+    out << "| Inserimento (memorizzato) | " << righeMemorizzato << " | " << qRound(base)
+        << " | 1.00 |\n";
+    const std::pair<const char*, Filtro::Colonna> colonne[] = {
+        {"Data Scad.", Filtro::Colonna::DataScadenza},
+        {"Descrizione", Filtro::Colonna::Descrizione},
+        {"Cliente/Fornitore", Filtro::Colonna::CliFor},
+        {"Riferimento", Filtro::Colonna::Riferimento},
+        {"Mod. Pagamento", Filtro::Colonna::ModalitaPagamento},
+        {"Pagamento", Filtro::Colonna::Pagamento},
+        {"Incasso", Filtro::Colonna::Incasso},
+        {"Stato", Filtro::Colonna::Stato}};
+    for (const auto& [nome, colonna] : colonne) {
+        for (const bool decrescente : {false, true}) {
+            Filtro f;
+            f.colonnaOrdine = colonna;
+            f.decrescente = decrescente;
+            qint64 righe = 0;
+            const double t = Mediana(volte, [&] { righe = Refresh(c, f); });
+            out << "| " << nome << (decrescente ? " decrescente" : " crescente") << " | " << righe
+                << " | " << qRound(t) << " | " << QString::number(t / base, 'f', 2) << " |\n";
+            out.flush();
+        }
     }
 
     // What an FTS5 index would cost and give, on a copy.

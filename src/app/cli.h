@@ -99,12 +99,13 @@ inline constexpr const char* UsoElenca =
     "inseriti)\n"
     "      filtri: [--dal GG/MM/AAAA] [--al GG/MM/AAAA] [--anno AAAA] [--mese 1-12]\n"
     "              [--trimestre 1-4] [--clifor TESTO] [--modalita TESTO] [--stato TESTO]\n"
-    "              [--solo-incassi] [--solo-pagamenti] [--chiusi] [--cerca TESTO]\n"
+    "              [--solo-incassi] [--solo-pagamenti] [--chiusi | --aperti-e-chiusi]\n"
+    "              [--cerca TESTO]\n"
     "      senza --anno nessun anno; --mese e --trimestre nell'anno di --anno o in quello "
     "corrente;\n"
     "      --cerca: ogni parola del TESTO nella descrizione, nel cliente/fornitore, nel\n"
     "      riferimento, nella modalità o nello stato, senza badare a maiuscole e accenti;\n"
-    "      senza --chiusi i movimenti aperti";
+    "      senza --chiusi né --aperti-e-chiusi i movimenti aperti";
 inline constexpr const char* UsoInserisci =
     "inserisci ARCHIVIO --scadenza GG/MM/AAAA [--descrizione T] [--clifor T] [--riferimento T]\n"
     "          [--modalita T] [--pagamento IMPORTO] [--incasso IMPORTO] [--stato T] [--chiuso]\n"
@@ -171,7 +172,8 @@ inline constexpr const char* UsoEsporta =
     "      giorno stesso viene sostituita) e ne stampa il percorso\n"
     "      filtri: [--dal GG/MM/AAAA] [--al GG/MM/AAAA] [--anno AAAA] [--mese 1-12]\n"
     "              [--trimestre 1-4] [--clifor TESTO] [--modalita TESTO] [--stato TESTO]\n"
-    "              [--solo-incassi] [--solo-pagamenti] [--chiusi] [--cerca TESTO]";
+    "              [--solo-incassi] [--solo-pagamenti] [--chiusi | --aperti-e-chiusi]\n"
+    "              [--cerca TESTO]";
 
 int ComandoElenca(Ambiente& a, const QStringList& args);
 int ComandoStampa(Ambiente& a, const QStringList& args);

@@ -30,7 +30,7 @@ const QStringList opzioniFiltro{QStringLiteral("dal"),       QStringLiteral("al"
                                 QStringLiteral("modalita"),  QStringLiteral("stato"),
                                 QStringLiteral("ordina"),    QStringLiteral("cerca")};
 const QStringList flagFiltro{QStringLiteral("solo-incassi"), QStringLiteral("solo-pagamenti"),
-                             QStringLiteral("chiusi")};
+                             QStringLiteral("chiusi"), QStringLiteral("aperti-e-chiusi")};
 
 const QStringList opzioniMovimento{QStringLiteral("scadenza"), QStringLiteral("descrizione"),
                                    QStringLiteral("clifor"),   QStringLiteral("riferimento"),
@@ -146,6 +146,10 @@ QString LeggiFiltro(const Argomenti& arg, Filtro& f) {
     f.SoloIncassi = arg.opzioni.contains(QStringLiteral("solo-incassi"));
     f.SoloPagamenti = arg.opzioni.contains(QStringLiteral("solo-pagamenti"));
     f.Chiusi = arg.opzioni.contains(QStringLiteral("chiusi"));
+    f.ApertiEChiusi = arg.opzioni.contains(QStringLiteral("aperti-e-chiusi"));
+    if (f.Chiusi && f.ApertiEChiusi) {
+        return QStringLiteral("--chiusi e --aperti-e-chiusi non vanno insieme");
+    }
     f.Ricerca = arg.opzioni.value(QStringLiteral("cerca"));
     if (arg.opzioni.contains(QStringLiteral("ordina"))) {
         const QString ordine = arg.opzioni.value(QStringLiteral("ordina")).toLower();

@@ -53,12 +53,20 @@ QString FormulaSelezione(const Filtro& f) {
         formula += QStringLiteral(
             " and {TabellaMovimenti.pagamento} <> 0 and {TabellaMovimenti.incasso} <> 0");
     }
-    formula += f.Chiusi ? QStringLiteral(" and {TabellaMovimenti.chiuso} = 1 ")
-                        : QStringLiteral(" and {TabellaMovimenti.chiuso} <> 1 ");
+    if (!f.ApertiEChiusi) {
+        formula += f.Chiusi ? QStringLiteral(" and {TabellaMovimenti.chiuso} = 1 ")
+                            : QStringLiteral(" and {TabellaMovimenti.chiuso} <> 1 ");
+    }
     return formula;
 }
 
 QString CampoOrdinamento(const Filtro& filtro) {
+    // A heading clicked in the grid orders the printout as it orders the grid.
+    if (const QString campo = CampoColonna(filtro.colonnaOrdine); !campo.isEmpty()) {
+        return (filtro.decrescente ? QStringLiteral("-{TabellaMovimenti.")
+                                   : QStringLiteral("+{TabellaMovimenti.")) +
+               campo.toLower() + QStringLiteral("} ");
+    }
     return filtro.ordine == Filtro::Ordine::Inserimento
                ? QStringLiteral("-{TabellaMovimenti.indice} ")
                : QStringLiteral("-{TabellaMovimenti.datascadenza} ");

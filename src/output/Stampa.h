@@ -20,7 +20,8 @@ inline constexpr const char* NomeFileReport = "stampa.rpt";
 // the dates only once they have been checked as dates.
 QString FormulaSelezione(const Filtro& filtro);
 
-// "-{TabellaMovimenti.indice} " or "-{TabellaMovimenti.datascadenza} ".
+// "-{TabellaMovimenti.indice} " or "-{TabellaMovimenti.datascadenza} "; the column of a clicked
+// heading as "+{TabellaMovimenti.descrizione} " (ascending) or with "-" (descending).
 QString CampoOrdinamento(const Filtro& filtro);
 
 // The seven parameters for the report's heading, logo and balance, in the engine's form

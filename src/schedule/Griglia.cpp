@@ -384,6 +384,17 @@ void ModelloMovimenti::ImpostaScadenze(const QDate& oggi, int giorniPreavviso) {
     }
 }
 
+void ModelloMovimenti::ImpostaGrigioChiusi(bool grigio) {
+    if (grigio == grigioChiusi_) {
+        return;
+    }
+    grigioChiusi_ = grigio;
+    if (rowCount() > 0) {
+        Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, NumeroColonne - 1),
+                           {Qt::ForegroundRole});
+    }
+}
+
 Urgenza ModelloMovimenti::UrgenzaRiga(int riga) const {
     if (!oggi_.isValid() || riga < 0 || riga >= righe_.size()) {
         return Urgenza::Nessuna;
@@ -434,6 +445,9 @@ QVariant ModelloMovimenti::data(const QModelIndex& indice, int ruolo) const {
             // poorly, and its due date stands in the entry row above anyway.
             if (indice.row() == evidenziata_) {
                 return {};
+            }
+            if (grigioChiusi_ && righe_.Chiuso(indice.row())) {
+                return ColoreChiuso();
             }
             // The due date says it; a receipt's amount too, as the money expected and late.
             const bool colorata = indice.column() == ColData || (indice.column() == ColIncasso &&

@@ -208,6 +208,11 @@ class ModelloMovimenti : public QAbstractTableModel {
     // is set no row is urgent; the window sets it at its load and at every refresh, so that a
     // window left open overnight moves on with the date.
     void ImpostaScadenze(const QDate& oggi, int giorniPreavviso);
+
+    // Closed movements drawn in grey, as the grid does when it shows open and closed ones
+    // together; the text colour of a closed row then answers that grey.
+    void ImpostaGrigioChiusi(bool grigio);
+    static QColor ColoreChiuso() { return {128, 128, 128}; }
     Urgenza UrgenzaRiga(int riga) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -220,4 +225,5 @@ class ModelloMovimenti : public QAbstractTableModel {
     int evidenziata_ = -1;
     QDate oggi_;
     int giorniPreavviso_ = GiorniPreavvisoPredefiniti;
+    bool grigioChiusi_ = false;
 };

@@ -87,7 +87,10 @@ Condizioni QuerySelezione(const Filtro& filtro) {
 
     // Always one or the other, so open and closed movements never mix; a movement whose flag is
     // empty satisfies neither.
-    c.sql += filtro.Chiusi ? QLatin1String(" AND Chiuso = 1") : QLatin1String(" AND Chiuso <> 1");
+    if (!filtro.ApertiEChiusi) {
+        c.sql +=
+            filtro.Chiusi ? QLatin1String(" AND Chiuso = 1") : QLatin1String(" AND Chiuso <> 1");
+    }
 
     const Condizioni ricerca = CondizioniRicerca(filtro.Ricerca);
     c.sql += ricerca.sql;
@@ -109,7 +112,38 @@ Condizioni CondizioniRicerca(const QString& ricerca) {
     return c;
 }
 
+QString CampoColonna(Filtro::Colonna colonna) {
+    switch (colonna) {
+        case Filtro::Colonna::Nessuna:
+            break;
+        case Filtro::Colonna::DataScadenza:
+            return QStringLiteral("DataScadenza");
+        case Filtro::Colonna::Descrizione:
+            return QStringLiteral("Descrizione");
+        case Filtro::Colonna::CliFor:
+            return QStringLiteral("CliFor");
+        case Filtro::Colonna::Riferimento:
+            return QStringLiteral("Riferimento");
+        case Filtro::Colonna::ModalitaPagamento:
+            return QStringLiteral("ModalitaPagamento");
+        case Filtro::Colonna::Pagamento:
+            return QStringLiteral("Pagamento");
+        case Filtro::Colonna::Incasso:
+            return QStringLiteral("Incasso");
+        case Filtro::Colonna::Stato:
+            return QStringLiteral("Stato");
+    }
+    return {};
+}
+
 QString OrdineGriglia(const Filtro& filtro) {
+    // Sorted in the archive's own query: the rows come in their order as they are read, so a
+    // heading's click costs one refresh and nothing more, however many rows there are. The texts
+    // sort as their columns compare (letter case does not count).
+    if (const QString campo = CampoColonna(filtro.colonnaOrdine); !campo.isEmpty()) {
+        const QString verso = filtro.decrescente ? QStringLiteral(" DESC") : QString();
+        return QStringLiteral(" ORDER BY ") + campo + verso + QStringLiteral(", Indice") + verso;
+    }
     // The key breaks ties between equal due dates, so a refresh never reshuffles them.
     return filtro.ordine == Filtro::Ordine::Data
                ? QStringLiteral(" ORDER BY DataScadenza DESC, Indice DESC")

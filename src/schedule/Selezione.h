@@ -17,6 +17,8 @@ struct Filtro {
     bool SoloIncassi = false;
     bool SoloPagamenti = false;
     bool Chiusi = false;  // closed movements instead of open ones
+    // Open and closed movements alike; Chiusi then counts for nothing.
+    bool ApertiEChiusi = false;
     // Typed words, each of which must appear in the movement's description, customer or
     // supplier, reference, payment method or state, without regard to case or accents; empty:
     // no condition.
@@ -24,7 +26,26 @@ struct Filtro {
 
     enum class Ordine { Inserimento, Data };
     Ordine ordine = Ordine::Inserimento;  // latest entered first, or latest due date first
+
+    // A column heading clicked in the grid: the rows in the order of that column instead of
+    // `ordine`, equal values in the order of their keys in the same direction.
+    enum class Colonna {
+        Nessuna,
+        DataScadenza,
+        Descrizione,
+        CliFor,
+        Riferimento,
+        ModalitaPagamento,
+        Pagamento,
+        Incasso,
+        Stato
+    };
+    Colonna colonnaOrdine = Colonna::Nessuna;
+    bool decrescente = false;
 };
+
+// The archive's field of a sortable column; empty for Colonna::Nessuna.
+QString CampoColonna(Filtro::Colonna colonna);
 
 // Conditions to append after "... WHERE Indice > 0", each starting with " AND ", with the values
 // they bind, in the order they appear.

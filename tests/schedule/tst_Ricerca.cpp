@@ -262,6 +262,17 @@ class TestRicerca : public QObject {
         QCOMPARE(righe.at(2), QStringLiteral("N° Movim.: 2"));
         QCOMPARE(righe.at(3), QStringLiteral("INCASSI: € 0,00"));
         QCOMPARE(righe.at(4), QStringLiteral("PAGAMENTI: € 14,50"));
+
+        // Open and closed together: the closed "Fattura 120" too.
+        const EsitoCli entrambi =
+            EseguiCli({QStringLiteral("elenca"), arch.Percorso(), QStringLiteral("--cerca"),
+                       QStringLiteral("fattura 12"), QStringLiteral("--aperti-e-chiusi")});
+        QCOMPARE(entrambi.codice, 0);
+        QVERIFY(entrambi.out.contains(QStringLiteral("N° Movim.: 2\n")));
+        QCOMPARE(EseguiCli({QStringLiteral("elenca"), arch.Percorso(), QStringLiteral("--chiusi"),
+                            QStringLiteral("--aperti-e-chiusi")})
+                     .codice,
+                 2);
     }
 };
 

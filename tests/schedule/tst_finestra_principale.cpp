@@ -316,7 +316,11 @@ class TestFinestraPrincipale : public QObject {
         w<QCheckBox>("Chiusi")->setFocus();
         Clic("Chiusi");
         QCOMPARE(descrizioni(), QStringList{"c"});
-        Clic("Chiusi");
+        Clic("Chiusi");  // open and closed together
+        QStringList entrambi = descrizioni();
+        entrambi.sort();
+        QCOMPARE(entrambi, (QStringList{"a", "c"}));
+        Clic("Chiusi");  // the open ones again
         Clic("cl2");
         QCOMPARE(descrizioni(), QStringList{"a"});  // clearing alone does not refresh
         combo("StatoRic")->setEditText(QStringLiteral("Insoluto"));

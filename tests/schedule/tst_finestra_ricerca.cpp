@@ -1,4 +1,5 @@
 #include <QCheckBox>
+#include <QColor>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -86,6 +87,10 @@ class TestFinestraRicerca : public QObject {
         // Closed movements: the search still holds.
         QTest::mouseClick(w<QCheckBox>("Chiusi"), Qt::LeftButton);
         QCOMPARE(Descrizioni(), QStringList{QStringLiteral("Fattura 13")});
+        // Open and closed: both invoices.
+        QTest::mouseClick(w<QCheckBox>("Chiusi"), Qt::LeftButton);
+        QCOMPARE(Descrizioni(),
+                 (QStringList{QStringLiteral("Fattura 13"), QStringLiteral("Fattura 12")}));
         QTest::mouseClick(w<QCheckBox>("Chiusi"), Qt::LeftButton);
         // Two words, both needed; an apostrophe is a letter like the others.
         Ricerca()->setText(QStringLiteral("d'angelo immobiliare"));
@@ -95,6 +100,81 @@ class TestFinestraRicerca : public QObject {
         QTest::mouseClick(w<QAbstractButton>("Command16"), Qt::LeftButton);
         QCOMPARE(Ricerca()->text(), QString());
         QCOMPARE(f->Modello().rowCount(), 3);
+    }
+
+    void treStatiDeiChiusi() {
+        Apri();
+        QCheckBox* chiusi = w<QCheckBox>("Chiusi");
+        // First click: the closed ones, as before; second: both, the closed ones in grey; third:
+        // the open ones again.
+        QTest::mouseClick(chiusi, Qt::LeftButton);
+        QCOMPARE(chiusi->checkState(), Qt::Checked);
+        QCOMPARE(Descrizioni(), QStringList{QStringLiteral("Fattura 13")});
+        QTest::mouseClick(chiusi, Qt::LeftButton);
+        QCOMPARE(chiusi->checkState(), Qt::PartiallyChecked);
+        QCOMPARE(chiusi->text(), QStringLiteral("Tutti"));
+        QCOMPARE(f->Modello().rowCount(), 4);
+        QCOMPARE(w<QLineEdit>("TotaleMovimenti")->text(), QStringLiteral("4"));
+        QCOMPARE(w<QLineEdit>("TotaleIncassi")->text(), QStringLiteral("€ 1.500,00"));
+        const int chiusa = Descrizioni().indexOf(QStringLiteral("Fattura 13"));
+        const QModelIndex cella = f->Modello().index(chiusa, ModelloMovimenti::ColDescrizione);
+        QCOMPARE(cella.data(Qt::ForegroundRole).value<QColor>(), ModelloMovimenti::ColoreChiuso());
+        QVERIFY(!f->Modello()
+                     .index(Descrizioni().indexOf(QStringLiteral("Affitto")), 2)
+                     .data(Qt::ForegroundRole)
+                     .isValid());
+        QTest::mouseClick(chiusi, Qt::LeftButton);
+        QCOMPARE(chiusi->checkState(), Qt::Unchecked);
+        QCOMPARE(chiusi->text(), QStringLiteral("Chiusi"));
+        QCOMPARE(f->Modello().rowCount(), 3);
+        // The keyboard goes round the same way.
+        chiusi->setFocus();
+        QTest::keyClick(chiusi, Qt::Key_Space);
+        QCOMPARE(chiusi->checkState(), Qt::Checked);
+    }
+
+    void ordinaPerIntestazione() {
+        Apri();
+        QTableView* g = w<QTableView>("RigheArt");
+        QHeaderView* testata = g->horizontalHeader();
+        const auto clicIntestazione = [&](int colonna) {
+            const int x =
+                testata->sectionViewportPosition(colonna) + testata->sectionSize(colonna) / 2;
+            QTest::mouseClick(testata->viewport(), Qt::LeftButton, {},
+                              QPoint(x, testata->height() / 2));
+        };
+        // The stored order first: the latest entered on top.
+        QCOMPARE(Descrizioni(),
+                 (QStringList{QStringLiteral("Affitto"), QStringLiteral("Fattura 12"),
+                              QStringLiteral("Caffè e brioche")}));
+        QVERIFY(!testata->isSortIndicatorShown());
+        clicIntestazione(ModelloMovimenti::ColIncasso);
+        QCOMPARE(Descrizioni(),
+                 (QStringList{QStringLiteral("Caffè e brioche"), QStringLiteral("Affitto"),
+                              QStringLiteral("Fattura 12")}));
+        QVERIFY(testata->isSortIndicatorShown());
+        QCOMPARE(testata->sortIndicatorSection(), int(ModelloMovimenti::ColIncasso));
+        QCOMPARE(testata->sortIndicatorOrder(), Qt::AscendingOrder);
+        clicIntestazione(ModelloMovimenti::ColIncasso);
+        QCOMPARE(Descrizioni(),
+                 (QStringList{QStringLiteral("Fattura 12"), QStringLiteral("Affitto"),
+                              QStringLiteral("Caffè e brioche")}));
+        QCOMPARE(testata->sortIndicatorOrder(), Qt::DescendingOrder);
+        // The order holds through a search and any other refresh.
+        Ricerca()->setText(QStringLiteral("a"));
+        QTest::keyClick(Ricerca(), Qt::Key_Return);
+        QCOMPARE(Descrizioni().first(), QStringLiteral("Fattura 12"));
+        // Another heading starts ascending.
+        clicIntestazione(ModelloMovimenti::ColCliFor);
+        QCOMPARE(Descrizioni(),
+                 (QStringList{QStringLiteral("Caffè e brioche"), QStringLiteral("Affitto"),
+                              QStringLiteral("Fattura 12")}));
+        // The stored option brings its own order back and hides the arrow.
+        QTest::mouseClick(w<QAbstractButton>("OrdinaPerData"), Qt::LeftButton);
+        QVERIFY(!testata->isSortIndicatorShown());
+        QCOMPARE(Descrizioni(),
+                 (QStringList{QStringLiteral("Fattura 12"), QStringLiteral("Caffè e brioche"),
+                              QStringLiteral("Affitto")}));
     }
 
     void ctrlFPortaAllaRicerca() {

@@ -220,6 +220,16 @@ void F_Tarvenna::ImpostaAspetto() {
     Esclusivi(ui->OrdinaPerInserimento, ui->OrdinaPerData);
     Esclusivi(ui->ConAnteprima, ui->Diretta);
 
+    // Open, closed, or both: the closed box's third state.
+    ui->Chiusi->setTristate(true);
+    ui->Chiusi->setToolTip(QStringLiteral(
+        "Vuota: movimenti aperti; spuntata: chiusi; a metà (Tutti): aperti e chiusi, i chiusi in "
+        "grigio"));
+    // A heading's click sorts by its column; the view's own sorting stays off, the archive's
+    // query sorts.
+    ui->RigheArt->horizontalHeader()->setSectionsClickable(true);
+    ui->RigheArt->horizontalHeader()->setSortIndicatorShown(false);
+
     ui->TestoRicerca->addAction(QIcon(QStringLiteral(":/icone/principale-cerca.svg")),
                                 QLineEdit::LeadingPosition);
     ui->TestoRicerca->installEventFilter(this);
@@ -375,11 +385,33 @@ void F_Tarvenna::Collega() {
         ui->TestoRicerca->setFocus(Qt::ShortcutFocusReason);
         ui->TestoRicerca->selectAll();
     });
-    for (QCheckBox* box : {ui->SoloIncassi, ui->SoloPagamenti, ui->Chiusi}) {
+    for (QCheckBox* box : {ui->SoloIncassi, ui->SoloPagamenti}) {
         connect(box, &QCheckBox::clicked, this, [this] { Aggiorna(); });
     }
+    connect(ui->Chiusi, &QCheckBox::clicked, this, [this] {
+        // Open, closed, both, and round again: the first click still shows the closed ones, as it
+        // always has. The box has already taken its own next state; the one before is read back.
+        const Qt::CheckState dopoQt = ui->Chiusi->checkState();
+        const Qt::CheckState prima = dopoQt == Qt::Unchecked          ? Qt::Checked
+                                     : dopoQt == Qt::PartiallyChecked ? Qt::Unchecked
+                                                                      : Qt::PartiallyChecked;
+        ImpostaChiusi(prima == Qt::Unchecked ? Qt::Checked
+                      : prima == Qt::Checked ? Qt::PartiallyChecked
+                                             : Qt::Unchecked);
+        Aggiorna();
+    });
+    connect(ui->Chiusi, &QCheckBox::stateChanged, this, [this] {
+        ui->Chiusi->setText(ui->Chiusi->checkState() == Qt::PartiallyChecked
+                                ? QStringLiteral("Tutti")
+                                : QStringLiteral("Chiusi"));
+    });
+    connect(ui->RigheArt->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int sezione) { OrdinaPerColonna(sezione); });
     for (QRadioButton* opzione : {ui->OrdinaPerInserimento, ui->OrdinaPerData}) {
         connect(opzione, &QRadioButton::clicked, this, [this] {
+            // The stored order again, in place of a heading clicked before.
+            colonnaOrdine_ = Filtro::Colonna::Nessuna;
+            ui->RigheArt->horizontalHeader()->setSortIndicatorShown(false);
             MemorizzaOrdinamento();
             Aggiorna();
         });
@@ -574,10 +606,41 @@ Filtro F_Tarvenna::LeggiFiltro() const {
     f.Stato = ui->StatoRic->currentText();
     f.SoloIncassi = ui->SoloIncassi->isChecked();
     f.SoloPagamenti = ui->SoloPagamenti->isChecked();
-    f.Chiusi = ui->Chiusi->isChecked();
+    f.Chiusi = ui->Chiusi->checkState() == Qt::Checked;
+    f.ApertiEChiusi = ui->Chiusi->checkState() == Qt::PartiallyChecked;
     f.Ricerca = ui->TestoRicerca->text();
+    f.colonnaOrdine = colonnaOrdine_;
+    f.decrescente = decrescente_;
     f.ordine = ui->OrdinaPerData->isChecked() ? Filtro::Ordine::Data : Filtro::Ordine::Inserimento;
     return f;
+}
+
+void F_Tarvenna::ImpostaChiusi(Qt::CheckState stato) {
+    ui->Chiusi->setCheckState(stato);
+}
+
+void F_Tarvenna::OrdinaPerColonna(int sezione) {
+    static const std::pair<int, Filtro::Colonna> colonne[] = {
+        {ModelloMovimenti::ColData, Filtro::Colonna::DataScadenza},
+        {ModelloMovimenti::ColDescrizione, Filtro::Colonna::Descrizione},
+        {ModelloMovimenti::ColCliFor, Filtro::Colonna::CliFor},
+        {ModelloMovimenti::ColRiferimento, Filtro::Colonna::Riferimento},
+        {ModelloMovimenti::ColModalita, Filtro::Colonna::ModalitaPagamento},
+        {ModelloMovimenti::ColPagamento, Filtro::Colonna::Pagamento},
+        {ModelloMovimenti::ColIncasso, Filtro::Colonna::Incasso},
+        {ModelloMovimenti::ColStato, Filtro::Colonna::Stato}};
+    const auto trovata = std::find_if(std::begin(colonne), std::end(colonne),
+                                      [sezione](const auto& c) { return c.first == sezione; });
+    if (trovata == std::end(colonne)) {
+        return;
+    }
+    // A second click on the same heading turns the order round.
+    decrescente_ = trovata->second == colonnaOrdine_ ? !decrescente_ : false;
+    colonnaOrdine_ = trovata->second;
+    QHeaderView* testata = ui->RigheArt->horizontalHeader();
+    testata->setSortIndicatorShown(true);
+    testata->setSortIndicator(sezione, decrescente_ ? Qt::DescendingOrder : Qt::AscendingOrder);
+    Aggiorna();
 }
 
 void F_Tarvenna::Periodo_(const Periodo& periodo) {
@@ -607,6 +670,7 @@ void F_Tarvenna::AggiornaGriglia(const Filtro& filtro) {
     const ErroreDB e = CaricaSelezione(c_, filtro, righe, totali);
     // The refill also clears the highlighted row.
     modello_.Imposta(std::move(righe));
+    modello_.ImpostaGrigioChiusi(filtro.ApertiEChiusi);
     modello_.ImpostaScadenze(QDate::currentDate(), giorniPreavviso_);
     DimensionaGriglia();
     grigliaLetta_ = e.ok();
@@ -1134,7 +1198,7 @@ void F_Tarvenna::MostraScadenze_Click() {
     ui->StatoRic->setEditText(f.Stato);
     ui->SoloIncassi->setChecked(f.SoloIncassi);
     ui->SoloPagamenti->setChecked(f.SoloPagamenti);
-    ui->Chiusi->setChecked(f.Chiusi);
+    ImpostaChiusi(f.ApertiEChiusi ? Qt::PartiallyChecked : f.Chiusi ? Qt::Checked : Qt::Unchecked);
     ui->TestoRicerca->setText(f.Ricerca);
     ui->AvvisoScadenze->hide();
     Aggiorna();

@@ -123,6 +123,10 @@ class F_Tarvenna : public QWidget {
     void RipristinaDimensioni();
     void MemorizzaDimensioni();
     void Periodo_(const Periodo& periodo);
+    // The closed box's three states: open movements, closed ones, both.
+    void ImpostaChiusi(Qt::CheckState stato);
+    // A click on a grid heading: that column's order, reversed by a second click.
+    void OrdinaPerColonna(int sezione);
     void LasciaData(QLineEdit* box);
     void SpostaFuoco(QWidget* da);
     void TogliEvidenziata();
@@ -165,4 +169,8 @@ class F_Tarvenna : public QWidget {
     // Whether the last refresh read the archive: only then does the grid say what is shown.
     bool grigliaLetta_ = false;
     QTimer ritardoRicerca_;
+    // The heading clicked last, if any, and its direction: until one is clicked the stored sort
+    // option orders the grid.
+    Filtro::Colonna colonnaOrdine_ = Filtro::Colonna::Nessuna;
+    bool decrescente_ = false;
 };
