@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QTemporaryFile>
 #include <algorithm>
 #include <cerrno>
@@ -645,6 +646,16 @@ EsitoEsportazione EsportaMovimentiInFile(const QString& modello, const QString& 
         return esito;
     };
 
+    if (righe.size() > MovimentiFoglioMassimi) {
+        const QLocale italiano(QLocale::Italian, QLocale::Italy);
+        return fallita(QStringLiteral("la selezione ha %1 movimenti e un foglio ne contiene al "
+                                      "massimo %2 (%3 righe, la prima per i titoli). Restringere "
+                                      "la selezione, per esempio a un anno, ed esportare le parti "
+                                      "una alla volta.")
+                           .arg(italiano.toString(static_cast<qlonglong>(righe.size())),
+                                italiano.toString(static_cast<qlonglong>(MovimentiFoglioMassimi)),
+                                italiano.toString(static_cast<qlonglong>(RigheFoglioMassime))));
+    }
     if (!QFileInfo(modello).isFile()) {
         return fallita(QStringLiteral("il modello \"%1\" non si trova in %2.")
                            .arg(QLatin1String(NomeModelloXls),

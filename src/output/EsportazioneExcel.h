@@ -16,6 +16,11 @@
 
 inline constexpr const char* NomeModelloXls = "repxls";
 
+// The rows a sheet holds; the first takes the titles, so a selection of more movements than the
+// rest is refused before anything is written (the spreadsheet programs would not open the file).
+inline constexpr qsizetype RigheFoglioMassime = 1048576;
+inline constexpr qsizetype MovimentiFoglioMassimi = RigheFoglioMassime - 1;
+
 // "repxls" in the program folder.
 QString PercorsoModelloXls(const QString& cartellaProgramma);
 

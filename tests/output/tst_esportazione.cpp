@@ -286,6 +286,46 @@ class TestEsportazione : public QObject {
         QVERIFY(std::is_sorted(avanzamenti.begin(), avanzamenti.end()));
     }
 
+    // Past 1 048 576 rows the export wrote a sheet that no spreadsheet program opens, and said it
+    // was done. Such a selection is refused before anything is written; a sheet's worth of
+    // movements fills the sheet to its last row.
+    void oltreLeRigheDiUnFoglio() {
+        QTemporaryDir dir;
+        const QString precedente = QDir(dir.path()).filePath(NomeFile);
+        Scrivi(precedente, "l'esportazione di stamattina");
+        RigheMovimenti righe;
+        CelleMovimento celle;
+        celle.DataScadenza = "2024-03-05";
+        celle.Descrizione = "mov";
+        celle.Incasso = 1;
+        for (qsizetype i = 1; i <= MovimentiFoglioMassimi; ++i) {
+            celle.Indice = i;
+            righe.Aggiungi(celle);
+        }
+        const EsitoEsportazione piena = EsportaMovimenti(modello, dir.path(), Oggi, righe);
+        QVERIFY2(piena.ok(), qPrintable(piena.errore));
+        const QByteArray foglio =
+            PartiZip(piena.percorso).value(QStringLiteral("xl/worksheets/sheet1.xml"));
+        QVERIFY(foglio.contains("<dimension ref=\"A1:H1048576\"/>"));
+        QVERIFY(foglio.contains("<row r=\"1048576\""));
+        QVERIFY(!foglio.contains("<row r=\"1048577\""));
+
+        Scrivi(precedente, "l'esportazione di stamattina");
+        celle.Indice = MovimentiFoglioMassimi + 1;
+        righe.Aggiungi(celle);
+        QList<qsizetype> avanzamenti;
+        const EsitoEsportazione e = EsportaMovimenti(modello, dir.path(), Oggi, righe,
+                                                     [&](qsizetype n) { avanzamenti << n; });
+        QCOMPARE(e.errore,
+                 QStringLiteral("ESPORTAZIONE NON RIUSCITA: la selezione ha 1.048.576 movimenti e "
+                                "un foglio ne contiene al massimo 1.048.575 (1.048.576 righe, la "
+                                "prima per i titoli). Restringere la selezione, per esempio a un "
+                                "anno, ed esportare le parti una alla volta."));
+        QVERIFY(avanzamenti.isEmpty());
+        QCOMPARE(Contenuto(precedente), QByteArray("l'esportazione di stamattina"));
+        QCOMPARE(Elenco(dir.path()), QStringList{NomeFile});
+    }
+
     // Two exports on one day: one file, the second.
     void dueEsportazioniLascianoLaSeconda() {
         QTemporaryDir dir;
