@@ -11,6 +11,7 @@
 #include "config/ui/F_Configurazioni.h"
 #include "config/ui/F_Pass.h"
 #include "core/Dialoghi.h"
+#include "core/OperazioneInCorso.h"
 #include "core/ui/Finestre.h"
 #include "output/Stampanti.h"
 #include "output/ui/F_SelezioneStampante.h"
@@ -87,6 +88,9 @@ PassiRipristino Programma::PassiDelRipristino() {
         if (!principale_) {
             return true;
         }
+        if (!FinestreLibere(c_)) {
+            return false;
+        }
         principale_->disconnect(this);
         // It refuses while one of its operations waits for the archive.
         if (!principale_->close()) {
@@ -110,6 +114,10 @@ F_CreazioneDB& Programma::Creazione() {
 }
 
 void Programma::ApriPrincipale() {
+    // The window in place may have an operation under way, or be the one that asked.
+    if (RinviaSeOccupato(c_, this, [this] { ApriPrincipale(); })) {
+        return;
+    }
     if (principale_) {
         // Replaced, not left by the user: the startup window does not come back.
         principale_->disconnect(this);

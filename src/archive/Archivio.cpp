@@ -7,7 +7,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QScopedValueRollback>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
@@ -17,6 +16,7 @@
 #include "archive/Ricerca.h"
 #include "archive/Schema.h"
 #include "core/Contesto.h"
+#include "core/OperazioneInCorso.h"
 
 namespace {
 QAtomicInt contatoreConnessioni;
@@ -269,7 +269,7 @@ bool GestioneErroreDB(Contesto& c, int codice, const QString& descrizione) {
         if (ErroreOccupato(codice)) {
             // The events handled here are as much part of the wait as the pause's: a window
             // asked to close now must see the operation still under way.
-            const QScopedValueRollback<int> inAttesa(c.AtteseInCorso, c.AtteseInCorso + 1);
+            const OperazioneInCorso inAttesa(c);
             if (c.ElaboraEventi) {
                 c.ElaboraEventi();
             }
@@ -287,7 +287,7 @@ bool GestioneErroreDB(Contesto& c, int codice, const QString& descrizione) {
 }
 
 void Pausa(Contesto& c, double secondi) {
-    const QScopedValueRollback<int> inAttesa(c.AtteseInCorso, c.AtteseInCorso + 1);
+    const OperazioneInCorso inAttesa(c);
     QElapsedTimer inizio;
     inizio.start();
     const qint64 limite = static_cast<qint64>(secondi * 1000.0);
@@ -306,7 +306,7 @@ ErroreDB RiprovaSeOccupato(Contesto& c, const std::function<ErroreDB()>& passo,
         if (!ErroreOccupato(e.codice) || scadenza.hasExpired()) {
             return e;
         }
-        const QScopedValueRollback<int> inAttesa(c.AtteseInCorso, c.AtteseInCorso + 1);
+        const OperazioneInCorso inAttesa(c);
         if (c.MostraAttesa) {
             c.MostraAttesa();
         }

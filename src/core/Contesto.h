@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QList>
+#include <QObject>
+#include <QPointer>
 #include <QString>
 #include <functional>
 
@@ -56,9 +59,15 @@ struct Contesto {
     // How long a load or the structure check waits, in all, for an archive that another copy
     // holds, before it reports it busy. Tests set it low.
     double AttesaMassimaSecondi = 30.0;
-    // How many waits for a busy archive are under way (events are processed during them): a
-    // window must not go away while an operation of its own is paused inside one.
-    int AtteseInCorso = 0;
+    // How many operations that process events are under way (a wait for a busy archive, a page
+    // awaited, a printout drawn), and what was asked meanwhile that would delete a window: it
+    // runs once they have all ended (core/OperazioneInCorso.h).
+    int OperazioniInCorso = 0;
+    struct RichiestaRinviata {
+        QPointer<QObject> destinatario;
+        std::function<void()> richiesta;
+    };
+    QList<RichiestaRinviata> RichiesteRinviate;
 
     // Never null while the program runs; tests put a scripted implementation here.
     Dialoghi* dialoghi = nullptr;

@@ -11,6 +11,7 @@
 #include "core/Contesto.h"
 #include "core/DateImporti.h"
 #include "core/Dialoghi.h"
+#include "core/OperazioneInCorso.h"
 #include "startup/Avvio.h"
 
 QString NomeFileBackup(const QString& nomeArchivio, const QDate& giorno) {
@@ -277,6 +278,14 @@ QString MessaggioRipristinoNonEseguito(const EsitoRipristino& esito) {
 bool RipristinaBackup(Contesto& c, const QString& cartella, const QString& selezionato,
                       const PassiRipristino& passi) {
     Dialoghi& d = *c.dialoghi;
+    // It closes the main window and the one it was started from: not under an operation that
+    // still runs in one of them (a page awaited, a printout).
+    if (!FinestreLibere(c)) {
+        d.Messaggio(QStringLiteral("Un'operazione è in corso: attendere che finisca, poi ripetere "
+                                   "il ripristino."),
+                    Icona::Avviso);
+        return false;
+    }
     if (d.Messaggio(QStringLiteral("Attenzione: un errato ripristino potrebbe causare la perdita "
                                    "di tutti i dati, continuare?"),
                     Icona::Domanda, Pulsanti::SiNo) != Risposta::Si) {

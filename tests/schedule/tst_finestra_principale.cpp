@@ -211,7 +211,8 @@ class TestFinestraPrincipale : public QObject {
         QVERIFY(arch->dialoghi.Ultimo().startsWith(QStringLiteral("L'archivio è occupato")));
     }
 
-    // A refresh waiting for a busy archive (Cerca) keeps the window open under it.
+    // A refresh waiting for a busy archive (Cerca) keeps the window open under it; the window
+    // closes as asked once the wait is over.
     void chiusuraDuranteUnAggiornamentoInAttesa() {
         Apri();
         BloccoArchivio altro(arch->Percorso());
@@ -224,9 +225,10 @@ class TestFinestraPrincipale : public QObject {
         QVERIFY(arch->attese > 0);
         QCOMPARE(disconnessa.count(), 0);
         QVERIFY(f->isVisible());
-        QCOMPARE(arch->c.AtteseInCorso, 0);
-        // Once the wait is over the window closes as asked.
-        Clic("Disconnetti");
+        QCOMPARE(arch->c.OperazioniInCorso, 0);
+        // Once the wait is over the window closes as asked, once.
+        QTRY_COMPARE(disconnessa.count(), 1);
+        QTest::qWait(100);
         QCOMPARE(disconnessa.count(), 1);
     }
 

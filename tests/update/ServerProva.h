@@ -22,7 +22,8 @@ class ServerProva : public QObject {
         Troncato,    // announces the whole body, sends half of it and closes
         Fermo,       // announces the whole body, sends half of it and then falls silent
         Muto,        // takes the connection and never answers
-        Goccia       // announces the whole body and sends it one byte every `goccia` ms
+        Goccia,      // announces the whole body and sends it one byte every `goccia` ms
+        Lento        // answers whole, but only after `ritardoMs`
     };
     struct Risorsa {
         QByteArray corpo;
@@ -47,6 +48,7 @@ class ServerProva : public QObject {
     QHash<QByteArray, Risorsa> risorse;  // by the request's path, "/manifesto.txt"
     QList<QByteArray> richieste;         // the paths asked for, in order
     int goccia = 200;
+    int ritardoMs = 500;  // how long a Lento resource keeps the caller waiting
 
   private:
     void Leggi(QTcpSocket* s) {
@@ -69,6 +71,12 @@ class ServerProva : public QObject {
         const Risorsa& r = *trovata;
         switch (r.modo) {
             case Modo::Muto:
+                return;
+            case Modo::Lento:
+                QTimer::singleShot(ritardoMs, s, [s, corpo = r.corpo] {
+                    Rispondi(s, "200 OK", corpo, corpo.size());
+                    s->disconnectFromHost();
+                });
                 return;
             case Modo::Troncato:
                 Rispondi(s, "200 OK", r.corpo.left(r.corpo.size() / 2), r.corpo.size());

@@ -15,6 +15,7 @@
 #include "config/ui/F_Pass.h"
 #include "core/Contesto.h"
 #include "core/Dialoghi.h"
+#include "core/OperazioneInCorso.h"
 #include "core/UnaAllaVolta.h"
 #include "core/ui/Finestre.h"
 #include "output/Stampanti.h"
@@ -245,7 +246,8 @@ void F_Configurazioni::Command4_Click() {
 }
 
 void F_Configurazioni::Command1_Click() {
-    if (ricercaInCorso_ || c_.AtteseInCorso > 0) {
+    // It deletes this window and the main window: not under an operation still running.
+    if (chiusuraConsentita_ || RinviaSeOccupato(c_, this, [this] { Command1_Click(); })) {
         return;
     }
     CaricaConfigurazione(c_);
@@ -260,6 +262,9 @@ void F_Configurazioni::Command1_Click() {
 }
 
 void F_Configurazioni::ChiudiSenzaRiaprire() {
+    if (RinviaSeOccupato(c_, this, [this] { ChiudiSenzaRiaprire(); })) {
+        return;
+    }
     chiusuraConsentita_ = true;
     close();
 }
@@ -389,7 +394,8 @@ void F_Configurazioni::Command2_Click() {
 }
 
 void F_Configurazioni::MostraDati_Click() {
-    // The page is waited for with the window live; nothing may close it meanwhile.
+    // The page is waited for with the windows live; nothing may close them meanwhile.
+    const OperazioneInCorso operazione(c_);
     const UnaAllaVolta ricerca(ricercaInCorso_);
     if (!ricerca.Iniziata()) {
         return;

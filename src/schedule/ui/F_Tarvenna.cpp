@@ -30,6 +30,7 @@
 #include "core/Contesto.h"
 #include "core/DateImporti.h"
 #include "core/Dialoghi.h"
+#include "core/OperazioneInCorso.h"
 #include "core/UnaAllaVolta.h"
 #include "core/ui/Ancore.h"
 #include "core/ui/Finestre.h"
@@ -565,6 +566,8 @@ void F_Tarvenna::MemorizzaOrdinamento() {
 }
 
 void F_Tarvenna::Command1_Click() {
+    // The printout processes events between its pages.
+    const OperazioneInCorso operazione(c_);
     if (!ui->Diretta->isChecked() && !ui->ConAnteprima->isChecked()) {
         ui->ConAnteprima->setChecked(true);
     }
@@ -860,6 +863,7 @@ bool F_Tarvenna::IndicaTestoTroppoLungo(const ErroreDB& errore) {
 
 void F_Tarvenna::Ins_Click() {
     const UnaAllaVolta cambio(cambioInCorso_);
+    const OperazioneInCorso operazione(c_);
     if (!cambio.Iniziata()) {
         return;
     }
@@ -994,6 +998,7 @@ void F_Tarvenna::PannelloChiuso() {
 
 void F_Tarvenna::Cancella_Click() {
     const UnaAllaVolta cambio(cambioInCorso_);
+    const OperazioneInCorso operazione(c_);
     if (!cambio.Iniziata()) {
         return;
     }
@@ -1021,6 +1026,7 @@ void F_Tarvenna::Cancella_Click() {
 
 void F_Tarvenna::Command17_Click() {
     const UnaAllaVolta cambio(cambioInCorso_);
+    const OperazioneInCorso operazione(c_);
     if (!cambio.Iniziata()) {
         return;
     }
@@ -1051,6 +1057,7 @@ QString F_Tarvenna::BrowseForFolder() {
 
 void F_Tarvenna::EsportaExcel_Click() {
     const UnaAllaVolta cambio(cambioInCorso_);
+    const OperazioneInCorso operazione(c_);
     if (!cambio.Iniziata()) {
         return;
     }
@@ -1110,6 +1117,7 @@ void F_Tarvenna::EsportaExcel_Click() {
 
 void F_Tarvenna::Command4_Click() {
     const UnaAllaVolta cambio(cambioInCorso_);
+    const OperazioneInCorso operazione(c_);
     if (!cambio.Iniziata()) {
         return;
     }
@@ -1206,6 +1214,7 @@ void F_Tarvenna::MostraScadenze_Click() {
 
 void F_Tarvenna::DividiRate_Click() {
     const UnaAllaVolta cambio(cambioInCorso_);
+    const OperazioneInCorso operazione(c_);
     if (!cambio.Iniziata()) {
         return;
     }
@@ -1482,9 +1491,13 @@ void F_Tarvenna::changeEvent(QEvent* evento) {
 }
 
 void F_Tarvenna::closeEvent(QCloseEvent* evento) {
-    // An operation waiting for a busy archive finishes first: the window closed (and deleted)
-    // under it would be used again when the wait ends.
-    if (cambioInCorso_ || c_.AtteseInCorso > 0) {
+    // An operation under way finishes first: the window closed (and deleted) under it would be
+    // used again when it goes on. The window closes then.
+    if (RinviaSeOccupato(c_, this, [this] {
+            if (isVisible()) {
+                close();
+            }
+        })) {
         evento->ignore();
         return;
     }
