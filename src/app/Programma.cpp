@@ -13,6 +13,7 @@
 #include "core/Dialoghi.h"
 #include "core/OperazioneInCorso.h"
 #include "core/ui/Finestre.h"
+#include "legacy/LetturaJet.h"
 #include "output/Stampanti.h"
 #include "output/ui/F_SelezioneStampante.h"
 #include "schedule/ui/F_Tarvenna.h"
@@ -68,6 +69,14 @@ void Programma::Avvia(const QStringList& argomenti) {
                 QStringLiteral("L'archivio indicato non esiste: ") + argomenti.front(),
                 Icona::Errore);
             MostraAvvio();
+            return;
+        }
+        if (archivio.isFile() && FileJet(archivio.absoluteFilePath())) {
+            // A file of the earlier Windows program cannot be opened, only imported: the startup
+            // window shows it chosen, as if picked from its list, and offers the import.
+            MemorizzaPercorso(c_, archivio.absolutePath(), archivio.fileName());
+            MostraAvvio();
+            static_cast<AvvioSelezione*>(avvio_.data())->OffriImportazione();
             return;
         }
         AggiornaDBPath_e_Variabili(c_, archivio.absolutePath(), archivio.fileName());

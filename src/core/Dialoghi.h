@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 // Every message box, input box and file or folder dialog of the program goes through this
 // interface: the windows use the Qt implementation, the tests a scripted one that answers as
@@ -20,6 +21,24 @@ class Dialoghi {
     // An input box: the typed text, or the empty text when the user cancels.
     virtual QString ChiediTesto(const QString& richiesta, const QString& titolo = {},
                                 const QString& predefinito = {}) = 0;
+
+    // An input box that stays open, with what was typed, until the text passes `controllo`,
+    // which gives the reason for refusing it (shown in the box) or the empty text to accept it.
+    // The text accepted, or the empty text when the user cancels. Where no box can stay open the
+    // reason is told in a message and nothing is accepted.
+    virtual QString ChiediTestoControllato(
+        const QString& richiesta, const QString& titolo, const QString& predefinito,
+        const std::function<QString(const QString&)>& controllo) {
+        const QString testo = ChiediTesto(richiesta, titolo, predefinito);
+        if (testo.isEmpty()) {
+            return {};
+        }
+        if (const QString motivo = controllo(testo); !motivo.isEmpty()) {
+            Messaggio(motivo, Icona::Informazione, Pulsanti::Ok, titolo);
+            return {};
+        }
+        return testo;
+    }
 
     // A folder dialog starting at `partenza`: the chosen folder, or empty on cancel.
     virtual QString ScegliCartella(const QString& titolo, const QString& partenza) = 0;

@@ -393,6 +393,32 @@ EsitoImportazione ImportaArchivioJet(const QString& fileJet, const QString& nuov
     return ScriviArchivioDaJet(lettura.tabelle, nuovo, schema);
 }
 
+bool ArchivioDellaVersionePrecedente(const QList<TabellaJet>& tabelle,
+                                     std::span<const DefinizioneTabella* const> schema) {
+    return !Corrispondenze(tabelle, schema).isEmpty();
+}
+
+QString DescrizioneFileJetEstraneo(const QString& nomeFile, const QList<TabellaJet>& tabelle) {
+    constexpr qsizetype Mostrate = 5;
+    QStringList nomi;
+    for (qsizetype i = 0; i < std::min(Mostrate, tabelle.size()); ++i) {
+        nomi << tabelle.at(i).nome;
+    }
+    QString contenuto = QStringLiteral("non contiene nessuna tabella");
+    if (!tabelle.isEmpty()) {
+        contenuto = QStringLiteral("contiene le tabelle %1").arg(nomi.join(u", "));
+        if (tabelle.size() > Mostrate) {
+            contenuto += QStringLiteral(" e altre %1").arg(tabelle.size() - Mostrate);
+        }
+        contenuto += QStringLiteral(", nessuna delle quali è dell'archivio");
+    }
+    return QStringLiteral(
+               "%1 è un file di Access di un altro programma, non un archivio della "
+               "versione precedente di Tarvenna: %2.\n\nNon si può aprire né "
+               "importare.")
+        .arg(nomeFile, contenuto);
+}
+
 QString NomeArchivioImportato(const QString& fileJet) {
     const QFileInfo f(fileJet);
     return f.dir().filePath(f.completeBaseName() + QStringLiteral(" (importato).mdb"));

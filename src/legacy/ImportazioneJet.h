@@ -51,6 +51,17 @@ EsitoImportazione ImportaArchivioJet(
 QString VerificaImportazione(const QList<TabellaJet>& tabelle, const QString& archivio,
                              std::span<const DefinizioneTabella* const> schema = Schema::Tabelle());
 
+// True when the file's tables (their names are enough: LeggiElencoTabelleJet) include one of
+// the archive's: an archive of the earlier program, which the import can bring across.
+bool ArchivioDellaVersionePrecedente(
+    const QList<TabellaJet>& tabelle,
+    std::span<const DefinizioneTabella* const> schema = Schema::Tabelle());
+
+// What the user is told of the Jet file `nomeFile` whose tables are not an archive's: that it is
+// another program's file, with the first of its tables, and that it can be neither opened nor
+// imported.
+QString DescrizioneFileJetEstraneo(const QString& nomeFile, const QList<TabellaJet>& tabelle);
+
 // The name proposed for the archive imported from `fileJet`: its name + " (importato)" + ".mdb",
 // beside it.
 QString NomeArchivioImportato(const QString& fileJet);

@@ -315,7 +315,7 @@ bool FileJet(const QString& percorso) {
 }
 
 namespace {
-EsitoLetturaJet LeggiQui(const QString& percorso) {
+EsitoLetturaJet LeggiQui(const QString& percorso, bool soloElenco) {
     EsitoLetturaJet esito;
     const QFileInfo info(percorso);
     if (!info.exists() || !info.isFile()) {
@@ -369,6 +369,11 @@ EsitoLetturaJet LeggiQui(const QString& percorso) {
             continue;
         }
         TabellaJet tabella;
+        if (soloElenco) {
+            tabella.nome = QString::fromUtf8(voce->object_name);
+            esito.tabelle.append(std::move(tabella));
+            continue;
+        }
         if (const QString errore = LeggiTabella(mdb.get(), voce, tabella); !errore.isEmpty()) {
             esito.tabelle.clear();
             esito.errore = errore;
@@ -416,7 +421,8 @@ QDataStream& operator>>(QDataStream& s, EsitoLetturaJet& e) {
 // libmdb may crash, or loop without end, on some damaged files: it reads in a process of its
 // own, which is ended when it takes longer than any sound file could, so that the program always
 // gets an answer it can tell the user.
-EsitoLetturaJet LeggiFileJet(const QString& percorso, int limiteMillisecondi) {
+namespace {
+EsitoLetturaJet Leggi(const QString& percorso, int limiteMillisecondi, bool soloElenco) {
     const auto fallita = [&](const QString& motivo) {
         EsitoLetturaJet e;
         e.errore = Danneggiato(motivo);
@@ -428,20 +434,20 @@ EsitoLetturaJet LeggiFileJet(const QString& percorso, int limiteMillisecondi) {
     }
     int tubo[2];
     if (pipe(tubo) != 0) {
-        return LeggiQui(percorso);
+        return LeggiQui(percorso, soloElenco);
     }
     const pid_t figlio = fork();
     if (figlio < 0) {
         close(tubo[0]);
         close(tubo[1]);
-        return LeggiQui(percorso);
+        return LeggiQui(percorso, soloElenco);
     }
     if (figlio == 0) {
         close(tubo[0]);
         QByteArray dati;
         {
             QDataStream s(&dati, QIODevice::WriteOnly);
-            s << LeggiQui(percorso);
+            s << LeggiQui(percorso, soloElenco);
         }
         const char* p = dati.constData();
         qsizetype resto = dati.size();
@@ -506,8 +512,21 @@ EsitoLetturaJet LeggiFileJet(const QString& percorso, int limiteMillisecondi) {
     }
     return esito;
 }
+}  // namespace
 #else
-EsitoLetturaJet LeggiFileJet(const QString& percorso, int) {
-    return LeggiQui(percorso);
+namespace {
+EsitoLetturaJet Leggi(const QString& percorso, int, bool soloElenco) {
+    return LeggiQui(percorso, soloElenco);
 }
+}  // namespace
 #endif
+
+EsitoLetturaJet LeggiFileJet(const QString& percorso, int limiteMillisecondi) {
+    return Leggi(percorso, limiteMillisecondi, false);
+}
+
+EsitoLetturaJet LeggiElencoTabelleJet(const QString& percorso) {
+    // The catalogue alone: a few pages, whatever the size of the file.
+    constexpr int Limite = 10000;
+    return Leggi(percorso, Limite, true);
+}

@@ -49,6 +49,10 @@ bool FileJet(const QString& percorso);
 // is given up as damage: libmdb can loop without end on some damaged files.
 EsitoLetturaJet LeggiFileJet(const QString& percorso, int limiteMillisecondi = 0);
 
+// The names of the file's user tables, in its catalogue order, without their columns and rows:
+// what the file is, told without reading it whole.
+EsitoLetturaJet LeggiElencoTabelleJet(const QString& percorso);
+
 // A Jet Date/Time value (days from 30/12/1899; before that date the whole days count backwards
 // while the fraction still counts the hours forwards) as date and time, to the second. Invalid
 // outside the years 100 to 9999, which the engine never stores.

@@ -11,10 +11,14 @@ struct Contesto;
 
 // Creating a new archive in the archives folder and compacting ("ottimizzazione") an archive.
 
-// Whether a typed name may become an archive's file name: only the letters a-z and A-Z, the
-// digits, and the signs "_", "-", " ", "(" and ")", with at least one letter or digit. The first
-// character refused is told with "Il Carattere X non è ammesso" (nothing is told for a name of
-// signs alone).
+// Why a typed name may not become an archive's file name, or the empty text when it may. Letters
+// (accented ones and those of other alphabets too, as a company's name has them), the digits and
+// the signs "_", "-", " ", "(", ")" and "." ("Rossi S.r.l."), with at least one letter or digit;
+// not a dot first, which would make a hidden file. The first character refused is named: "Il
+// Carattere X non è ammesso".
+QString MotivoNomeDbRifiutato(const QString& nome);
+
+// MotivoNomeDbRifiutato as a yes or no; the reason of a refusal is told (information icon).
 bool ControlloNomeDbOk(Dialoghi* dialoghi, const QString& nome);
 
 // The archive in `cartella` whose file name is `nomeFile` without regard to letter case, if any.

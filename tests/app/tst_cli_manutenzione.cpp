@@ -48,7 +48,8 @@ void TestCliManutenzione::nuovo_data() {
     QTest::addColumn<int>("codice");
     QTest::addColumn<QString>("err");  // a part of standard error
     QTest::newRow("ammesso") << "Ditta 2024 (bis)" << 0 << "";
-    QTest::newRow("punto") << "Ditta.2024" << 2 << "Il Carattere . non è ammesso";
+    QTest::newRow("ragione sociale") << "Caffè Rossi S.r.l." << 0 << "";
+    QTest::newRow("punto iniziale") << ".Ditta" << 2 << "Il nome non può cominciare con un punto";
     QTest::newRow("solo segni") << "___" << 2 << "nome non valido: ___";
     QTest::newRow("esistente") << "esistente" << 1 << "esiste già Esistente.mdb";
     QTest::newRow("cartella mancante") << "manca/Ditta" << 2 << "Il Carattere / non è ammesso";

@@ -63,6 +63,9 @@ class TestGestioneArchivi : public QObject {
     void nuovoArchivioDalPrimoAvvio();
     void nomeRifiutato_data();
     void nomeRifiutato();
+    void nomeDiUnaDitta_data();
+    void nomeDiUnaDitta();
+    void nuovoArchivioInCartellaMancante();
     void ottimizza();
     void backup_data();
     void backup();
@@ -130,9 +133,12 @@ void TestGestioneArchivi::nuovoArchivioDalPrimoAvvio() {
 void TestGestioneArchivi::nomeRifiutato_data() {
     QTest::addColumn<QString>("nome");
     QTest::addColumn<QStringList>("messaggi");  // after the input box
-    QTest::newRow("punto") << "Ditta.2024" << QStringList{"Il Carattere . non è ammesso"};
-    QTest::newRow("accento") << "Società" << QStringList{"Il Carattere à non è ammesso"};
-    QTest::newRow("solo segni") << "___" << QStringList();
+    QTest::newRow("barra") << "Ditta/2024" << QStringList{"Il Carattere / non è ammesso"};
+    QTest::newRow("punto iniziale")
+        << ".Ditta" << QStringList{"Il nome non può cominciare con un punto"};
+    QTest::newRow("solo segni") << "___"
+                                << QStringList{
+                                       "Il nome deve contenere almeno una lettera o una cifra"};
     QTest::newRow("annullato") << "" << QStringList();
     QTest::newRow("esistente")
         << "ALFA"
@@ -157,10 +163,70 @@ void TestGestioneArchivi::nomeRifiutato() {
     a.dialoghi.testi.enqueue(nome);
     Clic(w, "CreaNuovoArchivio");
     QCOMPARE(a.dialoghi.Testi().mid(1), messaggi);
+    if (!messaggi.isEmpty()) {
+        // Said in the box, which stays open with the name as typed.
+        QCOMPARE(a.dialoghi.chiesti.at(1).tipo, QStringLiteral("motivo"));
+        QCOMPARE(a.dialoghi.chiesti.at(1).predefinito, nome);
+    }
     QCOMPARE(QDir(a.Archivi()).entryList(QDir::Files), QStringList{QStringLiteral("Alfa.mdb")});
     // The archive that has that name keeps its configuration.
     QCOMPARE(Contenuto(alfa), prima);
     QCOMPARE(w->Nome(), QStringLiteral("Alfa.mdb"));
+}
+
+void TestGestioneArchivi::nomeDiUnaDitta_data() {
+    QTest::addColumn<QStringList>("digitati");  // in the one box, the last one accepted
+    QTest::addColumn<QString>("file");
+    QTest::newRow("sigla con punti") << QStringList{"Rossi S.r.l."} << "Rossi S.r.l..mdb";
+    QTest::newRow("lettere accentate") << QStringList{"Caffè Roma"} << "Caffè Roma.mdb";
+    QTest::newRow("corretto nella finestra rimasta aperta")
+        << QStringList{"Caffè/Roma", "Caffè Roma"} << "Caffè Roma.mdb";
+}
+
+void TestGestioneArchivi::nomeDiUnaDitta() {
+    QFETCH(QStringList, digitati);
+    QFETCH(QString, file);
+    AmbienteAvvio a;
+    Programma programma(a.c);
+    AvvioSelezione* w = Avvia(programma);
+    for (const QString& d : digitati) {
+        a.dialoghi.testi.enqueue(d);
+    }
+    Clic(w, "CreaNuovoArchivio");
+    QStringList attesi{QStringLiteral("Indicare il nome dell'archivio da creare")};
+    if (digitati.size() > 1) {
+        attesi << QStringLiteral("Il Carattere / non è ammesso");
+    }
+    attesi << QStringLiteral("Operazione Effettuata");
+    QCOMPARE(a.dialoghi.Testi(), attesi);
+    QCOMPARE(QDir(a.Archivi()).entryList(QDir::Files), QStringList{file});
+    QCOMPARE(Selezionata(w), file);
+    QCOMPARE(a.c.PercorsoArchivio, a.Archivi() + QLatin1Char('/') + file);
+}
+
+// The archives folder gone (a share not connected, a folder removed): the creation says it made
+// nothing, and makes nothing anywhere else.
+void TestGestioneArchivi::nuovoArchivioInCartellaMancante() {
+    AmbienteAvvio a;
+    Programma programma(a.c);
+    AvvioSelezione* w = Avvia(programma);
+    const QString mancante = a.Sotto(QStringLiteral("Archivi sul server"));
+    w->ImpostaPercorso(mancante);
+    const QStringList predefiniti = QDir(a.Archivi()).entryList(QDir::Files);
+    a.dialoghi.Azzera();
+    a.dialoghi.testi.enqueue(QStringLiteral("Ditta"));
+    Clic(w, "CreaNuovoArchivio");
+    QVERIFY(!a.dialoghi.Testi().contains(QStringLiteral("Operazione Effettuata")));
+    const QString ditta = mancante + QStringLiteral("/Ditta.mdb");
+    QCOMPARE(a.dialoghi.Ultimo(),
+             QStringLiteral("Creazione dell'archivio %1 non riuscita. La cartella "
+                            "dell'archivio non esiste: operazione non eseguita.")
+                 .arg(QDir::toNativeSeparators(ditta)));
+    QCOMPARE(a.dialoghi.chiesti.back().icona, Icona::Errore);
+    QVERIFY(!QFileInfo::exists(mancante));
+    QCOMPARE(QDir(a.Archivi()).entryList(QDir::Files), predefiniti);
+    QVERIFY(!a.c.NuovoArchivioCreato);
+    QVERIFY(!Pulsante(w, "OK")->isEnabled());
 }
 
 void TestGestioneArchivi::ottimizza() {

@@ -1,6 +1,7 @@
-// The startup window on an archive of the earlier Windows program (a Jet file): it says so, OK
-// offers the import into a new archive beside it under the new-archive name rules, and the old
-// file is never changed.
+// The startup window on a file of the earlier Windows program (a Jet file): it looks at its
+// tables and says what it is, OK offers the import of an archive into a new archive beside it
+// under the new-archive name rules, and the old file is never changed. The program started on
+// such a file offers the same.
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -18,12 +19,20 @@ class TestImportazioneAvvio : public QObject {
   private Q_SLOTS:
     void init();
     void offertaRifiutata();
-    void importazioneNonRiuscita();
+    void fileDiUnAltroProgramma();
     void nomeRifiutato_data();
     void nomeRifiutato();
+    void apertoDallaRigaDiComando_data();
+    void apertoDallaRigaDiComando();
 
   private:
     static QString Fixture() { return FileFixture(QStringLiteral("jet/nwind.mdb")); }
+    // No Jet file of the earlier program is at hand: the sample of another program with one of
+    // its tables named as one of the archive's ("Orders" and "Stampa" are as long), which is how
+    // the file's tables tell an archive of the earlier program.
+    static QByteArray ComeArchivioPrecedente(QByteArray jet) {
+        return jet.replace("Orders", "Stampa");
+    }
     // The program started with the Jet file alone in the archives folder.
     AvvioSelezione* Avvia();
     QStringList File() const { return QDir(a_->Archivi()).entryList(QDir::Files | QDir::Hidden); }
@@ -39,7 +48,7 @@ void TestImportazioneAvvio::init() {
     a_.reset();
     RICHIEDI_FIXTURE(QStringLiteral("jet/nwind.mdb"));
     a_ = std::make_unique<AmbienteAvvio>();
-    jet_ = AmbienteAvvio::LeggiFile(Fixture());
+    jet_ = ComeArchivioPrecedente(AmbienteAvvio::LeggiFile(Fixture()));
     AmbienteAvvio::ScriviFile(a_->Archivi() + QStringLiteral("/Vecchio.mdb"), jet_);
 }
 
@@ -77,41 +86,35 @@ void TestImportazioneAvvio::offertaRifiutata() {
     QCOMPARE(File(), QStringList{QStringLiteral("Vecchio.mdb")});
 }
 
-// No Jet file with the archive's tables exists to import; a sample file of another program goes
-// the whole way to the import, which refuses it and says why.
-void TestImportazioneAvvio::importazioneNonRiuscita() {
+// A Jet file of another program is told for what it is as soon as it is chosen, and OK has
+// nothing to offer for it: no question is asked.
+void TestImportazioneAvvio::fileDiUnAltroProgramma() {
+    jet_ = AmbienteAvvio::LeggiFile(Fixture());
+    AmbienteAvvio::ScriviFile(a_->Archivi() + QStringLiteral("/Vecchio.mdb"), jet_);
     AvvioSelezione* w = Avvia();
+    QCOMPARE(w->Nome(), QStringLiteral("Vecchio.mdb"));
+    auto* messaggio = Controllo<QLabel>(w, "Messaggio");
+    QVERIFY(messaggio->isVisible());
+    QCOMPARE(messaggio->text(), QStringLiteral("File di Access di un altro programma: non è un "
+                                               "archivio della versione precedente"));
+    QVERIFY(!Controllo<QPushButton>(w, "OK")->isEnabled());
     a_->dialoghi.Azzera();
-    a_->dialoghi.risposte.enqueue(Risposta::Si);
-    a_->dialoghi.testi.enqueue(QStringLiteral("Vecchio (importato)"));
     QTest::keyClick(Controllo<QListWidget>(w, "CartellaArchivi"), Qt::Key_Return);
-    QCOMPARE(a_->dialoghi.chiesti.size(), 3);
-    const DialoghiScriptati::Chiesto& nome = a_->dialoghi.chiesti.at(1);
-    QCOMPARE(nome.testo, QStringLiteral("Indicare il nome del nuovo archivio"));
-    QCOMPARE(nome.titolo, QStringLiteral("Importazione Archivio"));
-    QCOMPARE(nome.predefinito, QStringLiteral("Vecchio (importato)"));
-    const DialoghiScriptati::Chiesto& esito = a_->dialoghi.chiesti.at(2);
-    QCOMPARE(esito.icona, Icona::Errore);
-    QVERIFY2(esito.testo.startsWith(QStringLiteral(
-                 "Importazione non riuscita: nessun nuovo archivio è stato creato.\n\nIl file non "
-                 "contiene nessuna tabella dell'archivio")),
-             qPrintable(esito.testo));
-    QVERIFY(
-        esito.testo.contains(QString::fromUtf8("Tabelle non importate (il nuovo archivio non "
-                                               "le prevede): Order Details, ")));
-    QVERIFY(esito.testo.contains(QString::fromUtf8("Umsätze")));
+    QVERIFY2(a_->dialoghi.chiesti.isEmpty(), qPrintable(a_->dialoghi.Testi().join(u'|')));
     QCOMPARE(File(), QStringList{QStringLiteral("Vecchio.mdb")});
     QCOMPARE(AmbienteAvvio::LeggiFile(a_->Archivi() + QStringLiteral("/Vecchio.mdb")), jet_);
     QVERIFY(!programma_->Principale());
-    QCOMPARE(w->Nome(), QStringLiteral("Vecchio.mdb"));
 }
 
 void TestImportazioneAvvio::nomeRifiutato_data() {
     QTest::addColumn<QString>("nome");
     QTest::addColumn<QStringList>("messaggi");  // after the input box
-    QTest::newRow("punto") << "Vecchio.2" << QStringList{"Il Carattere . non è ammesso"};
-    QTest::newRow("accento") << "Società" << QStringList{"Il Carattere à non è ammesso"};
-    QTest::newRow("solo segni") << "() -" << QStringList();
+    QTest::newRow("barra") << "Vecchio/2" << QStringList{"Il Carattere / non è ammesso"};
+    QTest::newRow("punto iniziale")
+        << ".Vecchio" << QStringList{"Il nome non può cominciare con un punto"};
+    QTest::newRow("solo segni") << "() -"
+                                << QStringList{
+                                       "Il nome deve contenere almeno una lettera o una cifra"};
     QTest::newRow("annullato") << "" << QStringList();
     QTest::newRow("esistente") << "ALTRO"
                                << QStringList{
@@ -136,6 +139,54 @@ void TestImportazioneAvvio::nomeRifiutato() {
     QCOMPARE(File(), (QStringList{QStringLiteral("Altro.mdb"), QStringLiteral("Vecchio.mdb")}));
     QCOMPARE(AmbienteAvvio::LeggiFile(altro), prima);
     QVERIFY(!programma_->Principale());
+}
+
+void TestImportazioneAvvio::apertoDallaRigaDiComando_data() {
+    QTest::addColumn<bool>("archivio");
+    QTest::newRow("archivio della versione precedente") << true;
+    QTest::newRow("file di un altro programma") << false;
+}
+
+// "tarvenna FILE.mdb" on a Jet file: the startup window shows it chosen and offers its import,
+// or says at once that it is another program's file.
+void TestImportazioneAvvio::apertoDallaRigaDiComando() {
+    QFETCH(bool, archivio);
+    const QString file = a_->Sotto(QStringLiteral("Scrivania/Vecchio.mdb"));
+    if (!archivio) {
+        jet_ = AmbienteAvvio::LeggiFile(Fixture());
+    }
+    AmbienteAvvio::ScriviFile(file, jet_);
+    programma_ = std::make_unique<Programma>(a_->c);
+    a_->dialoghi.risposte.enqueue(Risposta::No);
+    programma_->Avvia({file});
+    QTRY_VERIFY(!a_->dialoghi.chiesti.isEmpty());
+    auto* avvio = static_cast<AvvioSelezione*>(programma_->Avvio());
+    QVERIFY(avvio->isVisible());
+    QCOMPARE(avvio->Percorso(), QFileInfo(file).absolutePath());
+    QCOMPARE(avvio->Nome(), QStringLiteral("Vecchio.mdb"));
+    const DialoghiScriptati::Chiesto& primo = a_->dialoghi.chiesti.front();
+    if (archivio) {
+        QCOMPARE(primo.testo,
+                 QStringLiteral(
+                     "Vecchio.mdb è un archivio della versione precedente del programma.\n\n"
+                     "Importarlo in un nuovo archivio nella stessa cartella? Il file Vecchio.mdb "
+                     "non viene modificato."));
+        QCOMPARE(primo.pulsanti, Pulsanti::SiNo);
+    } else {
+        QCOMPARE(primo.testo,
+                 QStringLiteral("Vecchio.mdb è un file di Access di un altro programma, non un "
+                                "archivio della versione precedente di Tarvenna: contiene le "
+                                "tabelle Order Details, Orders, Products, Shippers, Categories e "
+                                "altre 4, nessuna delle quali è dell'archivio.\n\nNon si può "
+                                "aprire né importare."));
+        QCOMPARE(primo.icona, Icona::Avviso);
+    }
+    QTest::qWait(100);
+    QCOMPARE(a_->dialoghi.chiesti.size(), 1);
+    QVERIFY(!programma_->Principale());
+    QCOMPARE(AmbienteAvvio::LeggiFile(file), jet_);
+    QCOMPARE(QDir(QFileInfo(file).absolutePath()).entryList(QDir::Files),
+             QStringList{QStringLiteral("Vecchio.mdb")});
 }
 
 QTEST_MAIN(TestImportazioneAvvio)

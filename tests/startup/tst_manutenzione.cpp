@@ -56,16 +56,29 @@ void TestManutenzione::ControlloNomeDbOk_data() {
     QTest::newRow("lettere, cifre, spazi, parentesi") << "Ditta 2024 (bis)" << true << "";
     QTest::newRow("trattini") << "Ditta_2024-b" << true << "";
     QTest::newRow("una cifra") << "7" << true << "";
-    QTest::newRow("punto") << "Ditta.2024" << false << "Il Carattere . non è ammesso";
-    QTest::newRow("lettera accentata") << "Società" << false << "Il Carattere à non è ammesso";
-    QTest::newRow("solo segni") << "___" << false << "";
-    QTest::newRow("vuoto") << "" << false << "";
+    // A company's own name, as it is written.
+    QTest::newRow("sigla con punti") << "Rossi S.r.l." << true << "";
+    QTest::newRow("punto interno") << "Ditta.2024" << true << "";
+    QTest::newRow("lettere accentate") << "Caffè Roma" << true << "";
+    QTest::newRow("altri alfabeti") << "Müller Straße Ελλάς" << true << "";
+    // The accent typed as a mark of its own after the letter.
+    QTest::newRow("accento separato") << QStringLiteral("Societa\u0300") << true << "";
+    QTest::newRow("punto iniziale")
+        << ".Ditta" << false << "Il nome non può cominciare con un punto";
+    QTest::newRow("solo segni") << "___" << false
+                                << "Il nome deve contenere almeno una lettera o una cifra";
+    QTest::newRow("solo punti e segni")
+        << "- .." << false << "Il nome deve contenere almeno una lettera o una cifra";
+    QTest::newRow("vuoto") << "" << false
+                           << "Il nome deve contenere almeno una lettera o una cifra";
     QTest::newRow("barra") << "a/b" << false << "Il Carattere / non è ammesso";
+    QTest::newRow("barra rovescia") << "a\\b" << false << "Il Carattere \\ non è ammesso";
+    QTest::newRow("due punti") << "C:Ditta" << false << "Il Carattere : non è ammesso";
     QTest::newRow("euro") << "Ditta€" << false << "Il Carattere € non è ammesso";
     QTest::newRow("fuori dal piano di base")
         << QStringLiteral("Ditta\U0001F600") << false
         << QStringLiteral("Il Carattere \U0001F600 non è ammesso");
-    QTest::newRow("il primo rifiutato") << "a.b,c" << false << "Il Carattere . non è ammesso";
+    QTest::newRow("il primo rifiutato") << "a.b,c;d" << false << "Il Carattere , non è ammesso";
 }
 
 void TestManutenzione::ControlloNomeDbOk() {

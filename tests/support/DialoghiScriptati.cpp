@@ -16,6 +16,26 @@ QString DialoghiScriptati::ChiediTesto(const QString& richiesta, const QString& 
     return testi.isEmpty() ? QString() : testi.dequeue();
 }
 
+QString DialoghiScriptati::ChiediTestoControllato(
+    const QString& richiesta, const QString& titolo, const QString& predefinito,
+    const std::function<QString(const QString&)>& controllo) {
+    chiesti.append(
+        {QStringLiteral("testo"), richiesta, Icona::Nessuna, Pulsanti::Ok, titolo, predefinito});
+    while (!testi.isEmpty()) {
+        const QString testo = testi.dequeue();
+        if (testo.isEmpty()) {
+            return {};
+        }
+        const QString motivo = controllo(testo);
+        if (motivo.isEmpty()) {
+            return testo;
+        }
+        chiesti.append(
+            {QStringLiteral("motivo"), motivo, Icona::Nessuna, Pulsanti::Ok, titolo, testo});
+    }
+    return {};
+}
+
 QString DialoghiScriptati::ScegliCartella(const QString& titolo, const QString& partenza) {
     chiesti.append(
         {QStringLiteral("cartella"), titolo, Icona::Nessuna, Pulsanti::Ok, partenza, {}});

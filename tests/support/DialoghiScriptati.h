@@ -12,7 +12,9 @@
 class DialoghiScriptati : public Dialoghi {
   public:
     struct Chiesto {
-        QString tipo;  // "messaggio", "testo", "cartella", "file", "salva"
+        // "messaggio", "testo", "cartella", "file", "salva"; "motivo": the reason an input box
+        // that stays open gave for refusing the text in `predefinito`.
+        QString tipo;
         QString testo;
         Icona icona = Icona::Nessuna;
         Pulsanti pulsanti = Pulsanti::Ok;
@@ -28,6 +30,11 @@ class DialoghiScriptati : public Dialoghi {
                        const QString& titolo) override;
     QString ChiediTesto(const QString& richiesta, const QString& titolo,
                         const QString& predefinito) override;
+    // Each refused answer is recorded with its reason, and the next queued one is what the user
+    // types instead; with none left the user cancels.
+    QString ChiediTestoControllato(
+        const QString& richiesta, const QString& titolo, const QString& predefinito,
+        const std::function<QString(const QString&)>& controllo) override;
     QString ScegliCartella(const QString& titolo, const QString& partenza) override;
     QString ScegliFile(const QString& titolo, const QString& cartella,
                        const QString& filtro) override;

@@ -15,6 +15,31 @@ QWidget* Proprietario() {
 QString Titolo(const QString& titolo) {
     return titolo.isEmpty() ? QStringLiteral("Tarvenna") : titolo;
 }
+
+// An input box whose OK closes it only on a text the check accepts: a refused one stays typed,
+// with the reason above the question.
+class RichiestaControllata : public QInputDialog {
+  public:
+    RichiestaControllata(QWidget* proprietario, QString richiesta,
+                         std::function<QString(const QString&)> controllo)
+        : QInputDialog(proprietario),
+          richiesta_(std::move(richiesta)),
+          controllo_(std::move(controllo)) {}
+
+    void done(int esito) override {
+        if (esito == QDialog::Accepted && !textValue().isEmpty()) {
+            if (const QString motivo = controllo_(textValue()); !motivo.isEmpty()) {
+                setLabelText(motivo + QStringLiteral("\n\n") + richiesta_);
+                return;
+            }
+        }
+        QInputDialog::done(esito);
+    }
+
+  private:
+    const QString richiesta_;
+    const std::function<QString(const QString&)> controllo_;
+};
 }  // namespace
 
 Risposta DialoghiQt::Messaggio(const QString& testo, Icona icona, Pulsanti pulsanti,
@@ -86,6 +111,16 @@ int LarghezzaPerTitolo(const QString& titolo) {
     carattere.setBold(true);
     carattere.setPointSizeF(carattere.pointSizeF() * 1.2);
     return QFontMetrics(carattere).horizontalAdvance(titolo) + 160;
+}
+
+QString DialoghiQt::ChiediTestoControllato(
+    const QString& richiesta, const QString& titolo, const QString& predefinito,
+    const std::function<QString(const QString&)>& controllo) {
+    RichiestaControllata box(Proprietario(), richiesta, controllo);
+    box.setWindowTitle(Titolo(titolo));
+    box.setLabelText(richiesta);
+    box.setTextValue(predefinito);
+    return box.exec() == QDialog::Accepted ? box.textValue() : QString();
 }
 
 QString DialoghiQt::ScegliCartella(const QString& titolo, const QString& partenza) {

@@ -12,6 +12,9 @@ class DialoghiQt : public Dialoghi {
                        const QString& titolo) override;
     QString ChiediTesto(const QString& richiesta, const QString& titolo,
                         const QString& predefinito) override;
+    QString ChiediTestoControllato(
+        const QString& richiesta, const QString& titolo, const QString& predefinito,
+        const std::function<QString(const QString&)>& controllo) override;
     QString ScegliCartella(const QString& titolo, const QString& partenza) override;
     QString ScegliFile(const QString& titolo, const QString& cartella,
                        const QString& filtro) override;

@@ -26,6 +26,9 @@ namespace {
 // Shown under the list for an archive of the earlier Windows program, which OK imports.
 const QString MessaggioArchivioJet = QStringLiteral(
     "Archivio della versione precedente: premere OK per importarlo in un nuovo archivio");
+// ... and for a Jet file of another program, told as soon as it is chosen.
+const QString MessaggioJetEstraneo = QStringLiteral(
+    "File di Access di un altro programma: non è un archivio della versione precedente");
 constexpr int LarghezzaTwip = 9405;
 constexpr int TwipPerPixel = 15;
 // What the window keeps below the separator that closes it.
@@ -169,6 +172,10 @@ void AvvioSelezione::Form_Activate() {
         if (ui->CartellaArchivi->count() == 0) {
             ApriChiudiImpostazioni(true);
         }
+        if (std::exchange(importaDopoAttivazione_, false)) {
+            // Once the window is on screen and settled, not from inside its activation.
+            QTimer::singleShot(0, this, [this] { OffriImportazione(); });
+        }
     }
     if (ui->CartellaArchivi->count() == 0 && ui->CreaNuovoArchivio->isVisible()) {
         ui->CreaNuovoArchivio->setFocus();
@@ -253,7 +260,30 @@ void AvvioSelezione::MessaggioCambiato() {
 // OK needs an archive name and no pending error, whichever of the two changed last: an error
 // cleared while no archive is listed must not open the main window on the bare folder.
 void AvvioSelezione::AbilitaOK() {
-    ui->OK->setEnabled(!Nome().trimmed().isEmpty() && (Messaggio().isEmpty() || ArchivioJet()));
+    ui->OK->setEnabled(
+        !Nome().trimmed().isEmpty() &&
+        (Messaggio().isEmpty() || (Messaggio() == MessaggioArchivioJet && ArchivioJet())));
+}
+
+// What the Jet file chosen is, by its tables: an archive of the earlier program to import, or
+// another program's file (or one that cannot be read) that OK has nothing to do with.
+QString AvvioSelezione::MessaggioFileJet() const {
+    const EsitoLetturaJet elenco = LeggiElencoTabelleJet(QDir(Percorso()).filePath(Nome()));
+    if (!elenco.ok()) {
+        return elenco.errore;
+    }
+    return ArchivioDellaVersionePrecedente(elenco.tabelle) ? MessaggioArchivioJet
+                                                           : MessaggioJetEstraneo;
+}
+
+void AvvioSelezione::OffriImportazione() {
+    if (primaAttivazione_) {
+        importaDopoAttivazione_ = true;
+        return;
+    }
+    if (ArchivioJet()) {
+        ImportaArchivioPrecedente();
+    }
 }
 
 // An archive of the earlier Windows program (a Jet file): it cannot be opened, only imported.
@@ -278,7 +308,7 @@ void AvvioSelezione::MostraImpostazioniBackup() {
     ui->PercorsoBackup->setText(backup.PercorsoBackup);
     ui->SalvataggioAutomatico->setChecked(backup.SalvataggioAutomatico);
     MostraTitoloBackup(backup.LabelBackup);
-    ImpostaMessaggio(ArchivioJet() ? MessaggioArchivioJet : backup.Messaggio);
+    ImpostaMessaggio(ArchivioJet() ? MessaggioFileJet() : backup.Messaggio);
     if (std::exchange(aggiornaDopoSelezione_, false)) {
         selezioneInCorso_ = false;
         AggiornaElenco();
@@ -385,23 +415,26 @@ void AvvioSelezione::ReImpostaPercorso_Click() {
 }
 
 // The file name of a new archive in the archives folder, asked of the user under the name rules;
-// empty when the user gives none, or one the rules refuse (already told). Never the name of an
-// archive that is there: its configuration would be reset to the defaults.
+// empty when the user gives none. A name refused (by the rules, or because an archive of the
+// folder has it: its configuration would be reset to the defaults) keeps the box open with the
+// typed text and the reason.
 QString AvvioSelezione::ChiediNomeNuovoArchivio(const QString& richiesta, const QString& titolo,
                                                 const QString& proposto) {
-    const QString nome = c_.dialoghi->ChiediTesto(richiesta, titolo, proposto).trimmed();
-    if (nome.isEmpty() || !ControlloNomeDbOk(c_.dialoghi, nome)) {
-        return {};
-    }
-    const QString file = nome + QStringLiteral(".mdb");
-    if (const QString esistente = ArchivioEsistente(Percorso(), file); !esistente.isEmpty()) {
-        c_.dialoghi->Messaggio(QStringLiteral("Nella cartella archivi esiste già %1: indicare "
-                                              "un altro nome.")
-                                   .arg(esistente),
-                               Icona::Informazione);
-        return {};
-    }
-    return file;
+    const auto controllo = [this](const QString& digitato) {
+        const QString nome = digitato.trimmed();
+        if (const QString motivo = MotivoNomeDbRifiutato(nome); !motivo.isEmpty()) {
+            return motivo;
+        }
+        if (const QString esistente = ArchivioEsistente(Percorso(), nome + QStringLiteral(".mdb"));
+            !esistente.isEmpty()) {
+            return QStringLiteral("Nella cartella archivi esiste già %1: indicare un altro nome.")
+                .arg(esistente);
+        }
+        return QString();
+    };
+    const QString nome =
+        c_.dialoghi->ChiediTestoControllato(richiesta, titolo, proposto, controllo).trimmed();
+    return nome.isEmpty() ? QString() : nome + QStringLiteral(".mdb");
 }
 
 void AvvioSelezione::CreaNuovoArchivio_Click() {
@@ -413,15 +446,18 @@ void AvvioSelezione::CreaNuovoArchivio_Click() {
     }
     ImpostaNome(file);
     AggiornaDBPath_e_Variabili(c_, Percorso(), Nome());
+    const QString archivio = c_.PercorsoArchivio;
     const ErroreDB errore =
         SottoClessidra(Clessidra, [this] { return CreaArchivioNuovo(c_, ControlloStruttura); });
     AggiornaElenco();
     if (errore.ok()) {
         c_.dialoghi->Messaggio(QStringLiteral("Operazione Effettuata"), Icona::Informazione);
     } else {
-        c_.dialoghi->Messaggio(
-            QStringLiteral("Creazione dell'archivio non riuscita. ") + MessaggioErrore(errore),
-            Icona::Errore);
+        // Said with the archive's name: nothing is made elsewhere in its place.
+        c_.dialoghi->Messaggio(QStringLiteral("Creazione dell'archivio %1 non riuscita. ")
+                                       .arg(QDir::toNativeSeparators(archivio)) +
+                                   MessaggioErrore(errore),
+                               Icona::Errore);
     }
 }
 
@@ -525,6 +561,21 @@ bool AvvioSelezione::eventFilter(QObject* oggetto, QEvent* evento) {
 // and opened once it is complete and checked.
 void AvvioSelezione::ImportaArchivioPrecedente() {
     const QString vecchio = QDir(Percorso()).filePath(Nome());
+    // The file is looked at before anything is asked: whether it is an archive of the earlier
+    // program is told first, and the tables read here are the ones imported.
+    const EsitoLetturaJet lettura =
+        SottoClessidra(Clessidra, [&] { return LeggiFileJet(vecchio); });
+    if (!lettura.ok()) {
+        c_.dialoghi->Messaggio(QStringLiteral("Importazione non riuscita: nessun nuovo archivio è "
+                                              "stato creato.\n\n") +
+                                   lettura.errore,
+                               Icona::Errore);
+        return;
+    }
+    if (!ArchivioDellaVersionePrecedente(lettura.tabelle)) {
+        c_.dialoghi->Messaggio(DescrizioneFileJetEstraneo(Nome(), lettura.tabelle), Icona::Avviso);
+        return;
+    }
     if (c_.dialoghi->Messaggio(QStringLiteral("%1 è un archivio della versione precedente del "
                                               "programma.\n\nImportarlo in un nuovo archivio "
                                               "nella stessa cartella? Il file %1 non viene "
@@ -540,8 +591,9 @@ void AvvioSelezione::ImportaArchivioPrecedente() {
     if (file.isEmpty()) {
         return;
     }
-    const EsitoImportazione esito = SottoClessidra(
-        Clessidra, [&] { return ImportaArchivioJet(vecchio, QDir(Percorso()).filePath(file)); });
+    const EsitoImportazione esito = SottoClessidra(Clessidra, [&] {
+        return ScriviArchivioDaJet(lettura.tabelle, QDir(Percorso()).filePath(file));
+    });
     QStringList righe;
     if (!esito.campiIgnorati.isEmpty()) {
         righe << QStringLiteral("Campi non importati (il nuovo archivio non li prevede): ") +

@@ -46,6 +46,10 @@ class AvvioSelezione : public QWidget {
 
     bool ImpostazioniAperte() const { return impostazioniAperte_; }
 
+    // Offers the import of the archive shown when it is a file of the earlier Windows program,
+    // as OK does: at once, or after the first activation when that is still to come.
+    void OffriImportazione();
+
     // The structure check run on a new archive; the program plugs in its creation window. Empty:
     // the check without a window.
     std::function<EsitoControllo()> ControlloStruttura;
@@ -65,6 +69,7 @@ class AvvioSelezione : public QWidget {
     void MessaggioCambiato();
     void AbilitaOK();
     bool ArchivioJet() const;
+    QString MessaggioFileJet() const;
     void ImportaArchivioPrecedente();
     void ArchivioSelezionato();
     void MostraTitoloBackup(const QString& titolo);
@@ -90,6 +95,8 @@ class AvvioSelezione : public QWidget {
     QTimer* TimerRefresh;
     info* info_ = nullptr;
     bool primaAttivazione_ = false;
+    // OffriImportazione asked before the first activation.
+    bool importaDopoAttivazione_ = false;
     bool impostazioniAperte_ = false;
     // The chosen archive is being read (its backup settings), maybe waiting for a busy archive
     // while events are processed: the list, Nome and PercorsoArchivio must not move meanwhile.
