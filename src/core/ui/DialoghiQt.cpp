@@ -120,6 +120,11 @@ QString DialoghiQt::ChiediTestoControllato(
     box.setWindowTitle(Titolo(titolo));
     box.setLabelText(richiesta);
     box.setTextValue(predefinito);
+    // Wide enough for the whole title beside the title bar's icon and buttons.
+    constexpr int BarraDelTitolo = 140;
+    box.setMinimumWidth(
+        std::max(box.minimumSizeHint().width(),
+                 box.fontMetrics().horizontalAdvance(box.windowTitle()) + BarraDelTitolo));
     return box.exec() == QDialog::Accepted ? box.textValue() : QString();
 }
 
