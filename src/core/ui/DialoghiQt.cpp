@@ -120,11 +120,9 @@ QString DialoghiQt::ChiediTestoControllato(
     box.setWindowTitle(Titolo(titolo));
     box.setLabelText(richiesta);
     box.setTextValue(predefinito);
-    // Wide enough for the whole title beside the title bar's icon and buttons.
-    constexpr int BarraDelTitolo = 140;
-    box.setMinimumWidth(
-        std::max(box.minimumSizeHint().width(),
-                 box.fontMetrics().horizontalAdvance(box.windowTitle()) + BarraDelTitolo));
+    // As ChiediTesto: wide enough for the whole title.
+    const QSize misura = box.sizeHint();
+    box.resize(std::max(misura.width(), LarghezzaPerTitolo(box.windowTitle())), misura.height());
     return box.exec() == QDialog::Accepted ? box.textValue() : QString();
 }
 
