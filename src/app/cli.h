@@ -163,17 +163,26 @@ inline constexpr const char* UsoStampa =
 // Reads the arguments common to the commands over a selection: ARCHIVIO, `posizionali` more
 // positional arguments, the filter. Gives Successo or the exit code of a usage error.
 int PreparaSelezione(Ambiente& a, const QStringList& args, int posizionali,
-                     const QStringList& altreOpzioni, const char* uso, Argomenti& arg, Filtro& f);
+                     const QStringList& altreOpzioni, const char* uso, Argomenti& arg, Filtro& f,
+                     const QStringList& altriFlag = {});
 
 inline constexpr const char* UsoEsporta =
-    "esporta ARCHIVIO CARTELLA [filtri] [--ordina data|inserimento]\n"
+    "esporta ARCHIVIO CARTELLA [filtri] [--ordina data|inserimento] [--csv]\n"
     "      scrive i movimenti selezionati (gli stessi di elenca) nella cartella di lavoro del\n"
     "      giorno CARTELLA/GG.MM.AAAA.xlsx (dal modello repxls accanto al programma; una del\n"
-    "      giorno stesso viene sostituita) e ne stampa il percorso\n"
+    "      giorno stesso viene sostituita) e ne stampa il percorso; con --csv scrive invece\n"
+    "      CARTELLA/GG.MM.AAAA.csv (separato da ;, UTF-8, importi con la virgola)\n"
     "      filtri: [--dal GG/MM/AAAA] [--al GG/MM/AAAA] [--anno AAAA] [--mese 1-12]\n"
     "              [--trimestre 1-4] [--clifor TESTO] [--modalita TESTO] [--stato TESTO]\n"
     "              [--solo-incassi] [--solo-pagamenti] [--chiusi | --aperti-e-chiusi]\n"
     "              [--cerca TESTO]";
+
+inline constexpr const char* UsoImportaCsv =
+    "importa-csv ARCHIVIO FILE [--salva-valide]\n"
+    "      registra i movimenti di un file CSV con le colonne di esporta --csv (anche in altro\n"
+    "      ordine); le righe con errori sono indicate col loro numero e allora non si salva\n"
+    "      nulla, se non con --salva-valide, che salva le righe valide in un'unica volta";
+int ComandoImportaCsv(Ambiente& a, const QStringList& args);
 
 int ComandoElenca(Ambiente& a, const QStringList& args);
 int ComandoStampa(Ambiente& a, const QStringList& args);

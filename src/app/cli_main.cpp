@@ -33,6 +33,7 @@ const Comando comandi[] = {
     {"backup-elenco", cli::ComandoBackupElenco, cli::UsoBackupElenco},
     {"ripristina", cli::ComandoRipristina, cli::UsoRipristina},
     {"importa", cli::ComandoImporta, cli::UsoImporta},
+    {"importa-csv", cli::ComandoImportaCsv, cli::UsoImportaCsv},
 };
 
 void Aiuto(QTextStream& out) {

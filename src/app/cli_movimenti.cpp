@@ -16,6 +16,7 @@
 #include "output/EsportazioneExcel.h"
 #include "schedule/Griglia.h"
 #include "schedule/Movimenti.h"
+#include "schedule/MovimentiCsv.h"
 #include "schedule/Rate.h"
 #include "schedule/Scadenze.h"
 #include "schedule/Selezione.h"
@@ -364,8 +365,9 @@ ErroreDB StampaSelezione(Ambiente& a, const Filtro& f) {
 }  // namespace
 
 int PreparaSelezione(Ambiente& a, const QStringList& args, int posizionali,
-                     const QStringList& altreOpzioni, const char* uso, Argomenti& arg, Filtro& f) {
-    arg = LeggiArgomenti(args, opzioniFiltro + altreOpzioni, flagFiltro);
+                     const QStringList& altreOpzioni, const char* uso, Argomenti& arg, Filtro& f,
+                     const QStringList& altriFlag) {
+    arg = LeggiArgomenti(args, opzioniFiltro + altreOpzioni, flagFiltro + altriFlag);
     if (!arg.errore.isEmpty()) {
         return ErroreUso(a, arg.errore, uso);
     }
@@ -418,7 +420,9 @@ int ComandoElenca(Ambiente& a, const QStringList& args) {
 int ComandoEsporta(Ambiente& a, const QStringList& args) {
     Argomenti arg;
     Filtro f;
-    if (const int esito = PreparaSelezione(a, args, 1, {}, UsoEsporta, arg, f); esito != Successo) {
+    if (const int esito =
+            PreparaSelezione(a, args, 1, {}, UsoEsporta, arg, f, {QStringLiteral("csv")});
+        esito != Successo) {
         return esito;
     }
     if (const int esito = ApriArchivio(a, arg.posizionali.front()); esito != Successo) {
@@ -428,6 +432,17 @@ int ComandoEsporta(Ambiente& a, const QStringList& args) {
     if (const ErroreDB e = CaricaMovimenti(a.c, f, righe); !e.ok()) {
         return ErroreArchivio(a, e);
     }
+    if (arg.opzioni.contains(QStringLiteral("csv"))) {
+        const QString file =
+            QDir(arg.posizionali.at(1)).filePath(NomeFileCsv(QDate::currentDate()));
+        const EsitoCsv esito = ScriviCsv(file, righe);
+        if (!esito.ok()) {
+            a.err << esito.errore << Qt::endl;
+            return Fallimento;
+        }
+        a.out << QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath()) << Qt::endl;
+        return Successo;
+    }
     const EsitoEsportazione esito =
         EsportaMovimenti(PercorsoModelloXls(CartellaDelProgramma()), arg.posizionali.at(1),
                          QDate::currentDate(), righe);
@@ -436,6 +451,44 @@ int ComandoEsporta(Ambiente& a, const QStringList& args) {
         return Fallimento;
     }
     a.out << QDir::toNativeSeparators(QFileInfo(esito.percorso).absoluteFilePath()) << Qt::endl;
+    return Successo;
+}
+
+int ComandoImportaCsv(Ambiente& a, const QStringList& args) {
+    const Argomenti arg = LeggiArgomenti(args, {}, {QStringLiteral("salva-valide")});
+    if (!arg.errore.isEmpty()) {
+        return ErroreUso(a, arg.errore, UsoImportaCsv);
+    }
+    if (arg.posizionali.size() != 2) {
+        return ErroreUso(a, {}, UsoImportaCsv);
+    }
+    // The file is read and every row checked before the archive is touched.
+    const ImportazioneCsv importazione = LeggiFileCsv(arg.posizionali.at(1));
+    if (!importazione.errore.isEmpty()) {
+        a.err << importazione.errore << Qt::endl;
+        return Fallimento;
+    }
+    const qsizetype valide = importazione.Valide();
+    const qsizetype errate = importazione.righe.size() - valide;
+    for (const RigaCsv& r : importazione.righe) {
+        if (!r.ok()) {
+            a.err << DescriviErrore(r) << Qt::endl;
+        }
+    }
+    if (errate > 0 && !arg.opzioni.contains(QStringLiteral("salva-valide"))) {
+        a.err << "Nessun movimento salvato: " << errate
+              << " righe con errori; con --salva-valide si salvano le " << valide
+              << " righe valide." << Qt::endl;
+        return Fallimento;
+    }
+    if (const int esito = ApriArchivio(a, arg.posizionali.front()); esito != Successo) {
+        return esito;
+    }
+    QList<qint64> chiavi;
+    if (const ErroreDB e = SalvaImportazioneCsv(a.c, importazione, &chiavi); !e.ok()) {
+        return ErroreSalvataggio(a, e);
+    }
+    a.out << "Movimenti importati: " << chiavi.size() << Qt::endl;
     return Successo;
 }
 

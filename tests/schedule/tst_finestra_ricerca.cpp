@@ -1,10 +1,18 @@
+#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QColor>
 #include <QComboBox>
+#include <QDialog>
+#include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableView>
+#include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 
 #include "schedule/ui/F_Tarvenna.h"
@@ -175,6 +183,90 @@ class TestFinestraRicerca : public QObject {
         QCOMPARE(Descrizioni(),
                  (QStringList{QStringLiteral("Fattura 12"), QStringLiteral("Caffè e brioche"),
                               QStringLiteral("Affitto")}));
+    }
+
+    // Export the movements shown for the accountant, then bring a file of movements back in
+    // through the preview, saving the good rows only once the user agrees.
+    void esportaEImportaCsv() {
+        Apri();
+        QTemporaryDir dir;
+        const QString esportato = dir.filePath(QStringLiteral("commercialista.csv"));
+        Ricerca()->setText(QStringLiteral("fattura"));
+        QTest::keyClick(Ricerca(), Qt::Key_Return);
+        arch->dialoghi.testi.enqueue(esportato);
+        f->findChild<QAction*>(QStringLiteral("EsportaCsv"))->trigger();
+        QVERIFY(
+            arch->dialoghi.Ultimo().startsWith(QStringLiteral("PROCEDURA TERMINATA: 1 movimenti")));
+        QFile file(esportato);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray dati = file.readAll();
+        QVERIFY(
+            dati.startsWith("\xEF\xBB\xBF"
+                            "Data Scad.;"));
+        QVERIFY(dati.contains("06/03/2024;Fattura 12;Rossi Srl;;;;1200,00;Insoluto;No\r\n"));
+
+        const QString daImportare = dir.filePath(QStringLiteral("nuovi.csv"));
+        QFile nuovi(daImportare);
+        QVERIFY(nuovi.open(QIODevice::WriteOnly));
+        nuovi.write(
+            "Descrizione;Data Scad.;Incasso\r\nFattura 77;01/04/2024;77,70\r\n"
+            "=1+1;02/04/2024;5\r\nFattura 78;31/04/2024;1\r\nFattura 79;03/04/2024;"
+            "1.000,00\r\n");
+        nuovi.close();
+        arch->dialoghi.Azzera();
+        arch->dialoghi.testi.enqueue(daImportare);
+        arch->dialoghi.risposte.enqueue(Risposta::Si);
+        bool vista = false;
+        QTimer::singleShot(0, this, [&] {
+            auto* anteprima = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            QVERIFY(anteprima != nullptr);
+            auto* tabella = anteprima->findChild<QTableWidget*>(QStringLiteral("RigheCsv"));
+            QCOMPARE(tabella->rowCount(), 4);
+            QCOMPARE(tabella->item(0, 1)->text(), QStringLiteral("OK"));
+            QCOMPARE(tabella->item(1, 0)->text(), QStringLiteral("3"));
+            QVERIFY(tabella->item(1, 1)->text().contains(QStringLiteral("formula")));
+            QVERIFY(tabella->item(2, 1)->text().contains(QStringLiteral("data di scadenza")));
+            QCOMPARE(tabella->item(3, 8)->text(), QStringLiteral("1.000,00"));
+            vista = true;
+            QTest::mouseClick(anteprima->findChild<QPushButton*>(QStringLiteral("Salva")),
+                              Qt::LeftButton);
+        });
+        f->findChild<QAction*>(QStringLiteral("ImportaCsv"))->trigger();
+        QVERIFY(vista);
+        QCOMPARE(arch->dialoghi.chiesti.at(1).testo,
+                 QStringLiteral("2 righe hanno errori e non saranno importate. Salvare le 2 righe "
+                                "valide?"));
+        QCOMPARE(arch->dialoghi.Ultimo(), QStringLiteral("Movimenti importati: 2"));
+        QCOMPARE(arch->Valore(QStringLiteral("SELECT count(*) FROM TabellaMovimenti WHERE "
+                                             "Descrizione LIKE 'Fattura 7%'"))
+                     .toInt(),
+                 2);
+        // The grid shows them at once, under the search still typed.
+        QCOMPARE(Descrizioni().size(), 3);
+    }
+
+    // Declining the question saves nothing.
+    void importazioneRifiutata() {
+        Apri();
+        QTemporaryDir dir;
+        const QString daImportare = dir.filePath(QStringLiteral("nuovi.csv"));
+        QFile nuovi(daImportare);
+        QVERIFY(nuovi.open(QIODevice::WriteOnly));
+        nuovi.write("Data Scad.;Descrizione\r\n01/04/2024;buona\r\nxx;cattiva\r\n");
+        nuovi.close();
+        arch->dialoghi.testi.enqueue(daImportare);
+        arch->dialoghi.risposte.enqueue(Risposta::No);
+        QTimer::singleShot(0, this, [&] {
+            auto* anteprima = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            QVERIFY(anteprima != nullptr);
+            QTest::mouseClick(anteprima->findChild<QPushButton*>(QStringLiteral("Salva")),
+                              Qt::LeftButton);
+            QVERIFY(anteprima->isVisible());
+            QTest::mouseClick(anteprima->findChild<QPushButton*>(QStringLiteral("Annulla")),
+                              Qt::LeftButton);
+        });
+        f->findChild<QAction*>(QStringLiteral("ImportaCsv"))->trigger();
+        QCOMPARE(arch->Valore(QStringLiteral("SELECT count(*) FROM TabellaMovimenti")).toInt(), 4);
     }
 
     void ctrlFPortaAllaRicerca() {

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProgressBar>
 #include <QResizeEvent>
 #include <QScopedValueRollback>
@@ -16,6 +17,7 @@
 #include <QSet>
 #include <QSettings>
 #include <QShortcut>
+#include <QStandardPaths>
 #include <QStyle>
 #include <QTimer>
 #include <algorithm>
@@ -39,9 +41,11 @@
 #include "registry/ui/PannelloAnagrafiche.h"
 #include "schedule/Apertura.h"
 #include "schedule/FlussoCassa.h"
+#include "schedule/MovimentiCsv.h"
 #include "schedule/Scadenze.h"
 #include "schedule/ui/CellaImporto.h"
 #include "schedule/ui/F_FlussoCassa.h"
+#include "schedule/ui/F_ImportaCsv.h"
 #include "schedule/ui/F_Rate.h"
 #include "schedule/ui/StampaScadenzario.h"
 #include "ui_F_Tarvenna.h"
@@ -445,6 +449,19 @@ void F_Tarvenna::Collega() {
     connect(ui->Command4, &QPushButton::clicked, this, [this] { Command4_Click(); });
 
     connect(ui->EsportaExcel, &QToolButton::clicked, this, [this] { EsportaExcel_Click(); });
+    // The arrow beside the export offers the file for the accountant and the way back in.
+    auto* menuEsporta = new QMenu(ui->EsportaExcel);
+    QAction* xlsx = menuEsporta->addAction(QStringLiteral("Esporta in Excel (.xlsx)"));
+    connect(xlsx, &QAction::triggered, this, [this] { EsportaExcel_Click(); });
+    QAction* csv = menuEsporta->addAction(QStringLiteral("Esporta in CSV (separato da ;)..."));
+    csv->setObjectName(QStringLiteral("EsportaCsv"));
+    connect(csv, &QAction::triggered, this, [this] { EsportaCsv_Click(); });
+    menuEsporta->addSeparator();
+    QAction* importa = menuEsporta->addAction(QStringLiteral("Importa movimenti da CSV..."));
+    importa->setObjectName(QStringLiteral("ImportaCsv"));
+    connect(importa, &QAction::triggered, this, [this] { ImportaCsv_Click(); });
+    ui->EsportaExcel->setMenu(menuEsporta);
+    ui->EsportaExcel->setPopupMode(QToolButton::MenuButtonPopup);
 
     // Registry card.
     connect(ui->Command5, &QToolButton::clicked, this, [this] { Command5_Click(); });
@@ -1113,6 +1130,65 @@ void F_Tarvenna::EsportaExcel_Click() {
         c_.dialoghi->Messaggio(esito.errore, Icona::Errore);
     }
     barra->hide();
+}
+
+QString F_Tarvenna::CartellaCsv() const {
+    return c_.CartellaEsportazione.isEmpty()
+               ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+               : c_.CartellaEsportazione;
+}
+
+void F_Tarvenna::EsportaCsv_Click() {
+    const UnaAllaVolta cambio(cambioInCorso_);
+    if (!cambio.Iniziata()) {
+        return;
+    }
+    const QString file =
+        c_.dialoghi->SalvaFile(QStringLiteral("Esporta in CSV"),
+                               QDir(CartellaCsv()).filePath(NomeFileCsv(QDate::currentDate())),
+                               QStringLiteral("File CSV (*.csv)"));
+    if (file.isEmpty()) {
+        return;
+    }
+    const EsitoCsv esito = ScriviCsv(file, modello_.Righe());
+    if (!esito.ok()) {
+        c_.dialoghi->Messaggio(esito.errore, Icona::Errore);
+        return;
+    }
+    c_.CartellaEsportazione =
+        QDir::toNativeSeparators(QFileInfo(file).absolutePath() + QLatin1Char('/'));
+    c_.dialoghi->Messaggio(QStringLiteral("PROCEDURA TERMINATA: %1 movimenti in %2")
+                               .arg(modello_.Righe().size())
+                               .arg(QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath())),
+                           Icona::Informazione);
+}
+
+void F_Tarvenna::ImportaCsv_Click() {
+    const UnaAllaVolta cambio(cambioInCorso_);
+    if (!cambio.Iniziata()) {
+        return;
+    }
+    const QString file =
+        c_.dialoghi->ScegliFile(QStringLiteral("Importa movimenti da CSV"), CartellaCsv(),
+                                QStringLiteral("File CSV (*.csv);;Tutti i file (*)"));
+    if (file.isEmpty()) {
+        return;
+    }
+    const ImportazioneCsv importazione = LeggiFileCsv(file);
+    if (!importazione.errore.isEmpty()) {
+        c_.dialoghi->Messaggio(importazione.errore, Icona::Errore);
+        return;
+    }
+    if (importazione.righe.isEmpty()) {
+        c_.dialoghi->Messaggio(QStringLiteral("Il file non contiene movimenti."),
+                               Icona::Informazione);
+        return;
+    }
+    F_ImportaCsv anteprima(c_, importazione, QDir::toNativeSeparators(file), this);
+    if (anteprima.exec() == QDialog::Accepted) {
+        CaricaCombo();
+        Aggiorna();
+    }
 }
 
 void F_Tarvenna::Command4_Click() {

@@ -90,6 +90,12 @@ class F_Tarvenna : public QWidget {
     void Command1_Click();
     // Writes the movements shown into the day's workbook in a folder the user picks.
     void EsportaExcel_Click();
+    // The movements shown as a CSV file for an accountant's spreadsheet, where the user picks.
+    void EsportaCsv_Click();
+    // Movements from a CSV file: a preview with every row checked, then the valid ones saved.
+    void ImportaCsv_Click();
+    // The folder the CSV dialogs start from: the last export's, else the documents.
+    QString CartellaCsv() const;
     // The folder dialog of the export, with no folder preselected; empty when cancelled.
     QString BrowseForFolder();
     // Opens or closes the registry card panel over the grid.
