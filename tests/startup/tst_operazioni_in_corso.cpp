@@ -164,6 +164,7 @@ class TestOperazioniInCorso : public QObject {
         QTest::newRow("ripristino") << "ripristino";
         QTest::newRow("Disconnetti") << "Disconnetti";
     }
+    void duranteControlloStruttura();
     void duranteStampaDiretta() {
         QFETCH(QString, strada);
         if (!senzaStampante.isEmpty()) {
@@ -203,6 +204,36 @@ class TestOperazioniInCorso : public QObject {
         }
     }
 };
+
+// The configuration window's load finds a table missing and runs the structure check, whose
+// window processes events at every step: Disconnetti of the main window meanwhile waits for it.
+void TestOperazioniInCorso::duranteControlloStruttura() {
+    a = std::make_unique<AmbienteAvvio>();
+    archivio = a->Archivi() + QStringLiteral("/Ditta.mdb");
+    AmbienteAvvio::CreaArchivio(archivio);
+    programma = std::make_unique<Programma>(a->c);
+    programma->Avvia({archivio});
+    QPointer<QWidget> principale = programma->Principale();
+    QVERIFY(principale);
+    Archivio(archivio).Esegui(QStringLiteral("DROP TABLE Configurazioni"));
+
+    bool presa = false;
+    QTimer::singleShot(0, this, [&] {
+        presa = a->c.OperazioniInCorso > 0;
+        Clic(principale, "Disconnetti");
+        // Not under the check.
+        presa = presa && principale && principale->isVisible();
+    });
+    Clic(principale, "PConfigurazione");
+    QVERIFY(presa);
+    QVERIFY(a->dialoghi.Testi().contains(QStringLiteral("ESEGUITA CREAZIONE DATABASE")));
+    // Once the check is over, Disconnetti is done: the configuration window goes with the main
+    // window.
+    QTRY_VERIFY(!principale);
+    QTRY_VERIFY(!programma->Configurazione());
+    QVERIFY(programma->Avvio()->isVisible());
+    QVERIFY(Archivio(archivio).EsisteTabella(QStringLiteral("Configurazioni")));
+}
 
 QTEST_MAIN(TestOperazioniInCorso)
 #include "tst_operazioni_in_corso.moc"

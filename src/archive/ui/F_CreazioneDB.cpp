@@ -5,6 +5,7 @@
 #include <QScreen>
 
 #include "core/Contesto.h"
+#include "core/OperazioneInCorso.h"
 #include "core/ui/Finestre.h"
 #include "ui_F_CreazioneDB.h"
 
@@ -25,6 +26,8 @@ F_CreazioneDB::~F_CreazioneDB() {
 }
 
 EsitoControllo F_CreazioneDB::CreaDB_Click() {
+    // Events are processed at every step, under the window that asked for the check.
+    const OperazioneInCorso operazione(c_);
     const EsitoControllo esito = CreaDB(
         c_,
         [this](const QString& testo) {
