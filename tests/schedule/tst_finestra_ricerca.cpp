@@ -1,8 +1,10 @@
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QColor>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDialog>
 #include <QFile>
 #include <QHeaderView>
@@ -267,6 +269,27 @@ class TestFinestraRicerca : public QObject {
         });
         f->findChild<QAction*>(QStringLiteral("ImportaCsv"))->trigger();
         QCOMPARE(arch->Valore(QStringLiteral("SELECT count(*) FROM TabellaMovimenti")).toInt(), 4);
+    }
+
+    // Part of a name, in any letter case, offers the names that hold it; picking one filters.
+    void clienteDaUnaParteDelNome() {
+        for (const char* nome : {"Bar Sport", "Rossi Srl", "Bianchi", "Immobiliare D'Angelo"}) {
+            arch->Esegui(QStringLiteral("INSERT INTO TabellaCliFor (RagioneSociale) VALUES (?)"),
+                         {QString::fromUtf8(nome)});
+        }
+        Apri();
+        QComboBox* box = w<QComboBox>("CliForRic");
+        QCompleter* nomi = box->completer();
+        QVERIFY(nomi != nullptr);
+        box->lineEdit()->setFocus();
+        QTest::keyClicks(box->lineEdit(), QStringLiteral("ANGEL"));
+        QCOMPARE(nomi->completionCount(), 1);
+        QCOMPARE(nomi->currentCompletion(), QStringLiteral("Immobiliare D'Angelo"));
+        QTRY_VERIFY(nomi->popup()->isVisible());
+        nomi->popup()->setCurrentIndex(nomi->completionModel()->index(0, 0));
+        QTest::keyClick(nomi->popup(), Qt::Key_Return);
+        QCOMPARE(box->currentText(), QStringLiteral("Immobiliare D'Angelo"));
+        QCOMPARE(Descrizioni(), QStringList{QStringLiteral("Affitto")});
     }
 
     void ctrlFPortaAllaRicerca() {

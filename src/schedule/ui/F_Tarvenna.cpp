@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCompleter>
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
@@ -174,6 +175,20 @@ void F_Tarvenna::ImpostaAspetto() {
         box->setInsertPolicy(QComboBox::NoInsert);
         disconnect(box->lineEdit(), &QLineEdit::editingFinished, box, nullptr);
     }
+    // The customer/supplier filter offers the names holding what has been typed, anywhere in
+    // them and in any letter case; picking one filters on it at once. Until one is picked the
+    // box keeps what was typed, as the other filter boxes do.
+    auto* nomi = new QCompleter(ui->CliForRic->model(), ui->CliForRic);
+    nomi->setObjectName(QStringLiteral("CompletamentoCliForRic"));
+    nomi->setFilterMode(Qt::MatchContains);
+    nomi->setCaseSensitivity(Qt::CaseInsensitive);
+    nomi->setCompletionMode(QCompleter::PopupCompletion);
+    ui->CliForRic->setCompleter(nomi);
+    connect(nomi, qOverload<const QString&>(&QCompleter::activated), this,
+            [this](const QString& nome) {
+                ui->CliForRic->setEditText(nome);
+                Aggiorna();
+            });
     // The style sheet hands each control it styles its parent's font, and the bands' group boxes
     // do not keep the window's: once polished, each control of the two bands still in the
     // application's font (none of its own from the form) gets the bands' Arial 9 bold.
