@@ -58,30 +58,36 @@ add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/man/tarvenna-cli.1
         -P ${CMAKE_SOURCE_DIR}/cmake/PaginaManualeCli.cmake
     DEPENDS tarvenna-cli ${TARVENNA_LINUX}/tarvenna-cli.1.in
         ${CMAKE_SOURCE_DIR}/cmake/PaginaManualeCli.cmake VERBATIM)
-set(pagine "")
-foreach(pagina ${TARVENNA_LINUX}/tarvenna.1 ${CMAKE_BINARY_DIR}/man/tarvenna-cli.1)
-    get_filename_component(nome ${pagina} NAME)
-    set(compressa ${CMAKE_BINARY_DIR}/man/${nome}.gz)
-    add_custom_command(OUTPUT ${compressa}
-        COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
-        COMMAND sh -c "gzip -9 -n -c \"$1\" > \"$2\"" gzip ${pagina} ${compressa}
-        DEPENDS ${pagina} VERBATIM)
-    list(APPEND pagine ${compressa})
-    install(FILES ${compressa} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-endforeach()
-add_custom_target(pagine_manuale ALL DEPENDS ${pagine})
+# Compressed as the system keeps them, where there is gzip to do it.
+find_program(TARVENNA_GZIP gzip)
+if(TARVENNA_GZIP)
+    set(pagine "")
+    foreach(pagina ${TARVENNA_LINUX}/tarvenna.1 ${CMAKE_BINARY_DIR}/man/tarvenna-cli.1)
+        get_filename_component(nome ${pagina} NAME)
+        set(compressa ${CMAKE_BINARY_DIR}/man/${nome}.gz)
+        add_custom_command(OUTPUT ${compressa}
+            COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
+            COMMAND sh -c "\"$0\" -9 -n -c \"$1\" > \"$2\"" ${TARVENNA_GZIP} ${pagina} ${compressa}
+            DEPENDS ${pagina} VERBATIM)
+        list(APPEND pagine ${compressa})
+        install(FILES ${compressa} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    endforeach()
+    add_custom_target(pagine_manuale ALL DEPENDS ${pagine})
+endif()
 install(FILES ${TARVENNA_LINUX}/tarvenna-cli.bash-completion
     DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME tarvenna-cli)
 
 # Package documents: copyright, changelog, and the one lintian tag the /opt layout raises.
 configure_file(${TARVENNA_LINUX}/changelog.in ${CMAKE_BINARY_DIR}/changelog @ONLY)
-add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/changelog.gz
-    COMMAND sh -c "gzip -9 -n -c \"$1\" > \"$2\"" gzip ${CMAKE_BINARY_DIR}/changelog
-        ${CMAKE_BINARY_DIR}/changelog.gz
-    DEPENDS ${CMAKE_BINARY_DIR}/changelog VERBATIM)
-add_custom_target(changelog_debian ALL DEPENDS ${CMAKE_BINARY_DIR}/changelog.gz)
-install(FILES ${TARVENNA_LINUX}/copyright ${CMAKE_BINARY_DIR}/changelog.gz
-    DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tarvenna)
+install(FILES ${TARVENNA_LINUX}/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tarvenna)
+if(TARVENNA_GZIP)
+    add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/changelog.gz
+        COMMAND sh -c "\"$0\" -9 -n -c \"$1\" > \"$2\"" ${TARVENNA_GZIP}
+            ${CMAKE_BINARY_DIR}/changelog ${CMAKE_BINARY_DIR}/changelog.gz
+        DEPENDS ${CMAKE_BINARY_DIR}/changelog VERBATIM)
+    add_custom_target(changelog_debian ALL DEPENDS ${CMAKE_BINARY_DIR}/changelog.gz)
+    install(FILES ${CMAKE_BINARY_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tarvenna)
+endif()
 install(FILES ${TARVENNA_LINUX}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
     RENAME tarvenna)
 

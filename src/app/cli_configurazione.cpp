@@ -12,6 +12,9 @@
 #include <termios.h>
 #include <unistd.h>
 #endif
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 namespace cli {
 
@@ -52,10 +55,43 @@ int DimensioneCampo(const QString& nome) {
 bool Terminale() {
 #ifdef Q_OS_UNIX
     return isatty(STDIN_FILENO) != 0;
+#elif defined(Q_OS_WIN)
+    DWORD modo = 0;
+    return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &modo) != 0;
 #else
     return false;
 #endif
 }
+
+#ifdef Q_OS_WIN
+// One line typed at the console, without echo: read as UTF-16, so that any letter arrives whole.
+bool LeggiDallaConsole(QString& letta) {
+    const HANDLE console = GetStdHandle(STD_INPUT_HANDLE);
+    DWORD prima = 0;
+    if (GetConsoleMode(console, &prima) == 0) {
+        return false;
+    }
+    SetConsoleMode(console, (prima | ENABLE_LINE_INPUT | ENABLE_PROCESSED_INPUT) &
+                                ~static_cast<DWORD>(ENABLE_ECHO_INPUT));
+    std::wstring riga;
+    bool ok = false;
+    wchar_t ch = 0;
+    DWORD letti = 0;
+    while (ReadConsoleW(console, &ch, 1, &letti, nullptr) != 0 && letti == 1) {
+        if (ch == L'\n') {
+            ok = true;
+            break;
+        }
+        if (ch != L'\r') {
+            riga.push_back(ch);
+        }
+    }
+    SetConsoleMode(console, prima);
+    letta = QString::fromStdWString(riga);
+    std::fill(riga.begin(), riga.end(), L'\0');
+    return ok || !letta.isEmpty();
+}
+#endif
 
 // One line of standard input; on a terminal the prompt goes to standard error and the typing is
 // not echoed. False at the end of the input.
@@ -76,6 +112,10 @@ bool LeggiRiga(Ambiente& a, const QString& richiesta, QString& letta) {
         if (nascondi) {
             tcsetattr(STDIN_FILENO, TCSAFLUSH, &prima);
         }
+#elif defined(Q_OS_WIN)
+        ok = LeggiDallaConsole(letta);
+        a.err << Qt::endl;
+        return ok;
 #endif
         a.err << Qt::endl;
     } else {

@@ -6,6 +6,10 @@
 
 #include "app/cli.h"
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 namespace {
 struct Comando {
     const char* nome;
@@ -56,9 +60,15 @@ int main(int argc, char* argv[]) {
     // Drawing a printout needs fonts, hence a GUI application; the tool never opens a window, so it
     // does not need a display either. Every other command stays a plain console program.
     const bool stampa = argc > 1 && qstrcmp(argv[1], "stampa") == 0;
+#ifdef Q_OS_WIN
+    // Windows' own platform draws without showing anything, with the system's fonts; the
+    // console shows the UTF-8 the tool writes.
+    SetConsoleOutputCP(CP_UTF8);
+#else
     if (stampa && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+#endif
     std::unique_ptr<QCoreApplication> applicazione =
         stampa ? std::make_unique<QGuiApplication>(argc, argv)
                : std::make_unique<QCoreApplication>(argc, argv);

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTimeZone>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -21,6 +22,15 @@
 #include <unistd.h>
 
 #include <cerrno>
+#endif
+#ifdef Q_OS_WIN
+#include <QDir>
+#include <QProcess>
+#include <cwchar>
+#include <string>
+
+#include <shellapi.h>
+#include <windows.h>
 #endif
 
 namespace {
@@ -315,6 +325,28 @@ bool FileJet(const QString& percorso) {
 }
 
 namespace {
+// The name libmdb's fopen() understands. On Windows that takes the ANSI code page: a name that
+// does not fit it is given by its short (8.3) form, which is plain ASCII.
+QByteArray NomeDiSistema(const QString& percorso) {
+#ifdef Q_OS_WIN
+    const QString nativo = QDir::toNativeSeparators(percorso);
+    std::wstring corto(MAX_PATH, L'\0');
+    const std::wstring lungo = nativo.toStdWString();
+    DWORD n = GetShortPathNameW(lungo.c_str(), corto.data(), static_cast<DWORD>(corto.size()));
+    if (n >= corto.size()) {
+        corto.resize(n);
+        n = GetShortPathNameW(lungo.c_str(), corto.data(), static_cast<DWORD>(corto.size()));
+    }
+    if (n > 0 && n < corto.size()) {
+        corto.resize(n);
+        return QString::fromStdWString(corto).toLocal8Bit();
+    }
+    return nativo.toLocal8Bit();
+#else
+    return QFile::encodeName(percorso);
+#endif
+}
+
 EsitoLetturaJet LeggiQui(const QString& percorso, bool soloElenco) {
     EsitoLetturaJet esito;
     const QFileInfo info(percorso);
@@ -329,7 +361,7 @@ EsitoLetturaJet LeggiQui(const QString& percorso, bool soloElenco) {
         return esito;
     }
     std::unique_ptr<MdbHandle, ChiudiMdb> mdb(
-        mdb_open(QFile::encodeName(info.absoluteFilePath()).constData(), MDB_NOFLAGS));
+        mdb_open(NomeDiSistema(info.absoluteFilePath()).constData(), MDB_NOFLAGS));
     if (!mdb) {
         esito.errore = Danneggiato(QStringLiteral("l'intestazione non si legge"));
         return esito;
@@ -502,6 +534,128 @@ EsitoLetturaJet Leggi(const QString& percorso, int limiteMillisecondi, bool solo
         return fallita(QStringLiteral("la lettura non termina"));
     }
     if (!WIFEXITED(stato) || WEXITSTATUS(stato) != 0) {
+        return fallita(QStringLiteral("la lettura si è interrotta"));
+    }
+    EsitoLetturaJet esito;
+    QDataStream s(dati);
+    s >> esito;
+    if (s.status() != QDataStream::Ok) {
+        return fallita(QStringLiteral("la lettura si è interrotta"));
+    }
+    return esito;
+}
+}  // namespace
+#elif defined(Q_OS_WIN)
+namespace {
+// The argument that makes a program that reads Jet files read one for its parent and exit.
+// Then the file, and whether the catalogue alone is wanted.
+constexpr wchar_t ArgomentoLettura[] = L"--tarvenna-lettura-jet";
+constexpr wchar_t ArgomentoSoloElenco[] = L"elenco";
+constexpr wchar_t ArgomentoTutto[] = L"tutto";
+
+// Windows has no fork(): the reading process is this same program started again with the
+// argument above and the file's name. It is recognised here, before main() and before any
+// window, by every program that reads Jet files (this object comes with LeggiFileJet); the
+// answer goes to standard output, which the parent reads through a pipe.
+struct LetturaPerIlPadre {
+    LetturaPerIlPadre() {
+        int n = 0;
+        LPWSTR* argomenti = CommandLineToArgvW(GetCommandLineW(), &n);
+        if (argomenti == nullptr) {
+            return;
+        }
+        if (n != 4 || std::wcscmp(argomenti[1], ArgomentoLettura) != 0) {
+            LocalFree(argomenti);
+            return;
+        }
+        const QString percorso = QString::fromWCharArray(argomenti[2]);
+        const bool soloElenco = std::wcscmp(argomenti[3], ArgomentoSoloElenco) == 0;
+        LocalFree(argomenti);
+        QByteArray dati;
+        {
+            QDataStream s(&dati, QIODevice::WriteOnly);
+            s << LeggiQui(percorso, soloElenco);
+        }
+        const HANDLE uscita = GetStdHandle(STD_OUTPUT_HANDLE);
+        const char* p = dati.constData();
+        qsizetype resto = dati.size();
+        while (resto > 0) {
+            DWORD scritti = 0;
+            const DWORD blocco = static_cast<DWORD>(std::min<qsizetype>(resto, 1 << 20));
+            if (WriteFile(uscita, p, blocco, &scritti, nullptr) == 0 || scritti == 0) {
+                ExitProcess(1);
+            }
+            p += scritti;
+            resto -= scritti;
+        }
+        ExitProcess(0);
+    }
+};
+const LetturaPerIlPadre letturaPerIlPadre;
+
+QString QuestoProgramma() {
+    std::wstring nome(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = GetModuleFileNameW(nullptr, nome.data(), static_cast<DWORD>(nome.size()));
+        if (n == 0) {
+            return {};
+        }
+        if (n < nome.size()) {
+            nome.resize(n);
+            return QString::fromStdWString(nome);
+        }
+        nome.resize(nome.size() * 2);
+    }
+}
+
+// libmdb may crash, or loop without end, on some damaged files: it reads in a process of its
+// own, which is ended when it takes longer than any sound file could, so that the program always
+// gets an answer it can tell the user.
+EsitoLetturaJet Leggi(const QString& percorso, int limiteMillisecondi, bool soloElenco) {
+    const auto fallita = [&](const QString& motivo) {
+        EsitoLetturaJet e;
+        e.errore = Danneggiato(motivo);
+        return e;
+    };
+    if (limiteMillisecondi <= 0) {
+        // 30 s, and 2 s more for every megabyte.
+        limiteMillisecondi = 30000 + static_cast<int>(QFileInfo(percorso).size() / 512);
+    }
+    const QString programma = QuestoProgramma();
+    if (programma.isEmpty()) {
+        return LeggiQui(percorso, soloElenco);
+    }
+    QProcess figlio;
+    figlio.setProgram(programma);
+    figlio.setArguments(
+        {QString::fromWCharArray(ArgomentoLettura),
+         QDir::toNativeSeparators(QFileInfo(percorso).absoluteFilePath()),
+         QString::fromWCharArray(soloElenco ? ArgomentoSoloElenco : ArgomentoTutto)});
+    figlio.setStandardErrorFile(QProcess::nullDevice());
+    figlio.setStandardInputFile(QProcess::nullDevice());
+    figlio.start(QIODevice::ReadOnly);
+    if (!figlio.waitForStarted()) {
+        return LeggiQui(percorso, soloElenco);
+    }
+    QByteArray dati;
+    QElapsedTimer tempo;
+    tempo.start();
+    bool finito = false;
+    while (!finito) {
+        const qint64 resto = limiteMillisecondi - tempo.elapsed();
+        if (resto <= 0) {
+            break;
+        }
+        finito = figlio.waitForFinished(static_cast<int>(std::min<qint64>(resto, 100)));
+        dati += figlio.readAllStandardOutput();
+    }
+    if (!finito) {
+        figlio.kill();
+        figlio.waitForFinished();
+        return fallita(QStringLiteral("la lettura non termina"));
+    }
+    dati += figlio.readAllStandardOutput();
+    if (figlio.exitStatus() != QProcess::NormalExit || figlio.exitCode() != 0) {
         return fallita(QStringLiteral("la lettura si è interrotta"));
     }
     EsitoLetturaJet esito;

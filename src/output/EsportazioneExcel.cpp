@@ -563,7 +563,9 @@ QString Motivo(zip_error_t* errore) {
     if (zip_error_system_type(errore) == ZIP_ET_SYS) {
         switch (zip_error_code_system(errore)) {
             case ENOSPC:
+#ifdef EDQUOT  // no disk quotas on Windows
             case EDQUOT:
+#endif
                 return QStringLiteral("il disco è pieno");
             case EACCES:
             case EPERM:

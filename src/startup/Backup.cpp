@@ -6,6 +6,12 @@
 #include <QStorageInfo>
 #include <algorithm>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+
+#include <string>
+#endif
+
 #include "archive/Manutenzione.h"
 #include "archive/Percorsi.h"
 #include "core/Contesto.h"
@@ -139,8 +145,16 @@ bool ArchivioInRete(const QString& percorso) {
         return true;
     }
 #ifdef Q_OS_WIN
-    // A mapped drive letter is a local path to the program, as it always was.
-    return false;
+    // A letter mapped to a share is as remote as the share itself.
+    const QString assoluto = QDir::toNativeSeparators(QFileInfo(percorso).absoluteFilePath());
+    if (assoluto.startsWith(QLatin1String("\\\\"))) {
+        return true;
+    }
+    if (assoluto.size() < 2 || assoluto.at(1) != QLatin1Char(':')) {
+        return false;
+    }
+    const std::wstring radice = assoluto.left(2).toStdWString() + L"\\";
+    return GetDriveTypeW(radice.c_str()) == DRIVE_REMOTE;
 #else
     QFileInfo info(percorso);
     const QString cartella = info.exists() ? info.absoluteFilePath() : info.absolutePath();

@@ -9,6 +9,7 @@
 #include "config/Configurazione.h"
 #include "core/Contesto.h"
 #include "support/ArchivioTemporaneo.h"
+#include "support/Radice.h"
 #include "support/Strumenti.h"
 
 class TestConfigurazione : public QObject {
@@ -325,7 +326,7 @@ void TestConfigurazione::scritturaFallita() {
         blocco = std::make_unique<BloccoArchivio>(a.Percorso());
         QVERIFY(blocco->Bloccato());
     } else if (come == QLatin1String("sola lettura")) {
-        if (geteuid() == 0) {
+        if (ComeRadice()) {
             QSKIP("root writes read-only files");
         }
         QFile::setPermissions(a.Percorso(), QFile::ReadOwner);
@@ -347,7 +348,7 @@ void TestConfigurazione::scritturaFallita() {
 }
 
 void TestConfigurazione::discoPieno() {
-    if (geteuid() != 0) {
+    if (!ComeRadice()) {
         QSKIP("mounting a small filesystem needs root");
     }
     QTemporaryDir punto;

@@ -1,5 +1,7 @@
+#include <QtGlobal>
+#ifdef Q_OS_UNIX
 #include <sys/mount.h>
-#include <unistd.h>
+#endif
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -12,6 +14,7 @@
 #include "legacy/ImportazioneJet.h"
 #include "support/ArchivioTemporaneo.h"
 #include "support/Fixture.h"
+#include "support/Radice.h"
 #include "support/Strumenti.h"
 
 Q_DECLARE_METATYPE(TipoJet)
@@ -433,7 +436,10 @@ void TestImportazioneJet::scritturaImpossibile_data() {
 // The new archive's folder refuses the writing: the failure is told and nothing is left there.
 void TestImportazioneJet::scritturaImpossibile() {
     QFETCH(QString, opzioni);
-    if (geteuid() != 0) {
+#ifndef Q_OS_UNIX
+    QSKIP("a small file system of its own is mounted on Linux only");
+#else
+    if (!ComeRadice()) {
         QSKIP("a small file system of its own needs root");
     }
     QTemporaryDir d;
@@ -456,6 +462,7 @@ void TestImportazioneJet::scritturaImpossibile() {
     QVERIFY(!esito.errore.isEmpty());
     QVERIFY(esito.conteggi.isEmpty());
     QVERIFY2(Contenuto(d.path()).isEmpty(), qPrintable(Contenuto(d.path()).join(' ')));
+#endif
 }
 
 void TestImportazioneJet::riga_di_comando() {

@@ -2,7 +2,6 @@
 // the selection, page breaks, the heading, the totals, the report file's faults, a PDF that
 // cannot be written.
 
-#include <unistd.h>
 #include <QBuffer>
 #include <QDate>
 #include <QDir>
@@ -18,6 +17,7 @@
 #include "output/Stampa.h"
 #include "schedule/Griglia.h"
 #include "support/ArchivioTemporaneo.h"
+#include "support/Radice.h"
 #include "support/Strumenti.h"
 
 namespace {
@@ -406,7 +406,7 @@ class TestMotoreReport : public QObject {
         QTemporaryDir cartella;
         bool montata = false;
         if (discoPieno) {
-            if (geteuid() != 0) {
+            if (!ComeRadice()) {
                 QSKIP("serve root per montare un tmpfs piccolo");
             }
             montata = QProcess::execute(QStringLiteral("mount"), {"-t", "tmpfs", "-o", "size=12k",

@@ -1,5 +1,3 @@
-#include <unistd.h>
-
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -13,6 +11,7 @@
 #include "output/EsportazioneExcel.h"
 #include "support/CartellaDiLavoro.h"
 #include "support/FileSystemPieno.h"
+#include "support/Radice.h"
 
 namespace {
 
@@ -444,7 +443,7 @@ class TestEsportazione : public QObject {
         std::unique_ptr<FileSystemPieno> m;
         QTemporaryDir dir;
         QString cartella = dir.path();
-        if (geteuid() == 0) {
+        if (ComeRadice()) {
             // Root writes through permissions: a read-only filesystem instead.
             m = std::make_unique<FileSystemPieno>(1024);
             if (!m->Montato()) {

@@ -1,6 +1,5 @@
 // "Aggiornamento on line" in the startup window: the question, the hand-off file and the updater's
 // working copy in the shared folder, and the start of that copy.
-#include <unistd.h>
 #include <QApplication>
 #include <QDirIterator>
 #include <QProcess>
@@ -11,6 +10,7 @@
 #include "core/Compilazione.h"
 #include "startup/AmbienteAvvio.h"
 #include "startup/ui/AvvioSelezione.h"
+#include "support/Radice.h"
 #include "support/Strumenti.h"
 
 namespace {
@@ -204,7 +204,7 @@ void TestAggiornamentoOnLine::cartellaCondivisaNonScrivibile() {
 }
 
 void TestAggiornamentoOnLine::cartellaCondivisaPiena() {
-    if (geteuid() != 0) {
+    if (!ComeRadice()) {
         QSKIP("serve root per montare un file system piccolo");
     }
     AmbienteAvvio a;

@@ -1,6 +1,5 @@
 // The startup logic without a window: folders, the files beside the program, the archive list, the
 // move of an older installation's archive and the backup settings shown for an archive.
-#include <unistd.h>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -12,6 +11,7 @@
 #include "core/Compilazione.h"
 #include "startup/AmbienteAvvio.h"
 #include "startup/Avvio.h"
+#include "support/Radice.h"
 #include "support/Strumenti.h"
 
 class TestPercorsi : public QObject {
@@ -189,7 +189,7 @@ void TestPercorsi::cartellaProgrammaNonScrivibile() {
 }
 
 void TestPercorsi::cartellaProgrammaSolaLetturaConTestVecchio() {
-    if (geteuid() == 0) {
+    if (ComeRadice()) {
         QSKIP("Root writes into read-only folders: the folder under a regular file covers this.");
     }
     AmbienteAvvio a;
@@ -477,7 +477,7 @@ void TestPercorsi::scrittureSuDiscoPieno() {
     // a disk that is full then must fail the write, never leave an empty file in the old one's
     // place.
     QFETCH(QString, scrittura);
-    if (geteuid() != 0) {
+    if (!ComeRadice()) {
         QSKIP("serve root per montare un file system piccolo");
     }
     QTemporaryDir dir;

@@ -1,11 +1,11 @@
 // The updater against a local HTTP server: a good release is installed; anything that is not
 // exactly the signed release (or does not arrive) leaves the program's folder byte for byte as
 // it was.
-#include <unistd.h>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTest>
 
+#include "support/Radice.h"
 #include "update/BancoAggiornamento.h"
 #include "update/Installazione.h"
 
@@ -43,7 +43,7 @@ class Montaggio {
   public:
     Montaggio(const QString& cartella, int kib) : cartella_(cartella) {
         QDir().mkpath(cartella);
-        montato_ = geteuid() == 0 &&
+        montato_ = ComeRadice() &&
                    QProcess::execute(QStringLiteral("mount"),
                                      {QStringLiteral("-t"), QStringLiteral("tmpfs"),
                                       QStringLiteral("-o"), QStringLiteral("size=%1k").arg(kib),
@@ -345,7 +345,7 @@ void TestAggiornatore::cartellaProgrammaNonScrivibile() {
     // may not write: the update is found but not installed.
     BancoAggiornamento b;
     Montaggio m(b.programma, 1024);
-    if (geteuid() == 0) {
+    if (ComeRadice()) {
         QVERIFY(m.Montato());
         BancoAggiornamento::InstallaVecchio(b.programma);
         QVERIFY(m.SolaLettura());

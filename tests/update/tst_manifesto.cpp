@@ -1,6 +1,5 @@
 // The release manifest: what a signed manifest may say, what its signature covers, and the
 // release tool that makes the key pair and signs a release's folder.
-#include <unistd.h>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -9,6 +8,7 @@
 #include <QTest>
 
 #include "support/FileSystemPieno.h"
+#include "support/Radice.h"
 #include "update/Manifesto.h"
 
 class TestManifesto : public QObject {
@@ -406,7 +406,7 @@ void TestManifesto::strumentoFirma() {
 }
 
 void TestManifesto::strumentoFirmaDiscoPieno() {
-    if (geteuid() != 0) {
+    if (!ComeRadice()) {
         QSKIP("serve root per montare un file system piccolo");
     }
     QTemporaryDir d;
