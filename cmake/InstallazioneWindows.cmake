@@ -8,18 +8,15 @@ get_property(TARVENNA_FILE_ACCANTO GLOBAL PROPERTY TARVENNA_FILE_ACCANTO)
 install(FILES ${TARVENNA_FILE_ACCANTO} DESTINATION .)
 install(FILES ${CMAKE_SOURCE_DIR}/resources/windows/qt.conf DESTINATION .)
 
-# Qt and the libraries come from the toolchain's prefix, the compiler's runtime from mingw.
-set(TARVENNA_PREFISSO_WINDOWS "${QT6_INSTALL_PREFIX}" CACHE PATH
-    "Prefisso della toolchain Windows (Qt e librerie)")
+# Qt (with sqlite3 and zlib) and the libraries come from the toolchain's two parts, the
+# compiler's runtime from mingw.
 set(dll_qt Core Gui Widgets Sql Svg Network PrintSupport Charts)
 foreach(modulo ${dll_qt})
-    install(FILES ${TARVENNA_PREFISSO_WINDOWS}/bin/Qt6${modulo}.dll DESTINATION .)
+    install(FILES ${TARVENNA_QT_WINDOWS}/bin/Qt6${modulo}.dll DESTINATION .)
 endforeach()
 file(GLOB dll_librerie
-    ${TARVENNA_PREFISSO_WINDOWS}/bin/sqlite3.dll ${TARVENNA_PREFISSO_WINDOWS}/bin/zlib1.dll
-    ${TARVENNA_PREFISSO_WINDOWS}/bin/libsodium*.dll ${TARVENNA_PREFISSO_WINDOWS}/bin/libzip*.dll
-    ${TARVENNA_PREFISSO_WINDOWS}/bin/libpugixml*.dll ${TARVENNA_PREFISSO_WINDOWS}/bin/iconv.dll
-    ${TARVENNA_PREFISSO_WINDOWS}/bin/libmdb*.dll)
+    ${TARVENNA_QT_WINDOWS}/bin/sqlite3.dll ${TARVENNA_QT_WINDOWS}/bin/zlib1.dll
+    ${TARVENNA_LIBRERIE_WINDOWS}/bin/*.dll)
 install(FILES ${dll_librerie} DESTINATION .)
 foreach(runtime libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
     execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${runtime}
@@ -40,7 +37,7 @@ set(TARVENNA_PLUGIN_QT
     tls/qschannelbackend tls/qcertonlybackend networkinformation/qnetworklistmanager)
 foreach(plugin ${TARVENNA_PLUGIN_QT})
     get_filename_component(cartella ${plugin} DIRECTORY)
-    set(file ${TARVENNA_PREFISSO_WINDOWS}/plugins/${plugin}.dll)
+    set(file ${TARVENNA_QT_WINDOWS}/plugins/${plugin}.dll)
     if(EXISTS ${file})
         install(FILES ${file} DESTINATION plugins/${cartella})
     endif()
@@ -48,7 +45,7 @@ endforeach()
 
 # Italian texts of Qt's own dialogs, taken from the build machine's Qt of the same version.
 find_file(TARVENNA_QTBASE_IT qtbase_it.qm
-    PATHS /usr/share/qt6/translations ${TARVENNA_PREFISSO_WINDOWS}/translations
+    PATHS /usr/share/qt6/translations ${TARVENNA_QT_WINDOWS}/translations
     NO_CMAKE_FIND_ROOT_PATH)
 if(TARVENNA_QTBASE_IT)
     install(FILES ${TARVENNA_QTBASE_IT} DESTINATION translations)

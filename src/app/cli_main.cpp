@@ -7,6 +7,8 @@
 #include "app/cli.h"
 
 #ifdef Q_OS_WIN
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 #endif
 
@@ -62,8 +64,11 @@ int main(int argc, char* argv[]) {
     const bool stampa = argc > 1 && qstrcmp(argv[1], "stampa") == 0;
 #ifdef Q_OS_WIN
     // Windows' own platform draws without showing anything, with the system's fonts; the
-    // console shows the UTF-8 the tool writes.
+    // console shows the UTF-8 the tool writes. Lines end in "\n" as on every other system, for
+    // the scripts that read them.
     SetConsoleOutputCP(CP_UTF8);
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
 #else
     if (stampa && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");

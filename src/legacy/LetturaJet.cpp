@@ -29,8 +29,9 @@
 #include <cwchar>
 #include <string>
 
-#include <shellapi.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
 #endif
 
 namespace {

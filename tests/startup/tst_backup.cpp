@@ -339,6 +339,13 @@ void TestBackup::fileSystemDiRete_data() {
                                                 << "" << true;
     QTest::newRow("disco locale") << "%T/Archivio.mdb"
                                   << "" << false;
+#ifdef Q_OS_WIN
+    // The letter's drive is asked of Windows: C: is the local system disk.
+    QTest::newRow("lettera di unità locale") << "C:\\Archivio.mdb"
+                                             << "" << false;
+    QTest::newRow("lettera con barre in avanti") << "c:/Dati/Archivio.mdb"
+                                                 << "" << false;
+#endif
 }
 
 void TestBackup::fileSystemDiRete() {
