@@ -30,13 +30,14 @@ QT="$(sed -n 's/^QT=//p' <<< "$parti")"
 LIBRERIE="$(sed -n 's/^LIBRERIE=//p' <<< "$parti")"
 tempo toolchain
 
+mkdir -p "$B"
 lanciatore=()
 command -v ccache > /dev/null && lanciatore=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 cmake -S . -B "$B" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$QT/lib/cmake/Qt6/qt.toolchain.cmake" \
     -DTARVENNA_QT_WINDOWS="$QT" -DTARVENNA_LIBRERIE_WINDOWS="$LIBRERIE" \
     -DCMAKE_CROSSCOMPILING_EMULATOR="$RADICE/scripts/windows/esegui-con-wine.sh" \
-    "${lanciatore[@]}" > "$B.configura.log" 2>&1 || { cat "$B.configura.log" >&2; exit 1; }
+    "${lanciatore[@]}" > "$B/configura.log" 2>&1 || { cat "$B/configura.log" >&2; exit 1; }
 cmake --build "$B" --parallel "$JOBS"
 tempo programmi
 
