@@ -68,6 +68,8 @@ if [ $INSTALLATORE = 1 ]; then
     albero="$RADICE/$B/installa"
     rm -rf "$albero"
     cmake --install "$B" --prefix "$albero" --strip > /dev/null
+    # The DLLs come as built, with their symbols: the installed copies go without.
+    find "$albero" -name '*.dll' -exec x86_64-w64-mingw32-strip --strip-unneeded {} +
     # What the uninstaller removes: the installed files, then their folders if left empty.
     elenco="$B/file-installati.nsh"
     (

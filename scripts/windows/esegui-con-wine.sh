@@ -16,7 +16,7 @@ if [ "${QT_QPA_PLATFORM:-}" = offscreen ] && [ -z "${QT_QPA_FONTDIR:-}" ]; then
 fi
 case "$programma" in
     # Z: is the root of the build machine's file system in every wine prefix.
-    *.exe) wine "$programma" "$@" -o "Z:${log//\//\\},txt" ;;
+    *.exe) wine "$programma" "$@" -o "Z:${log//\//\\},txt" < /dev/null ;;
     *) "$programma" "$@" ;;
 esac
 codice=$?
