@@ -13,6 +13,7 @@
 #include "app/Programma.h"
 #include "archive/Archivio.h"
 #include "archive/ui/F_CreazioneDB.h"
+#include "config/Password.h"
 #include "config/ui/F_Configurazioni.h"
 #include "core/Compilazione.h"
 #include "startup/AmbienteAvvio.h"
@@ -72,6 +73,8 @@ class TestGestioneArchivi : public QObject {
     void impostazioniBackup();
     void impostazioneNonSalvata();
     void ApriCartellaBakcup();
+    void passwordPrimaDiOgniAzione_data();
+    void passwordPrimaDiOgniAzione();
     void salvataggioAutomaticoAllApertura_data();
     void salvataggioAutomaticoAllApertura();
     void ripristinoRiapreLaFinestraPrincipale();
@@ -248,6 +251,85 @@ void TestGestioneArchivi::ottimizza() {
     QCOMPARE(a.dialoghi.chiesti.back().icona, Icona::Informazione);
     QCOMPARE(AmbienteAvvio::Movimenti(a.Archivi() + QStringLiteral("/Alfa.mdb")), 3);
     QVERIFY(!QGuiApplication::overrideCursor());
+}
+
+// A protected archive is neither read nor changed from the startup window without its password:
+// its backup, its compaction, the automatic-save box and the backup folder all ask it first. A
+// wrong one (or none) leaves the archive, its settings and the backup folder as they were; the
+// right one is asked once for the archive chosen.
+void TestGestioneArchivi::passwordPrimaDiOgniAzione_data() {
+    QTest::addColumn<QString>("azione");
+    QTest::addColumn<bool>("accettata");
+    for (const char* azione :
+         {"Backup", "OttimizzaArchivio", "SalvataggioAutomatico", "SelezionaPercorsoBackup"}) {
+        QTest::addRow("%s, password rifiutata", azione) << azione << false;
+        QTest::addRow("%s, password data", azione) << azione << true;
+    }
+}
+
+void TestGestioneArchivi::passwordPrimaDiOgniAzione() {
+    QFETCH(QString, azione);
+    QFETCH(bool, accettata);
+    AmbienteAvvio a;
+    const QString alfa = a.Archivi() + QStringLiteral("/Alfa.mdb");
+    AmbienteAvvio::CreaArchivio(alfa, 2);
+    const QString cartella = a.Sotto(QStringLiteral("salvataggi"));
+    Archivio(alfa).Esegui(QStringLiteral("INSERT INTO Configurazioni (PercorsoBackup, "
+                                         "SalvataggioAutomatico) VALUES (?, 0)"),
+                          {cartella});
+    a.c.PercorsoArchivio = alfa;
+    QVERIFY(ImpostaPassword(a.c, QStringLiteral("segreta")).ok());
+    const QString config =
+        QStringLiteral("SELECT PercorsoBackup, SalvataggioAutomatico FROM Configurazioni");
+    const QByteArray prima = Contenuto(alfa);
+
+    Programma programma(a.c);
+    AvvioSelezione* w = Avvia(programma);
+    w->ApriChiudiImpostazioni(true);
+    int chieste = 0;
+    w->ChiediPassword = [&] {
+        ++chieste;
+        return accettata;
+    };
+    const auto esegui = [&] {
+        if (azione == QLatin1String("SalvataggioAutomatico")) {
+            auto* casella = Controllo<QCheckBox>(w, "SalvataggioAutomatico");
+            QTest::mouseClick(casella, Qt::LeftButton, {}, QPoint(5, casella->height() / 2));
+        } else {
+            Clic(w, azione.toLatin1().constData());
+        }
+    };
+    const QString scelta = a.Sotto(QStringLiteral("altrove"));
+    if (accettata) {
+        a.dialoghi.risposte.enqueue(Risposta::Si);
+        a.dialoghi.testi.enqueue(azione == QLatin1String("OttimizzaArchivio") ? "confermo"
+                                                                              : scelta);
+        a.dialoghi.risposte.enqueue(Risposta::Si);
+    }
+    esegui();
+    QCOMPARE(chieste, 1);
+    const QString backup = BackupDiOggi(cartella, QStringLiteral("Alfa.mdb"));
+    if (!accettata) {
+        // Nothing asked, read into a file or written.
+        QVERIFY2(a.dialoghi.chiesti.isEmpty(), qPrintable(a.dialoghi.Testi().join('|')));
+        QVERIFY(!QFileInfo::exists(backup));
+        QCOMPARE(Contenuto(alfa), prima);
+        QVERIFY(!Controllo<QCheckBox>(w, "SalvataggioAutomatico")->isChecked());
+        return;
+    }
+    if (azione == QLatin1String("Backup")) {
+        QVERIFY(QFileInfo::exists(backup));
+    } else if (azione == QLatin1String("OttimizzaArchivio")) {
+        QCOMPARE(a.dialoghi.Ultimo(), QStringLiteral("Ottimizzazione conclusa"));
+    } else if (azione == QLatin1String("SalvataggioAutomatico")) {
+        QCOMPARE(Righe(alfa, config), (QList<QVariantList>{{cartella, 1}}));
+    } else {
+        QCOMPARE(Righe(alfa, config), (QList<QVariantList>{{scelta, 0}}));
+    }
+    // Given once, it is not asked again for the same archive.
+    a.dialoghi.risposte.enqueue(Risposta::No);
+    Clic(w, "Backup");
+    QCOMPARE(chieste, 1);
 }
 
 void TestGestioneArchivi::backup_data() {

@@ -10,6 +10,8 @@
 #include <utility>
 
 #include "archive/Percorsi.h"
+#include "config/Password.h"
+#include "config/ui/F_Pass.h"
 #include "core/Contesto.h"
 #include "core/Dialoghi.h"
 #include "core/ui/Finestre.h"
@@ -29,6 +31,7 @@ const QString MessaggioArchivioJet = QStringLiteral(
 // ... and for a Jet file of another program, told as soon as it is chosen.
 const QString MessaggioJetEstraneo = QStringLiteral(
     "File di Access di un altro programma: non è un archivio della versione precedente");
+const QString ImpostazioneNonSalvata = QStringLiteral("Impostazione del backup non salvata. ");
 constexpr int LarghezzaTwip = 9405;
 constexpr int TwipPerPixel = 15;
 // What the window keeps below the separator that closes it.
@@ -461,16 +464,51 @@ void AvvioSelezione::CreaNuovoArchivio_Click() {
     }
 }
 
+// What reads or changes the chosen archive from here (its backup, compaction, backup settings)
+// asks its password first, as the configuration window's load does; once given, it is not asked
+// again while the same archive stays chosen. False when the action is not to run; when the
+// archive cannot be read, the user is told `rifiuto` and why.
+bool AvvioSelezione::PasswordAccettata(const QString& rifiuto) {
+    AggiornaDBPath_e_Variabili(c_, Percorso(), Nome());
+    if (!passwordAccettataPer_.isEmpty() &&
+        StessoPercorso(passwordAccettataPer_, c_.PercorsoArchivio)) {
+        return true;
+    }
+    const std::function<bool()> chiedi =
+        ChiediPassword ? ChiediPassword : [this] { return ChiediPasswordConFinestra(c_); };
+    // Its read waits for a busy archive as every operation does.
+    const ErroreDB e = VerificaPassword(c_, chiedi);
+    using namespace CodiciErrore;
+    // No file, or no configuration: no password to ask; the action says what it finds.
+    if (e.codice == FileNonTrovato || e.codice == TabellaNonTrovata) {
+        return true;
+    }
+    if (!e.ok()) {
+        c_.dialoghi->Messaggio(rifiuto + MessaggioErrore(e), Icona::Errore);
+        return false;
+    }
+    if (!c_.PasswordVerificata) {
+        return false;
+    }
+    passwordAccettataPer_ = c_.PercorsoArchivio;
+    return true;
+}
+
 void AvvioSelezione::OttimizzaArchivio_Click() {
     AggiornaDBPath_e_Variabili(c_, Percorso(), Nome());
     if (Nome().trimmed().isEmpty() || !QFileInfo(c_.PercorsoArchivio).isFile()) {
+        return;
+    }
+    if (!PasswordAccettata(QStringLiteral("Ottimizzazione non eseguita. "))) {
         return;
     }
     EseguiOttimizzazione(c_, c_.PercorsoArchivio, Icona::Informazione, Clessidra);
 }
 
 void AvvioSelezione::Backup_Click() {
-    AggiornaDBPath_e_Variabili(c_, Percorso(), Nome());
+    if (!PasswordAccettata(QStringLiteral("Backup non eseguito: "))) {
+        return;
+    }
     // The folder as the archive names it now: another copy may have changed it since the list
     // was read.
     MostraImpostazioniBackup();
@@ -478,6 +516,9 @@ void AvvioSelezione::Backup_Click() {
 }
 
 void AvvioSelezione::SelezionaPercorsoBackup_Click() {
+    if (!PasswordAccettata(ImpostazioneNonSalvata)) {
+        return;
+    }
     const QString scelta =
         c_.dialoghi->ScegliCartella(QStringLiteral("Seleziona una cartella:"), Percorso());
     if (scelta.trimmed().isEmpty()) {
@@ -494,6 +535,11 @@ void AvvioSelezione::ApriCartellaBakcup_Click() {
 }
 
 void AvvioSelezione::SalvataggioAutomatico_Click() {
+    if (!PasswordAccettata(ImpostazioneNonSalvata)) {
+        // The box shows again what the archive holds.
+        ui->SalvataggioAutomatico->setChecked(!ui->SalvataggioAutomatico->isChecked());
+        return;
+    }
     MemorizzaPercorsoBackup();
 }
 
@@ -506,9 +552,7 @@ void AvvioSelezione::MemorizzaPercorsoBackup() {
     ImpostaMessaggio(QString());
     if (!e.ok()) {
         // The setting was not stored: say so, and show again what the archive holds.
-        c_.dialoghi->Messaggio(
-            QStringLiteral("Impostazione del backup non salvata. ") + MessaggioErrore(e),
-            Icona::Errore);
+        c_.dialoghi->Messaggio(ImpostazioneNonSalvata + MessaggioErrore(e), Icona::Errore);
         MostraImpostazioniBackup();
     }
 }

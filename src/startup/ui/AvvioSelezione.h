@@ -54,6 +54,11 @@ class AvvioSelezione : public QWidget {
     // the check without a window.
     std::function<EsitoControllo()> ControlloStruttura;
 
+    // The prompt for the chosen archive's password, asked before an action of this window reads
+    // or changes a protected archive; true when the right one was given. Empty: the password
+    // window F_Pass.
+    std::function<bool()> ChiediPassword;
+
   Q_SIGNALS:
     // OK: the chosen archive is published in PercorsoArchivio; the main window is to open on it.
     void ArchivioScelto();
@@ -89,6 +94,7 @@ class AvvioSelezione : public QWidget {
     void SalvataggioAutomatico_Click();
     void MostraImpostazioniBackup();
     void MemorizzaPercorsoBackup();
+    bool PasswordAccettata(const QString& rifiuto);
 
     Ui::AvvioSelezione* ui;
     Contesto& c_;
@@ -105,4 +111,6 @@ class AvvioSelezione : public QWidget {
     bool aggiornaDopoSelezione_ = false;
     // The first line of "Percorso.txt" as found at load, before this run rewrote it.
     std::optional<QString> rigaFilePercorso_;
+    // The archive whose password was last given here: not asked again while it stays chosen.
+    QString passwordAccettataPer_;
 };
