@@ -437,7 +437,14 @@ EsitoScritturaRipristino RipristinaNellArchivio(Contesto& c, const QString& copi
             }
             // No page yet: this first step takes the archive's exclusive lock, which the backup
             // keeps until it is finished. From here on no other copy reads or writes the archive.
-            if (const int rc = travaso.Passo(0); rc != SQLITE_OK) {
+            // The exclusive lock needs the archive free of readers too. Asked for by the
+            // program's own retry alone, it could wait for ever while other copies keep reading;
+            // SQLite's own short wait holds the pending lock meanwhile, which lets the readers
+            // there finish and keeps new ones out.
+            sqlite3_busy_timeout(destinazione, 500);
+            const int blocco = travaso.Passo(0);
+            sqlite3_busy_timeout(destinazione, 0);
+            if (const int rc = blocco; rc != SQLITE_OK) {
                 travaso.Chiudi();
                 return ErroreDaSqlite(rc, QString::fromUtf8(sqlite3_errstr(rc)), true);
             }
