@@ -193,6 +193,20 @@ void Misura(Contesto& c, const QString& cartella, int numero) {
         }
     }
 
+    // The same orders put on the rows already read, in place, as the window does.
+    out << "\n| ordine sulle righe lette | ms |\n|---|---|\n";
+    RigheMovimenti lette;
+    Totali totaliLetti;
+    CaricaSelezione(c, memorizzato, lette, totaliLetti);
+    for (const auto& [nome, colonna] : colonne) {
+        for (const bool decrescente : {false, true}) {
+            const double t = Mediana(volte, [&] { lette.Ordina(colonna, decrescente); });
+            out << "| " << nome << (decrescente ? " decrescente" : " crescente") << " | "
+                << qRound(t) << " |\n";
+            out.flush();
+        }
+    }
+
     // What an FTS5 index would cost and give, on a copy.
     const QString copia = percorso + QStringLiteral(".fts");
     QFile::remove(copia);

@@ -1,6 +1,7 @@
 #include "schedule/Griglia.h"
 
 #include <QColor>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -196,6 +197,75 @@ QString RigheMovimenti::Stringa(quint32 testo) const {
     return QString::fromUtf8(v.data(), static_cast<qsizetype>(v.size()));
 }
 
+void RigheMovimenti::Ordina(Filtro::Colonna colonna, bool decrescente) {
+    if (colonna == Filtro::Colonna::Nessuna || numero_ < 2) {
+        return;
+    }
+    const auto testo = [&](const Riga_& r) -> quint32 {
+        switch (colonna) {
+            case Filtro::Colonna::Descrizione:
+                return r.testi[Descrizione];
+            case Filtro::Colonna::CliFor:
+                return r.testi[CliFor];
+            case Filtro::Colonna::Riferimento:
+                return r.testi[Riferimento];
+            case Filtro::Colonna::ModalitaPagamento:
+                return r.testi[Modalita];
+            case Filtro::Colonna::Stato:
+                return r.testi[Stato];
+            default:
+                return 0;
+        }
+    };
+    // The archive's NOCASE: plain letters' case folded, then the bytes, then the length.
+    const auto confrontaTesti = [&](quint32 a, quint32 b) -> int {
+        if (a == b) {
+            return 0;
+        }
+        const std::string_view x = Vista(a);
+        const std::string_view y = Vista(b);
+        const std::size_t n = std::min(x.size(), y.size());
+        for (std::size_t k = 0; k < n; ++k) {
+            auto cx = static_cast<unsigned char>(x[k]);
+            auto cy = static_cast<unsigned char>(y[k]);
+            cx = cx >= 'A' && cx <= 'Z' ? cx + 32 : cx;
+            cy = cy >= 'A' && cy <= 'Z' ? cy + 32 : cy;
+            if (cx != cy) {
+                return cx < cy ? -1 : 1;
+            }
+        }
+        return x.size() == y.size() ? 0 : (x.size() < y.size() ? -1 : 1);
+    };
+    const auto confronta = [&](const Riga_& a, const Riga_& b) -> int {
+        switch (colonna) {
+            case Filtro::Colonna::DataScadenza:
+                return a.giorno == b.giorno ? 0 : (a.giorno < b.giorno ? -1 : 1);
+            case Filtro::Colonna::Pagamento:
+                return a.pagamento == b.pagamento ? 0 : (a.pagamento < b.pagamento ? -1 : 1);
+            case Filtro::Colonna::Incasso:
+                return a.incasso == b.incasso ? 0 : (a.incasso < b.incasso ? -1 : 1);
+            default:
+                return confrontaTesti(testo(a), testo(b));
+        }
+    };
+    std::vector<Riga_> copia;
+    copia.reserve(static_cast<std::size_t>(numero_));
+    for (qsizetype i = 0; i < numero_; ++i) {
+        copia.push_back(Compatta(i));
+    }
+    std::sort(copia.begin(), copia.end(), [&](const Riga_& a, const Riga_& b) {
+        int c = confronta(a, b);
+        if (c == 0) {
+            c = a.indice == b.indice ? 0 : (a.indice < b.indice ? -1 : 1);
+        }
+        return decrescente ? c > 0 : c < 0;
+    });
+    for (qsizetype i = 0; i < numero_; ++i) {
+        blocchi_[static_cast<std::size_t>(i / RighePerBlocco)][i % RighePerBlocco] =
+            copia[static_cast<std::size_t>(i)];
+    }
+}
+
 QDate RigheMovimenti::DataScadenza(qsizetype i) const {
     const qint32 g = Compatta(i).giorno;
     return g == 0 ? QDate() : QDate(g / 10000, g / 100 % 100, g % 100);
@@ -343,6 +413,14 @@ void ModelloMovimenti::Imposta(RigheMovimenti righe) {
     evidenziata_ = -1;
     endResetModel();
 }
+void ModelloMovimenti::Ordina(Filtro::Colonna colonna, bool decrescente) {
+    beginResetModel();
+    righe_.Ordina(colonna, decrescente);
+    // The row numbers now name other movements.
+    evidenziata_ = -1;
+    endResetModel();
+}
+
 void ModelloMovimenti::ImpostaEvidenziata(int riga) {
     if (riga < 0 || riga >= rowCount()) {
         riga = -1;

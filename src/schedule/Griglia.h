@@ -95,6 +95,12 @@ class RigheMovimenti {
     Iteratore begin() const { return {this, 0}; }
     Iteratore end() const { return {this, numero_}; }
 
+    // Puts the rows in the order of one column, as the archive's query orders them
+    // (OrdineGriglia): texts compared byte by byte with the plain letters' case folded, no date
+    // first, equal values in the order of their keys in the same direction. The rows are moved
+    // in place: no text is copied and nothing is read again. Colonna::Nessuna leaves them.
+    void Ordina(Filtro::Colonna colonna, bool decrescente);
+
     // Bytes the rows hold on the heap: rows, texts and their index.
     std::size_t MemoriaUsata() const;
 
@@ -198,6 +204,8 @@ class ModelloMovimenti : public QAbstractTableModel {
 
     void Imposta(RigheMovimenti righe);
     const RigheMovimenti& Righe() const { return righe_; }
+    // The rows as they are, in the order of one column (RigheMovimenti::Ordina).
+    void Ordina(Filtro::Colonna colonna, bool decrescente);
 
     // The highlighted row (light blue), -1 for none. It does not follow a movement: a refill
     // (Imposta) leaves no row highlighted, as the rows may now be other movements.

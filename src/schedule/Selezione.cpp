@@ -142,7 +142,9 @@ QString OrdineGriglia(const Filtro& filtro) {
     // sort as their columns compare (letter case does not count).
     if (const QString campo = CampoColonna(filtro.colonnaOrdine); !campo.isEmpty()) {
         const QString verso = filtro.decrescente ? QStringLiteral(" DESC") : QString();
-        return QStringLiteral(" ORDER BY ") + campo + verso + QStringLiteral(", Indice") + verso;
+        // "+" keeps the column's collation but no index: walking the customer's index and
+        // fetching each row from it was three times slower than one sort.
+        return QStringLiteral(" ORDER BY +") + campo + verso + QStringLiteral(", Indice") + verso;
     }
     // The key breaks ties between equal due dates, so a refresh never reshuffles them.
     return filtro.ordine == Filtro::Ordine::Data

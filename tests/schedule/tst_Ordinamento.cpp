@@ -133,6 +133,20 @@ class TestOrdinamento : public QObject {
         }
         QCOMPARE(lette, chiaviAttese);
 
+        // The rows read in the stored order and then sorted in place (as the window does) come
+        // out the same.
+        Filtro memorizzato = f;
+        memorizzato.colonnaOrdine = Filtro::Colonna::Nessuna;
+        QVERIFY(CaricaMovimenti(arch->c, memorizzato, righe).ok());
+        righe.Ordina(colonna, decrescente);
+        lette.clear();
+        for (qsizetype i = 0; i < righe.size(); ++i) {
+            lette << righe.Indice(i);
+        }
+        QCOMPARE(lette, chiaviAttese);
+        QCOMPARE(righe.Riga(0).Descrizione,
+                 Testo(Movimenti_[chiavi.indexOf(chiaviAttese.front())].descrizione));
+
         // The printout takes the same order from its sort field.
         const QString campo = CampoOrdinamento(f);
         QVERIFY(campo.startsWith(decrescente ? QLatin1Char('-') : QLatin1Char('+')));

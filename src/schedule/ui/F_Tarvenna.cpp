@@ -675,7 +675,11 @@ void F_Tarvenna::OrdinaPerColonna(int sezione) {
     QHeaderView* testata = ui->RigheArt->horizontalHeader();
     testata->setSortIndicatorShown(true);
     testata->setSortIndicator(sezione, decrescente_ ? Qt::DescendingOrder : Qt::AscendingOrder);
-    Aggiorna();
+    // The rows shown are put in order where they are: the selection, its count and its totals
+    // do not change, and nothing is read again.
+    filtroMostrato_.colonnaOrdine = colonnaOrdine_;
+    filtroMostrato_.decrescente = decrescente_;
+    modello_.Ordina(colonnaOrdine_, decrescente_);
 }
 
 void F_Tarvenna::Periodo_(const Periodo& periodo) {
@@ -702,7 +706,12 @@ void F_Tarvenna::AggiornaGriglia(const Filtro& filtro) {
     RigheMovimenti righe;
     Totali totali;
     filtroMostrato_ = filtro;
-    const ErroreDB e = CaricaSelezione(c_, filtro, righe, totali);
+    // A heading's order is put on the rows once read, in memory: at half a million rows the
+    // archive's own sort of a text column costs seconds, the rows' a fraction of that.
+    Filtro lettura = filtro;
+    lettura.colonnaOrdine = Filtro::Colonna::Nessuna;
+    const ErroreDB e = CaricaSelezione(c_, lettura, righe, totali);
+    righe.Ordina(filtro.colonnaOrdine, filtro.decrescente);
     // The refill also clears the highlighted row.
     modello_.Imposta(std::move(righe));
     modello_.ImpostaGrigioChiusi(filtro.ApertiEChiusi);
