@@ -160,6 +160,12 @@ inline constexpr const char* UsoStampa =
     "      stampa i movimenti selezionati con il report \"stampa.rpt\" accanto al programma,\n"
     "      in un file PDF o sulla stampante indicata";
 
+inline constexpr const char* UsoStampanti =
+    "stampanti\n"
+    "      elenca i nomi delle stampanti installate, uno per riga (quelli che stampa\n"
+    "      --stampante accetta)";
+int ComandoStampanti(Ambiente& a, const QStringList& args);
+
 // Reads the arguments common to the commands over a selection: ARCHIVIO, `posizionali` more
 // positional arguments, the filter. Gives Successo or the exit code of a usage error.
 int PreparaSelezione(Ambiente& a, const QStringList& args, int posizionali,

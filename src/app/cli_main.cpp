@@ -26,6 +26,7 @@ const Comando comandi[] = {
     {"password", cli::ComandoPassword, cli::UsoPassword},
     {"elenca", cli::ComandoElenca, cli::UsoElenca},
     {"stampa", cli::ComandoStampa, cli::UsoStampa},
+    {"stampanti", cli::ComandoStampanti, cli::UsoStampanti},
     {"esporta", cli::ComandoEsporta, cli::UsoEsporta},
     {"inserisci", cli::ComandoInserisci, cli::UsoInserisci},
     {"modifica", cli::ComandoModifica, cli::UsoModifica},
@@ -59,9 +60,11 @@ void Aiuto(QTextStream& out) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    // Drawing a printout needs fonts, hence a GUI application; the tool never opens a window, so it
-    // does not need a display either. Every other command stays a plain console program.
-    const bool stampa = argc > 1 && qstrcmp(argv[1], "stampa") == 0;
+    // Drawing a printout needs fonts and the printer list its platform, hence a GUI application;
+    // the tool never opens a window, so it does not need a display either. Every other command
+    // stays a plain console program.
+    const bool stampa =
+        argc > 1 && (qstrcmp(argv[1], "stampa") == 0 || qstrcmp(argv[1], "stampanti") == 0);
 #ifdef Q_OS_WIN
     // Windows' own platform draws without showing anything, with the system's fonts; the
     // console shows the UTF-8 the tool writes. Lines end in "\n" as on every other system, for

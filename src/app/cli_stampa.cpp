@@ -85,4 +85,14 @@ int ComandoStampa(Ambiente& a, const QStringList& args) {
     return Successo;
 }
 
+int ComandoStampanti(Ambiente& a, const QStringList& args) {
+    if (!args.isEmpty()) {
+        return ErroreUso(a, QStringLiteral("stampanti non vuole argomenti"), UsoStampanti);
+    }
+    for (const QString& nome : QPrinterInfo::availablePrinterNames()) {
+        a.out << nome << Qt::endl;
+    }
+    return Successo;
+}
+
 }  // namespace cli
