@@ -11,7 +11,7 @@ PACCHETTI=(
     poppler-utils cups
     libxlsxwriter-dev python3-openpyxl
     fonts-liberation xvfb xauth x11-utils xdotool imagemagick
-    desktop-file-utils appstream qt6-charts-dev libqt6opengl6-dev
+    desktop-file-utils appstream lintian qt6-charts-dev libqt6opengl6-dev
 )
 mancanti=()
 for p in "${PACCHETTI[@]}"; do

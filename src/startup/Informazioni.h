@@ -18,7 +18,8 @@ struct InformazioniProgramma {
 
 inline const QString SezioneInformazioni = QStringLiteral("Informazioni");
 inline const QString ProduttorePredefinito = QStringLiteral("Tarvenna");
-inline const QString LicenzaPredefinita = QStringLiteral("Tutti i diritti riservati.");
+inline const QString LicenzaPredefinita =
+    QStringLiteral("GNU GPL, versione 3 o successiva: software libero, senza alcuna garanzia.");
 
 InformazioniProgramma LeggiInformazioni(const Contesto& c);
 

@@ -28,7 +28,8 @@ void TestInfo::contenuto_data() {
     QTest::addColumn<QString>("licenza");
     QTest::newRow("senza impostazioni")
         << QStringList() << "Prodotto da: Tarvenna"
-        << "Sito web: non indicato" << QString() << "Licenza: Tutti i diritti riservati.";
+        << "Sito web: non indicato" << QString()
+        << "Licenza: GNU GPL, versione 3 o successiva: software libero, senza alcuna garanzia.";
     QTest::newRow("impostate") << QStringList{"Produttore",
                                               "Studio Rossi & Figli",
                                               "SitoWeb",
@@ -50,7 +51,8 @@ void TestInfo::contenuto_data() {
     // Only a web page becomes a link: a settings file must not make the window open anything else.
     QTest::newRow("indirizzo che non è una pagina web")
         << QStringList{"SitoWeb", "file:///etc/passwd"} << "Prodotto da: Tarvenna"
-        << "Sito web: file:///etc/passwd" << QString() << "Licenza: Tutti i diritti riservati.";
+        << "Sito web: file:///etc/passwd" << QString()
+        << "Licenza: GNU GPL, versione 3 o successiva: software libero, senza alcuna garanzia.";
 }
 
 void TestInfo::contenuto() {
