@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 PACCHETTI=(
     g++ cmake make pkg-config
     qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-translations-l10n qt6-svg-dev libqt6svg6
-    libsqlite3-dev sqlite3 mdbtools-dev mdbtools libsodium-dev libzip-dev libpugixml-dev libcups2-dev
+    libsqlite3-dev sqlite3 mdbtools-dev mdbtools libsodium-dev libzip-dev libpugixml-dev libssl-dev libcups2-dev
     poppler-utils cups
     libxlsxwriter-dev python3-openpyxl
     fonts-liberation xvfb xauth x11-utils xdotool imagemagick
