@@ -205,4 +205,13 @@ inline constexpr const char* UsoImporta =
     "      porta in un nuovo archivio un archivio della versione precedente (Jet .mdb) e stampa\n"
     "      le righe importate di ogni tabella; il file di partenza non viene modificato";
 int ComandoImporta(Ambiente& a, const QStringList& args);
+
+inline constexpr const char* UsoImportaFatture =
+    "importa-fatture ARCHIVIO FILE...\n"
+    "      importa le fatture elettroniche (.xml, .xml.p7m firmati, .zip di fatture): un "
+    "movimento\n"
+    "      per ogni rata, con la scheda del cliente o fornitore; salta quelle già importate e "
+    "stampa\n"
+    "      il riepilogo (esce con 1 se un file è stato rifiutato)";
+int ComandoImportaFatture(Ambiente& a, const QStringList& args);
 }  // namespace cli

@@ -41,6 +41,7 @@ const Comando comandi[] = {
     {"ripristina", cli::ComandoRipristina, cli::UsoRipristina},
     {"importa", cli::ComandoImporta, cli::UsoImporta},
     {"importa-csv", cli::ComandoImportaCsv, cli::UsoImportaCsv},
+    {"importa-fatture", cli::ComandoImportaFatture, cli::UsoImportaFatture},
 };
 
 void Aiuto(QTextStream& out) {

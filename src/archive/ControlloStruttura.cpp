@@ -23,6 +23,9 @@ const Procedura procedure[] = {
     {&Schema::TabellaAnagrafiche, "Controllo Tabella Anagrafiche Effettuato"},
     {&Schema::TabellaMovimenti, "Controllo Tabella Movimenti Effettuato"},
     {&Schema::Stampa2, "Controllo Tabella Stampa2 Effettuato"},
+    {&Schema::TabellaAllegati, "Controllo Tabella Allegati Effettuato"},
+    {&Schema::TabellaAllegatiMovimenti, "Controllo Tabella Allegati Movimenti Effettuato"},
+    {&Schema::TabellaFattureImportate, "Controllo Tabella Fatture Importate Effettuato"},
 };
 
 // A failure that concerns the whole file, not one piece: nothing more can be done on it now.

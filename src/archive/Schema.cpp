@@ -140,6 +140,38 @@ constexpr std::array campiStampa2{
 constexpr std::array indiciStampa2{DefinizioneIndice{"Primario", "Indice", false, true},
                                    DefinizioneIndice{"Secondrio", "IndiceRif", false, false}};
 
+// The electronic invoices imported (one row per invoice body, so that one imported again is
+// known), the files kept with the movements, and which movements each file belongs to.
+constexpr std::array campiAllegati{
+    Contatore,
+    Testo("NomeFile", 250),
+    DefinizioneCampo{"Contenuto", T::Binario},
+    Lungo("Dimensione"),
+    DefinizioneCampo{"DataInserimento", T::Data},
+    Lungo("Fattura"),
+};
+
+constexpr std::array campiAllegatiMovimenti{Contatore, Lungo("IndiceAllegato"),
+                                            Lungo("IndiceMovimento")};
+constexpr std::array indiciAllegatiMovimenti{
+    DefinizioneIndice{"PrimaryKey", "Indice", true, true},
+    DefinizioneIndice{"IndiceAllegato", "IndiceAllegato", false, false},
+    DefinizioneIndice{"IndiceMovimento", "IndiceMovimento", false, false}};
+
+constexpr std::array campiFattureImportate{
+    Contatore,
+    Testo("PIva", 30),
+    Testo("CodiceFiscale", 30),
+    Testo("Numero", 50),
+    DefinizioneCampo{"Data", T::Data},
+    Testo("TipoDocumento", 10),
+    Lungo("Corpo"),
+    Lungo("IndiceAllegato"),
+    DefinizioneCampo{"DataImportazione", T::Data},
+};
+constexpr std::array indiciFattureImportate{DefinizioneIndice{"PrimaryKey", "Indice", true, true},
+                                            DefinizioneIndice{"Numero", "Numero", false, false}};
+
 QString Virgolette(const QString& nome) {
     return QLatin1Char('"') + nome + QLatin1Char('"');
 }
@@ -154,11 +186,24 @@ const DefinizioneTabella TabellaCliFor{"TabellaCliFor", campiCliFor, indicePrima
 const DefinizioneTabella TabellaAnagrafiche{"TabellaAnagrafiche", campiAnagrafiche, indicePrimario};
 const DefinizioneTabella TabellaMovimenti{"TabellaMovimenti", campiMovimenti, indiciMovimenti};
 const DefinizioneTabella Stampa2{"Stampa2", campiStampa2, indiciStampa2};
+const DefinizioneTabella TabellaAllegati{"TabellaAllegati", campiAllegati, indicePrimario};
+const DefinizioneTabella TabellaAllegatiMovimenti{"TabellaAllegatiMovimenti",
+                                                  campiAllegatiMovimenti, indiciAllegatiMovimenti};
+const DefinizioneTabella TabellaFattureImportate{"TabellaFattureImportate", campiFattureImportate,
+                                                 indiciFattureImportate};
 
 std::span<const DefinizioneTabella* const> Tabelle() {
-    static const std::array<const DefinizioneTabella*, 8> tabelle{
-        &Configurazioni, &TabellaVersione,    &Stampa,           &Variabili,
-        &TabellaCliFor,  &TabellaAnagrafiche, &TabellaMovimenti, &Stampa2};
+    static const std::array<const DefinizioneTabella*, 11> tabelle{&Configurazioni,
+                                                                   &TabellaVersione,
+                                                                   &Stampa,
+                                                                   &Variabili,
+                                                                   &TabellaCliFor,
+                                                                   &TabellaAnagrafiche,
+                                                                   &TabellaMovimenti,
+                                                                   &Stampa2,
+                                                                   &TabellaAllegati,
+                                                                   &TabellaAllegatiMovimenti,
+                                                                   &TabellaFattureImportate};
     return tabelle;
 }
 

@@ -37,6 +37,9 @@ extern const DefinizioneTabella TabellaCliFor;
 extern const DefinizioneTabella TabellaAnagrafiche;
 extern const DefinizioneTabella TabellaMovimenti;
 extern const DefinizioneTabella Stampa2;
+extern const DefinizioneTabella TabellaAllegati;
+extern const DefinizioneTabella TabellaAllegatiMovimenti;
+extern const DefinizioneTabella TabellaFattureImportate;
 
 std::span<const DefinizioneTabella* const> Tabelle();
 

@@ -82,9 +82,6 @@ ErroreDB EsisteMovimento(Contesto& c, qint64 indice, bool& esiste) {
     return e;
 }
 
-namespace {
-// Overwrites the movement with its key, or adds it when it has none or it is gone; then makes
-// sure its registry card exists. Gives the key it has now.
 qint64 ScriviMovimento(Archivio& a, const Movimento& m) {
     const QVariantList valori{m.DataScadenza.toString(Qt::ISODate),
                               m.Descrizione,
@@ -122,6 +119,7 @@ qint64 ScriviMovimento(Archivio& a, const Movimento& m) {
     return chiave;
 }
 
+namespace {
 std::optional<Movimento> LeggiMovimento(Archivio& a, qint64 indice) {
     QSqlQuery q = a.Esegui(QStringLiteral("SELECT DataScadenza, Descrizione, CliFor, Riferimento, "
                                           "ModalitaPagamento, Pagamento, Incasso, Stato, Chiuso "

@@ -37,6 +37,11 @@ ErroreDB EsisteMovimento(Contesto& c, qint64 indice, bool& esiste);
 // movement has now.
 ErroreDB SalvaMovimento(Contesto& c, const Movimento& m, qint64* nuovoIndice = nullptr);
 
+class Archivio;
+// Inside the caller's write transaction: overwrites the movement with its key, or adds it when it
+// has none or it is gone; then makes sure its registry card exists. Gives the key it has now.
+qint64 ScriviMovimento(Archivio& a, const Movimento& m);
+
 // Saves several movements as SalvaMovimento does, all in one transaction: either every one of
 // them (with their registry cards) is stored, or none. `chiavi` receives their keys in order.
 ErroreDB SalvaMovimenti(Contesto& c, const QList<Movimento>& movimenti,

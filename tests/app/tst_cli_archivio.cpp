@@ -37,9 +37,10 @@ void TestCliArchivio::creaNuovo() {
     const Esito e = Esegui({QStringLiteral("crea"), archivio});
     QCOMPARE(e.codice, 0);
     const QStringList righe = e.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    QCOMPARE(righe.size(), 8);
+    QCOMPARE(righe.size(), 11);
     QCOMPARE(righe.front(), QStringLiteral("n.1 Controllo Tabella Configurazioni Effettuato"));
-    QCOMPARE(righe.back(), QStringLiteral("n.8 Controllo Tabella Stampa2 Effettuato"));
+    QCOMPARE(righe.at(7), QStringLiteral("n.8 Controllo Tabella Stampa2 Effettuato"));
+    QCOMPARE(righe.back(), QStringLiteral("n.11 Controllo Tabella Fatture Importate Effettuato"));
     ArchivioTemporaneo t(false);
     t.c.PercorsoArchivio = archivio;
     QCOMPARE(t.Valore(QStringLiteral("SELECT Versione FROM TabellaVersione")).toString(),

@@ -101,6 +101,9 @@ void TestControlloStruttura::nuovoArchivio() {
                                  QStringLiteral("Controllo Tabella Anagrafiche Effettuato"),
                                  QStringLiteral("Controllo Tabella Movimenti Effettuato"),
                                  QStringLiteral("Controllo Tabella Stampa2 Effettuato"),
+                                 QStringLiteral("Controllo Tabella Allegati Effettuato"),
+                                 QStringLiteral("Controllo Tabella Allegati Movimenti Effettuato"),
+                                 QStringLiteral("Controllo Tabella Fatture Importate Effettuato"),
                                  QStringLiteral("COMANDO ESEGUITO")}));
     for (const DefinizioneTabella* tabella : Schema::Tabelle()) {
         QVERIFY2(t.Valore(QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE name = ?"),
@@ -331,9 +334,9 @@ void TestControlloStruttura::unSoloLimiteDiAttesa() {
 
     const EsitoControllo e = CreaDB(t.c, {}, false);
 
-    // Eight tables and the two repairs, none done; far less than a bound for each.
+    // Every table and the two repairs, none done; far less than a bound for each.
     QVERIFY(e.errore.ok());
-    QCOMPARE(e.saltati, 10);
+    QCOMPARE(e.saltati, static_cast<int>(Schema::Tabelle().size()) + 2);
     QVERIFY2(tempo.elapsed() < 4000, qPrintable(QString::number(tempo.elapsed())));
     QVERIFY(t.attese > 0);
     QSqlQuery(altra).exec(QStringLiteral("ROLLBACK"));

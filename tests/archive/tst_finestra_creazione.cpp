@@ -22,7 +22,7 @@ void TestFinestraCreazione::righeNumerate() {
     QVERIFY(w.CreaDB_Click().errore.ok());
     auto* griglia = w.findChild<QTableWidget*>(QStringLiteral("Help"));
     QVERIFY(griglia);
-    QCOMPARE(griglia->rowCount(), 8);
+    QCOMPARE(griglia->rowCount(), 11);
     QCOMPARE(griglia->item(0, 0)->text(),
              QStringLiteral("n.1 Controllo Tabella Configurazioni Effettuato"));
     QCOMPARE(griglia->item(7, 0)->text(),
@@ -31,9 +31,9 @@ void TestFinestraCreazione::righeNumerate() {
              QStringLiteral("COMANDO ESEGUITO"));
     // The window stays loaded: a second check goes on with the numbering.
     QVERIFY(w.CreaDB_Click().errore.ok());
-    QCOMPARE(griglia->rowCount(), 16);
-    QCOMPARE(griglia->item(8, 0)->text(),
-             QStringLiteral("n.9 Controllo Tabella Configurazioni Effettuato"));
+    QCOMPARE(griglia->rowCount(), 22);
+    QCOMPARE(griglia->item(11, 0)->text(),
+             QStringLiteral("n.12 Controllo Tabella Configurazioni Effettuato"));
 }
 
 void TestFinestraCreazione::attendereSiChiudeDaSolo() {

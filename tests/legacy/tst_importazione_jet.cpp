@@ -276,7 +276,7 @@ void TestImportazioneJet::archivioCompleto() {
     QCOMPARE(Valore(nuovo, QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE type = "
                                           "'table' AND name NOT LIKE 'sqlite%'"))
                  .toInt(),
-             8);
+             11);
     ArchivioTemporaneo t(false);
     t.c.PercorsoArchivio = nuovo;
     QCOMPARE(t.AggiungiMovimento(QStringLiteral("2025-01-01"), {}, {}, 1, 0), 43);
