@@ -13,6 +13,8 @@
 #include "core/Dialoghi.h"
 #include "core/OperazioneInCorso.h"
 #include "core/ui/Finestre.h"
+#include "invoice/ui/F_Allegati.h"
+#include "invoice/ui/F_ImportaFatture.h"
 #include "legacy/LetturaJet.h"
 #include "output/Stampanti.h"
 #include "output/ui/F_SelezioneStampante.h"
@@ -142,6 +144,18 @@ void Programma::ApriPrincipale() {
         finestra->ControlloStruttura = [this] { return EseguiControlloStruttura(); };
         finestra->ApriConfigurazione = [this] { ApriConfigurazione(); };
         finestra->ApriSelezioneStampante = [this] { ApriSelezioneStampante(); };
+        finestra->ImportaFatture = [this, finestra] {
+            F_ImportaFatture importazione(c_, finestra);
+            if (!importazione.ScegliFile()) {
+                return false;
+            }
+            importazione.exec();
+            return importazione.Importato();
+        };
+        finestra->ApriAllegati = [this, finestra](qint64 indice, const QString& descrizione) {
+            F_Allegati allegati(c_, indice, descrizione, finestra);
+            allegati.exec();
+        };
         const F_Tarvenna::EsitoCaricamento esito = finestra->Form_Load();
         if (esito == F_Tarvenna::EsitoCaricamento::Aperta) {
             connect(finestra, &F_Tarvenna::Disconnessa, this, [this] { MostraAvvio(); });

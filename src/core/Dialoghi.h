@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 // Every message box, input box and file or folder dialog of the program goes through this
@@ -47,6 +48,13 @@ class Dialoghi {
     // `filtro` is in Qt's form, for example "Immagini (*.bmp *.jpg)".
     virtual QString ScegliFile(const QString& titolo, const QString& cartella,
                                const QString& filtro) = 0;
+
+    // A file dialog for opening several files at once: the chosen files, or none on cancel.
+    virtual QStringList ScegliFileMultipli(const QString& titolo, const QString& cartella,
+                                           const QString& filtro) {
+        const QString file = ScegliFile(titolo, cartella, filtro);
+        return file.isEmpty() ? QStringList() : QStringList{file};
+    }
 
     // A file dialog for saving, proposing `proposto` (a folder and a name): the chosen file, or
     // empty on cancel. One that cannot ask (the command line) cancels.

@@ -48,6 +48,13 @@ QString DialoghiScriptati::ScegliFile(const QString& titolo, const QString& cart
     return testi.isEmpty() ? QString() : testi.dequeue();
 }
 
+QStringList DialoghiScriptati::ScegliFileMultipli(const QString& titolo, const QString& cartella,
+                                                  const QString&) {
+    chiesti.append({QStringLiteral("file"), titolo, Icona::Nessuna, Pulsanti::Ok, cartella, {}});
+    const QString risposta = testi.isEmpty() ? QString() : testi.dequeue();
+    return risposta.isEmpty() ? QStringList() : risposta.split(QLatin1Char('\n'));
+}
+
 QString DialoghiScriptati::SalvaFile(const QString& titolo, const QString& proposto,
                                      const QString&) {
     chiesti.append({QStringLiteral("salva"), titolo, Icona::Nessuna, Pulsanti::Ok, proposto, {}});

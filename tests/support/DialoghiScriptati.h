@@ -23,7 +23,9 @@ class DialoghiScriptati : public Dialoghi {
     };
 
     QQueue<Risposta> risposte;
-    QQueue<QString> testi;  // answers for ChiediTesto, ScegliCartella, ScegliFile, SalvaFile
+    // Answers for ChiediTesto, ScegliCartella, ScegliFile, SalvaFile; for ScegliFileMultipli the
+    // files of one answer are separated by line ends.
+    QQueue<QString> testi;
     QList<Chiesto> chiesti;
 
     Risposta Messaggio(const QString& testo, Icona icona, Pulsanti pulsanti,
@@ -38,6 +40,8 @@ class DialoghiScriptati : public Dialoghi {
     QString ScegliCartella(const QString& titolo, const QString& partenza) override;
     QString ScegliFile(const QString& titolo, const QString& cartella,
                        const QString& filtro) override;
+    QStringList ScegliFileMultipli(const QString& titolo, const QString& cartella,
+                                   const QString& filtro) override;
     QString SalvaFile(const QString& titolo, const QString& proposto,
                       const QString& filtro) override;
 

@@ -135,6 +135,11 @@ QString DialoghiQt::ScegliFile(const QString& titolo, const QString& cartella,
     return QFileDialog::getOpenFileName(Proprietario(), titolo, cartella, filtro);
 }
 
+QStringList DialoghiQt::ScegliFileMultipli(const QString& titolo, const QString& cartella,
+                                           const QString& filtro) {
+    return QFileDialog::getOpenFileNames(Proprietario(), titolo, cartella, filtro);
+}
+
 QString DialoghiQt::SalvaFile(const QString& titolo, const QString& proposto,
                               const QString& filtro) {
     return QFileDialog::getSaveFileName(Proprietario(), titolo, proposto, filtro);

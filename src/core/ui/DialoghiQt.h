@@ -18,6 +18,8 @@ class DialoghiQt : public Dialoghi {
     QString ScegliCartella(const QString& titolo, const QString& partenza) override;
     QString ScegliFile(const QString& titolo, const QString& cartella,
                        const QString& filtro) override;
+    QStringList ScegliFileMultipli(const QString& titolo, const QString& cartella,
+                                   const QString& filtro) override;
     QString SalvaFile(const QString& titolo, const QString& proposto,
                       const QString& filtro) override;
 };

@@ -1254,6 +1254,8 @@ void F_Tarvenna::PreparaScadenze() {
     connect(ui->GraficoFlussoCassa, &QToolButton::clicked, this,
             [this] { GraficoFlussoCassa_Click(); });
     connect(ui->MostraScadenze, &QPushButton::clicked, this, [this] { MostraScadenze_Click(); });
+    connect(ui->ImportaFatture, &QToolButton::clicked, this, [this] { ImportaFatture_Click(); });
+    connect(ui->Allegati, &QToolButton::clicked, this, [this] { Allegati_Click(); });
     connect(ui->ChiudiAvvisoScadenze, &QPushButton::clicked, ui->AvvisoScadenze, &QWidget::hide);
 }
 
@@ -1363,6 +1365,30 @@ void F_Tarvenna::GraficoFlussoCassa_Click() {
 
 void F_Tarvenna::ScegliMeseFlusso(int anno, int mese) {
     Periodo_(PeriodoMese(mese, QString::number(anno)));
+}
+
+void F_Tarvenna::ImportaFatture_Click() {
+    if (cambioInCorso_ || !ImportaFatture) {
+        return;
+    }
+    if (ImportaFatture()) {
+        Aggiorna();
+        CaricaCombo();
+    }
+}
+
+void F_Tarvenna::Allegati_Click() {
+    if (cambioInCorso_ || !ApriAllegati) {
+        return;
+    }
+    const qint64 indice = ValoreIndice(ui->Indice->currentText());
+    if (indice <= 0) {
+        c_.dialoghi->Messaggio(
+            QStringLiteral("SELEZIONARE NELLA GRIGLIA IL MOVIMENTO DI CUI VEDERE GLI ALLEGATI"),
+            Icona::Informazione);
+        return;
+    }
+    ApriAllegati(indice, ui->Descrizione->text());
 }
 
 // ---------------------------------------------------------------------------------------------

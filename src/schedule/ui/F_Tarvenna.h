@@ -42,6 +42,10 @@ class F_Tarvenna : public QWidget {
     // "S" button), opened by the program.
     std::function<void()> ApriConfigurazione;
     std::function<void()> ApriSelezioneStampante;
+    // The import of electronic invoices, opened by the program: true when it wrote movements,
+    // which the schedule then shows. ApriAllegati: the files kept with the movement with that key.
+    std::function<bool()> ImportaFatture;
+    std::function<void(qint64 indice, const QString& descrizione)> ApriAllegati;
 
     // The grid's rows, the registry card panel and whether the due-soon notice stands above the
     // entry row, as the tests read them.
@@ -108,6 +112,9 @@ class F_Tarvenna : public QWidget {
     // the filter's dates.
     void GraficoFlussoCassa_Click();
     void ScegliMeseFlusso(int anno, int mese);
+    // The invoice import and the files of the movement loaded in the entry row.
+    void ImportaFatture_Click();
+    void Allegati_Click();
     // The due-soon notice above the entry row: "Mostra" sets the filter to the open movements
     // overdue and due soon and refreshes.
     void MostraScadenze_Click();
