@@ -10,26 +10,17 @@
 #include <QTest>
 
 #include "invoice/LetturaFattura.h"
+#include "support/Fixture.h"
 
 // What the invoice tests share: where the invoice fixtures are, a .zip made of named parts, and a
 // flat text of everything read from an invoice, so that two readings compare whole.
 
 inline QString CartellaFattureProva() {
-#ifdef TARVENNA_FIXTURES
-    return QStringLiteral(TARVENNA_FIXTURES "/fatturapa");
-#else
-    return QDir::cleanPath(QStringLiteral(TARVENNA_SORGENTI "/../shared/fixtures/fatturapa"));
-#endif
+    return FileFixture(QStringLiteral("fatturapa"));
 }
 
-// Skips the test, naming the folder looked in, when the fixtures are not there.
-#define RICHIEDI_FATTURE_PROVA()                                                       \
-    do {                                                                               \
-        if (!QDir(CartellaFattureProva()).exists()) {                                  \
-            QSKIP(qPrintable(QStringLiteral("fatture di prova assenti: cercate in %1") \
-                                 .arg(CartellaFattureProva())));                       \
-        }                                                                              \
-    } while (false)
+// Skips the test, naming the folder looked in, when the invoice fixtures are not there.
+#define RICHIEDI_FATTURE_PROVA() RICHIEDI_FIXTURE(QStringLiteral("fatturapa"))
 
 inline QString FatturaProva(const QString& nome) {
     return CartellaFattureProva() + QLatin1Char('/') + nome;
