@@ -92,35 +92,14 @@ qint64 TrovaScheda(Archivio& a, const SchedaAnagrafica& k, SchedaAnagrafica& tro
     return chiave;
 }
 
-// Settles the card of a body: found or new, the fields it completes and those it differs on.
-// With `scrivi`, inside the caller's write transaction, creates or completes it (overwriting
-// filled fields only with `sovrascrivi`). Gives whether it was created, completed or neither.
-enum class EsitoScheda { Nessuno, Creata, Completata };
-EsitoScheda RisolviScheda(Archivio& a, VoceFattura& v, bool scrivi, bool sovrascrivi) {
-    SchedaAnagrafica esistente;
-    const qint64 chiave = TrovaScheda(a, v.scheda, esistente);
-    v.campiCompletati.clear();
-    v.differenze.clear();
-    if (chiave == 0) {
-        v.schedaNuova = true;
-        v.cliFor = v.scheda.RagioneSociale;
-        if (scrivi) {
-            QVariantList valori;
-            QStringList segnaposto;
-            for (const CampoScheda& campo : CampiScheda()) {
-                valori << v.scheda.*campo.membro;
-                segnaposto << QStringLiteral("?");
-            }
-            a.Esegui(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                         .arg(Schede(), ColonneScheda(), segnaposto.join(QStringLiteral(", "))),
-                     valori);
-        }
-        return scrivi ? EsitoScheda::Creata : EsitoScheda::Nessuno;
-    }
+// Compares the invoice's card with an existing one: the fields it would fill, those it differs
+// on, and the assignments to write (the differing ones only with `sovrascrivi`).
+void Confronta(const SchedaAnagrafica& esistente, VoceFattura& v, bool sovrascrivi,
+               QStringList& assegnazioni, QVariantList& valori) {
     v.schedaNuova = false;
     v.cliFor = esistente.RagioneSociale;
-    QStringList assegnazioni;
-    QVariantList valori;
+    v.campiCompletati.clear();
+    v.differenze.clear();
     for (const CampoScheda& campo : CampiScheda()) {
         const QString nome = QLatin1String(campo.nome);
         if (nome == QLatin1String("RagioneSociale") || nome == QLatin1String("Note")) {
@@ -147,6 +126,49 @@ EsitoScheda RisolviScheda(Archivio& a, VoceFattura& v, bool scrivi, bool sovrasc
         assegnazioni << nome + QStringLiteral(" = ?");
         valori << nuovo;
     }
+}
+
+// Whether two cards are the same party: VAT number, else tax code, else name, as TrovaScheda.
+bool StessaScheda(const SchedaAnagrafica& a, const SchedaAnagrafica& b) {
+    if (!a.PIva.isEmpty() && NormalizzaCodice(a.PIva) == NormalizzaCodice(b.PIva)) {
+        return true;
+    }
+    if (!a.CodiceFiscale.isEmpty() &&
+        a.CodiceFiscale.compare(b.CodiceFiscale, Qt::CaseInsensitive) == 0) {
+        return true;
+    }
+    return !a.RagioneSociale.isEmpty() &&
+           a.RagioneSociale.compare(b.RagioneSociale, Qt::CaseInsensitive) == 0;
+}
+
+// Settles the card of a body: found or new, the fields it completes and those it differs on.
+// With `scrivi`, inside the caller's write transaction, creates or completes it (overwriting
+// filled fields only with `sovrascrivi`). Gives whether it was created, completed or neither.
+enum class EsitoScheda { Nessuno, Creata, Completata };
+EsitoScheda RisolviScheda(Archivio& a, VoceFattura& v, bool scrivi, bool sovrascrivi) {
+    SchedaAnagrafica esistente;
+    const qint64 chiave = TrovaScheda(a, v.scheda, esistente);
+    v.campiCompletati.clear();
+    v.differenze.clear();
+    if (chiave == 0) {
+        v.schedaNuova = true;
+        v.cliFor = v.scheda.RagioneSociale;
+        if (scrivi) {
+            QVariantList valori;
+            QStringList segnaposto;
+            for (const CampoScheda& campo : CampiScheda()) {
+                valori << v.scheda.*campo.membro;
+                segnaposto << QStringLiteral("?");
+            }
+            a.Esegui(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                         .arg(Schede(), ColonneScheda(), segnaposto.join(QStringLiteral(", "))),
+                     valori);
+        }
+        return scrivi ? EsitoScheda::Creata : EsitoScheda::Nessuno;
+    }
+    QStringList assegnazioni;
+    QVariantList valori;
+    Confronta(esistente, v, sovrascrivi, assegnazioni, valori);
     if (scrivi && !assegnazioni.isEmpty()) {
         a.Esegui(QStringLiteral("UPDATE %1 SET %2 WHERE Indice = ?")
                      .arg(Schede(), assegnazioni.join(QStringLiteral(", "))),
@@ -290,8 +312,12 @@ ErroreDB PreparaDocumenti(Contesto& c, const QList<DocumentoFattura>& documenti,
     }
     // What the archive knows: the cards the movements will name and the invoices imported.
     QSet<QString> viste;
+    // The cards that earlier files of the same import will create: a later file names them as
+    // the import will find them then.
+    QList<SchedaAnagrafica> pianificate;
     return Opera(c, Modo::Lettura, [&](Archivio& a) {
         viste.clear();
+        pianificate.clear();
         for (FileFattureDaImportare& f : piano.file) {
             if (f.stato == Stato::Rifiutato || f.stato == Stato::NonFattura) {
                 continue;
@@ -300,6 +326,18 @@ ErroreDB PreparaDocumenti(Contesto& c, const QList<DocumentoFattura>& documenti,
             bool qualcuna = false;
             for (VoceFattura& v : f.voci) {
                 RisolviScheda(a, v, false, false);
+                if (v.schedaNuova) {
+                    const auto stessa = std::find_if(
+                        pianificate.cbegin(), pianificate.cend(),
+                        [&](const SchedaAnagrafica& k) { return StessaScheda(v.scheda, k); });
+                    if (stessa != pianificate.cend()) {
+                        QStringList assegnazioni;
+                        QVariantList valori;
+                        Confronta(*stessa, v, false, assegnazioni, valori);
+                    } else {
+                        pianificate << v.scheda;
+                    }
+                }
                 v.movimenti = MovimentiCorpo(v.dati, v.incasso, v.cliFor);
                 const QStringList chiavi = ChiaviDoppione(v);
                 bool vista = false;

@@ -18,6 +18,7 @@ class TestImportazioneFatture : public QObject {
     void aziendaEstranea();
     void secondaImportazioneNonAggiunge();
     void zipComeUnoPerUno();
+    void anteprimaComeImportazione();
     void guastoAMetaNonLasciaNulla();
     void schedeCreateECompletate();
     void fileConservato();
@@ -303,6 +304,35 @@ void TestImportazioneFatture::zipComeUnoPerUno() {
         QCOMPARE(r.rifiutati, somma.rifiutati);
         QCOMPARE(r.nonFatture, 1);
         QVERIFY(r.fatture > 0);
+    }
+}
+
+// What the preview promises is what the import writes, also when an earlier file of the same
+// import creates the card a later one names (FPA02's customer, with FPR02's tax code).
+void TestImportazioneFatture::anteprimaComeImportazione() {
+    for (const QString& piva : {QStringLiteral("01234567890"), QStringLiteral("09876543210")}) {
+        ArchivioTemporaneo t;
+        Configura(t, piva);
+        PianoImportazione piano;
+        Importa(t, Tutte(), false, &piano);
+        QStringList promessi;
+        for (const FileFattureDaImportare& f : piano.file) {
+            for (const VoceFattura& v : f.voci) {
+                for (const MovimentoFattura& m : v.movimenti) {
+                    if (!v.duplicato) {
+                        promessi << QStringLiteral("%1|%2|%3|%4|%5|%6|%7||0")
+                                        .arg(m.DataScadenza.toString(Qt::ISODate), m.Descrizione,
+                                             m.CliFor, m.Riferimento, m.ModalitaPagamento)
+                                        .arg(static_cast<double>(m.Pagamento) / 100.0)
+                                        .arg(static_cast<double>(m.Incasso) / 100.0);
+                    }
+                }
+            }
+        }
+        QCOMPARE(Movimenti(t), promessi);
+        QCOMPARE(
+            t.Valore(QStringLiteral("SELECT count(DISTINCT CliFor) FROM TabellaMovimenti")).toInt(),
+            1);
     }
 }
 

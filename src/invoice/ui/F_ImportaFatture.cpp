@@ -47,7 +47,11 @@ F_ImportaFatture::~F_ImportaFatture() {
 }
 
 QString& F_ImportaFatture::UltimaCartella() {
-    static QString cartella = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    static QString cartella = [] {
+        const QString documenti =
+            QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        return QDir(documenti).exists() ? documenti : QDir::homePath();
+    }();
     return cartella;
 }
 
@@ -109,9 +113,7 @@ void F_ImportaFatture::Mostra() {
             continue;
         }
         for (const VoceFattura& v : f.voci) {
-            const QString documento = QStringLiteral("%1 n. %2 del %3")
-                                          .arg(NomeTipoDocumento(v.dati.TipoDocumento),
-                                               v.dati.Numero, TestoData(v.dati.Data));
+            const QString documento = DescrizioneFattura(v.dati);
             if (v.duplicato) {
                 riga({nome,
                       documento,
@@ -146,9 +148,11 @@ void F_ImportaFatture::Mostra() {
             }
         }
     }
+    // The notes take what the other columns leave; a cut text shows whole in its tooltip.
     t->resizeColumnsToContents();
+    const int massime[NumeroColonne - 1] = {210, 240, 80, 80, 190, 110, 90};
     for (int i = 0; i < NumeroColonne - 1; ++i) {
-        t->setColumnWidth(i, std::min(t->columnWidth(i), 260));
+        t->setColumnWidth(i, std::min(t->columnWidth(i), massime[i]));
     }
     const int n = piano_.MovimentiDaCreare();
     ui->Totali->setText(

@@ -298,8 +298,9 @@ void F_Tarvenna::AncoraControlli() {
          {ui->Text5, ui->Saldo, ui->Text1, ui->TotalePagamenti, ui->Text2, ui->TotaleIncassi}) {
         ancore_->Ancora(c, A::Destra | A::Alto);
     }
-    for (QWidget* c : std::initializer_list<QWidget*>{ui->Command3, ui->Cancella, ui->Command17,
-                                                      ui->Command4, ui->Stato2}) {
+    for (QWidget* c :
+         std::initializer_list<QWidget*>{ui->Command3, ui->Cancella, ui->Command17, ui->Command4,
+                                         ui->Stato2, ui->ImportaFatture, ui->Allegati}) {
         ancore_->Ancora(c, A::Sinistra | A::Basso);
     }
     for (QWidget* c : std::initializer_list<QWidget*>{ui->Frame1, ui->Text4, ui->Shape2,
