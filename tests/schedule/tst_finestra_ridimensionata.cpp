@@ -20,7 +20,8 @@
 #include "support/Strumenti.h"
 
 namespace {
-const QSize Progetto(1017, 710);
+// The form's size: the design's 1017 x 710 and the strip of the invoice buttons below.
+const QSize Progetto(1017, 740);
 
 // Each named control's place in the window.
 QMap<QString, QRect> Posti(QWidget* finestra) {
@@ -86,7 +87,7 @@ class TestFinestraRidimensionata : public QObject {
 
     void ingrandita_data() {
         QTest::addColumn<QSize>("dimensioni");
-        QTest::newRow("poco piu' larga") << QSize(1200, 710);
+        QTest::newRow("poco piu' larga") << QSize(1200, Progetto.height());
         QTest::newRow("piu' alta") << QSize(1017, 1000);
         QTest::newRow("schermo intero") << QSize(1920, 1050);
     }
