@@ -1,8 +1,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "archive/ControlloStruttura.h"
 #include "invoice/ImportazioneFatture.h"
 #include "support/ArchivioTemporaneo.h"
+#include "support/FileSystemPieno.h"
 #include "support/Strumenti.h"
 #include "support/SupportoFatture.h"
 
@@ -20,6 +22,8 @@ class TestImportazioneFatture : public QObject {
     void zipComeUnoPerUno();
     void anteprimaComeImportazione();
     void guastoAMetaNonLasciaNulla();
+    void discoPienoNonLasciaNulla();
+    void archivioOccupato();
     void schedeCreateECompletate();
     void fileConservato();
     void rigaDiComando();
@@ -365,6 +369,44 @@ void TestImportazioneFatture::guastoAMetaNonLasciaNulla() {
     QCOMPARE(Contenuto(t), prima);
     // Once the engine accepts it, the same file is imported whole.
     QCOMPARE(Importa(t, {QStringLiteral("IT01234567890_FPR02_rate.xml")}).movimenti, 3);
+}
+
+void TestImportazioneFatture::discoPienoNonLasciaNulla() {
+    FileSystemPieno fs;
+    RICHIEDI_FILE_SYSTEM_PIENO(fs);
+    ArchivioTemporaneo t(false);
+    t.c.PercorsoArchivio = fs.Percorso(QStringLiteral("Archivio.mdb"));
+    QVERIFY(CreaDB(t.c, {}, false).errore.ok());
+    Configura(t, QStringLiteral("12345678901"));
+    const QStringList prima = Contenuto(t);
+    fs.Riempi();
+    const RiepilogoImportazione r = Importa(t, {QStringLiteral("IT02182030391_32.xml")});
+    QCOMPARE(r.rifiutati, 1);
+    QCOMPARE(r.movimenti, 0);
+    QVERIFY2(r.righe.at(0).contains(QStringLiteral("non importato")), qPrintable(r.righe.at(0)));
+    QCOMPARE(Contenuto(t), prima);
+}
+
+void TestImportazioneFatture::archivioOccupato() {
+    ArchivioTemporaneo t;
+    Configura(t, QStringLiteral("01234567890"));
+    PianoImportazione piano;
+    QVERIFY(
+        PreparaImportazione(t.c, {FatturaProva(QStringLiteral("IT01234567890_FPR02.xml"))}, piano)
+            .ok());
+    {
+        // Another copy holds the archive for longer than the import waits: told, nothing written.
+        BloccoArchivio altra(t.Percorso());
+        QVERIFY(altra.Bloccato());
+        const RiepilogoImportazione r = EseguiImportazione(t.c, piano, false);
+        QCOMPARE(r.rifiutati, 1);
+        QVERIFY(t.attese > 0);
+        QVERIFY2(r.righe.at(0).contains(QStringLiteral("non importato")),
+                 qPrintable(r.righe.at(0)));
+    }
+    QCOMPARE(Movimenti(t), QStringList());
+    // Released, the same plan goes in.
+    QCOMPARE(EseguiImportazione(t.c, piano, false).movimenti, 1);
 }
 
 void TestImportazioneFatture::schedeCreateECompletate() {
