@@ -9,6 +9,7 @@
 #include "core/Contesto.h"
 #include "core/DateImporti.h"
 #include "core/Dialoghi.h"
+#include "core/OperazioneInCorso.h"
 #include "core/ui/Finestre.h"
 #include "ui_F_ImportaFatture.h"
 
@@ -74,9 +75,13 @@ void F_ImportaFatture::AggiungiFile(const QStringList& percorsi) {
             percorsi_ << p;
         }
     }
-    Clessidra(true);
-    const ErroreDB e = PreparaImportazione(c_, percorsi_, piano_);
-    Clessidra(false);
+    ErroreDB e;
+    {
+        const OperazioneInCorso operazione(c_);
+        Clessidra(true);
+        e = PreparaImportazione(c_, percorsi_, piano_);
+        Clessidra(false);
+    }
     if (!e.ok()) {
         c_.dialoghi->Messaggio(MessaggioErrore(e), Icona::Errore);
     }
@@ -201,9 +206,12 @@ void F_ImportaFatture::Importa_Click() {
         }
         aggiorna = r == Risposta::Si;
     }
-    Clessidra(true);
-    riepilogo_ = EseguiImportazione(c_, piano_, aggiorna);
-    Clessidra(false);
+    {
+        const OperazioneInCorso operazione(c_);
+        Clessidra(true);
+        riepilogo_ = EseguiImportazione(c_, piano_, aggiorna);
+        Clessidra(false);
+    }
     importato_ = riepilogo_.movimenti > 0;
     c_.dialoghi->Messaggio(TestoRiepilogo(riepilogo_),
                            riepilogo_.HaRifiuti() ? Icona::Avviso : Icona::Informazione,
