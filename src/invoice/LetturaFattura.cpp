@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <cstring>
 #include <memory>
 #include <pugixml.hpp>
 
