@@ -54,6 +54,7 @@ completa() {
 }
 grep -qx elenca <<< "$(completa tarvenna-cli el)" || manca "completamento del comando elenca"
 grep -qx -- --solo-incassi <<< "$(completa tarvenna-cli elenca --so)" || manca "completamento di --solo-incassi"
+grep -qx inserimento <<< "$(completa tarvenna-cli elenca a.mdb --ordina in)" || manca "completamento dei valori di --ordina"
 
 if command -v desktop-file-validate > /dev/null; then
     desktop-file-validate "$radice/usr/share/applications/tarvenna.desktop" || errori=$((errori + 1))
