@@ -68,7 +68,6 @@ class Aggiornatore : public QObject {
 
     // The installed program and the version offered (once known).
     const std::optional<ProgrammaInstallato>& Programma() const { return programma_; }
-    const std::optional<Manifesto>& ManifestoLetto() const { return manifesto_; }
 
     // For tests: the renames of the installation (see InstallaFile).
     Rinomina rinomina;
