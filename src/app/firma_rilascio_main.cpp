@@ -47,16 +47,20 @@ std::optional<QByteArray> LeggiChiavePrivata(const QString& file, QString* error
     return chiave;
 }
 
-bool ScriviFile(const QString& file, const QByteArray& contenuto, bool privato) {
+EsitoSalvataggio ScriviFile(const QString& file, const QByteArray& contenuto, bool privato) {
     QSaveFile f(file);
     if (!f.open(QIODevice::WriteOnly)) {
-        return false;
+        return EsitoSalvataggio::Fallito(f.errorString());
     }
     if (privato && !f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        const QString motivo = f.errorString();
         f.cancelWriting();
-        return false;
+        return EsitoSalvataggio::Fallito(motivo);
     }
-    return ScriviTutto(f, contenuto) && ConcludiSalvataggio(f);
+    if (EsitoSalvataggio scritto = ScriviTutto(f, contenuto); !scritto) {
+        return scritto;
+    }
+    return ConcludiSalvataggio(f);
 }
 
 int Chiavi(const QStringList& argomenti, QTextStream& out, QTextStream& err) {
@@ -75,13 +79,20 @@ int Chiavi(const QStringList& argomenti, QTextStream& out, QTextStream& err) {
         }
     }
     const CoppiaChiavi chiavi = CreaChiavi();
-    if (chiavi.privata.isEmpty() || !ScriviFile(privata, chiavi.privata.toHex() + '\n', true)) {
-        err << QStringLiteral("impossibile scrivere la chiave privata \"%1\"").arg(privata)
+    if (chiavi.privata.isEmpty()) {
+        err << QStringLiteral("impossibile creare la coppia di chiavi") << Qt::endl;
+        return NonRiuscito;
+    }
+    if (const EsitoSalvataggio e = ScriviFile(privata, chiavi.privata.toHex() + '\n', true); !e) {
+        err << QStringLiteral("impossibile scrivere la chiave privata \"%1\": %2")
+                   .arg(privata, e.errore)
             << Qt::endl;
         return NonRiuscito;
     }
-    if (!ScriviFile(pubblica, chiavi.pubblica.toHex() + '\n', false)) {
-        err << QStringLiteral("impossibile scrivere la chiave pubblica \"%1\"").arg(pubblica)
+    if (const EsitoSalvataggio e = ScriviFile(pubblica, chiavi.pubblica.toHex() + '\n', false);
+        !e) {
+        err << QStringLiteral("impossibile scrivere la chiave pubblica \"%1\": %2")
+                   .arg(pubblica, e.errore)
             << Qt::endl;
         return NonRiuscito;
     }
@@ -148,8 +159,9 @@ int Firma(const QStringList& argomenti, QTextStream& out, QTextStream& err) {
         err << QStringLiteral("manifesto non valido: ") << errore << Qt::endl;
         return NonRiuscito;
     }
-    if (!ScriviFile(uscita, firmato, false)) {
-        err << QStringLiteral("impossibile scrivere il manifesto \"%1\"").arg(uscita) << Qt::endl;
+    if (const EsitoSalvataggio e = ScriviFile(uscita, firmato, false); !e) {
+        err << QStringLiteral("impossibile scrivere il manifesto \"%1\": %2").arg(uscita, e.errore)
+            << Qt::endl;
         return NonRiuscito;
     }
     out << QStringLiteral("%1 %2: %3 file, firmato con la chiave pubblica %4")

@@ -80,13 +80,13 @@ bool StessaChiave(const QString& riga, const QString& chiave) {
 }
 }  // namespace
 
-bool ScriviFileIni(const QString& file, const QString& sezione, const QString& chiave,
-                   const QString& valore) {
+EsitoSalvataggio ScriviFileIni(const QString& file, const QString& sezione, const QString& chiave,
+                               const QString& valore) {
     bool letto = false;
     QStringList righe = LeggiRighe(file, &letto);
     // A file that is there but cannot be read is never replaced by one holding this key alone.
     if (!letto && QFileInfo::exists(file)) {
-        return false;
+        return EsitoSalvataggio::Fallito(QStringLiteral("il file non può essere letto"));
     }
     const QString nuova = chiave.trimmed() + QLatin1Char('=') + valore;
 

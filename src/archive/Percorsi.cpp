@@ -134,38 +134,39 @@ QString LeggiPrimaRiga(const QString& file) {
     return DaWindows1252(riga);
 }
 
-bool ScriviRiga(const QString& file, const QString& riga) {
+EsitoSalvataggio ScriviRiga(const QString& file, const QString& riga) {
     return SalvaFile(file, AWindows1252(riga + QStringLiteral("\r\n")));
 }
 
-bool CopiaSostituendo(const QString& sorgente, const QString& destinazione,
-                      bool permessiDellaSorgente) {
+EsitoSalvataggio CopiaSostituendo(const QString& sorgente, const QString& destinazione,
+                                  bool permessiDellaSorgente) {
     QFile da(sorgente);
     if (!da.open(QIODevice::ReadOnly)) {
-        return false;
+        return EsitoSalvataggio::Fallito(da.errorString());
     }
     QSaveFile a(destinazione);
     if (!a.open(QIODevice::WriteOnly)) {
-        return false;
+        return EsitoSalvataggio::Fallito(a.errorString());
     }
     if (permessiDellaSorgente && !a.setPermissions(da.permissions())) {
+        const QString motivo = a.errorString();
         a.cancelWriting();
-        return false;
+        return EsitoSalvataggio::Fallito(motivo);
     }
     constexpr qint64 blocco = 1 << 20;
     while (!da.atEnd()) {
         const QByteArray dati = da.read(blocco);
         if (dati.isEmpty() && da.error() != QFileDevice::NoError) {
             a.cancelWriting();
-            return false;
+            return EsitoSalvataggio::Fallito(da.errorString());
         }
-        if (!ScriviTutto(a, dati)) {
-            return false;
+        if (EsitoSalvataggio scritto = ScriviTutto(a, dati); !scritto) {
+            return scritto;
         }
     }
     if (da.error() != QFileDevice::NoError) {
         a.cancelWriting();
-        return false;
+        return EsitoSalvataggio::Fallito(da.errorString());
     }
     return ConcludiSalvataggio(a);
 }

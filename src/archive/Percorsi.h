@@ -3,6 +3,8 @@
 #include <QString>
 #include <filesystem>
 
+#include "core/Salvataggio.h"
+
 // The folders the program relies on outside the archive, and the small file operations on the
 // files it keeps beside itself.
 //
@@ -85,16 +87,16 @@ bool StessoPercorso(const QString& a, const QString& b);
 // missing or empty.
 QString LeggiPrimaRiga(const QString& file);
 // Rewrites the whole file with one line, ended by a line break. The file is replaced at once, so
-// a reader never finds it half written. False when it could not be written.
-bool ScriviRiga(const QString& file, const QString& riga);
+// a reader never finds it half written. Gives the reason when it could not be written.
+EsitoSalvataggio ScriviRiga(const QString& file, const QString& riga);
 
 // Replaces `destinazione` with a complete copy of `sorgente`: the copy is written beside it under
 // a temporary name and renamed over it only once whole, so a failure at any point (a full disk, a
 // read error) leaves the destination as it was. With `permessiDellaSorgente` the copy takes the
 // source's permissions (a program stays runnable); otherwise it keeps those of the file it
-// replaces. False when the copy was not made.
-bool CopiaSostituendo(const QString& sorgente, const QString& destinazione,
-                      bool permessiDellaSorgente = false);
+// replaces. Gives the reason when the copy was not made.
+EsitoSalvataggio CopiaSostituendo(const QString& sorgente, const QString& destinazione,
+                                  bool permessiDellaSorgente = false);
 
 // Renames `da` to `a` in one step, replacing a file already at `a` (a reader finds the old file or
 // the new one, never none). Both must be on the same file system. False, with `da` left where it

@@ -515,11 +515,11 @@ EsitoReport ScriviPdf(const Report& report, const QString& percorso,
     }
     // The last bytes of a small PDF are written only by the final flush, which Qt's commit()
     // alone does not check: the shared routine does, and syncs before the rename.
-    if (!ConcludiSalvataggio(file)) {
+    if (const EsitoSalvataggio salvato = ConcludiSalvataggio(file); !salvato) {
         return EsitoReport::Fallito(
             QStringLiteral(
                 "Non riesco a scrivere il PDF \"%1\": %2. Il file di prima non è stato toccato.")
-                .arg(percorso, file.errorString()));
+                .arg(percorso, salvato.errore));
     }
     return esito;
 }

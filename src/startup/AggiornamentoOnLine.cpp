@@ -13,17 +13,23 @@ namespace {
 // The three keys go into a file of their own beside the hand-off file, which then takes its place
 // in one step: the updater never finds a file with only some of the keys, and a shared folder
 // that is full keeps the old file whole.
-bool ScriviProgrammaInf(const Contesto& c) {
+EsitoSalvataggio ScriviProgrammaInf(const Contesto& c) {
     const QString file = UnisciPercorso(c.CartellaCondivisa, NomeFileProgrammaInf);
     const QString nuovo = file + QStringLiteral(".nuovo");
     QFile::remove(nuovo);
-    const bool scritto =
-        ScriviFileIni(nuovo, SezioneProgrammaInf, ChiaveProgrammaInfProgramma, NomeProgramma) &&
-        ScriviFileIni(nuovo, SezioneProgrammaInf, ChiaveProgrammaInfVersione,
-                      c.VersioneProgramma) &&
-        ScriviFileIni(nuovo, SezioneProgrammaInf, ChiaveProgrammaInfPercorso,
-                      c.CartellaProgramma) &&
-        RinominaSostituendo(nuovo, file);
+    EsitoSalvataggio scritto =
+        ScriviFileIni(nuovo, SezioneProgrammaInf, ChiaveProgrammaInfProgramma, NomeProgramma);
+    if (scritto) {
+        scritto = ScriviFileIni(nuovo, SezioneProgrammaInf, ChiaveProgrammaInfVersione,
+                                c.VersioneProgramma);
+    }
+    if (scritto) {
+        scritto = ScriviFileIni(nuovo, SezioneProgrammaInf, ChiaveProgrammaInfPercorso,
+                                c.CartellaProgramma);
+    }
+    if (scritto && !RinominaSostituendo(nuovo, file)) {
+        scritto = EsitoSalvataggio::Fallito(QStringLiteral("il file non può essere rinominato"));
+    }
     if (!scritto) {
         QFile::remove(nuovo);
     }
@@ -41,7 +47,7 @@ EsitoConsegna AggiornamentoOnLine(const Contesto& c, const AvviaProgramma& avvia
             Pulsanti::SiNo) != Risposta::Si) {
         return EsitoConsegna::Rifiutato;
     }
-    const bool scritto = ScriviProgrammaInf(c);
+    const EsitoSalvataggio scritto = ScriviProgrammaInf(c);
 
     const QString aggiornatore = UnisciPercorso(c.CartellaProgramma, NomeAggiornatore);
     if (!QFileInfo(aggiornatore).isFile()) {
@@ -51,10 +57,13 @@ EsitoConsegna AggiornamentoOnLine(const Contesto& c, const AvviaProgramma& avvia
 
     // Without its hand-off file the updater would not know what to update: it is not started.
     const QString copia = UnisciPercorso(c.CartellaCondivisa, NomeCopiaAggiornatore);
-    if (!scritto || !CopiaSostituendo(aggiornatore, copia, true)) {
+    const EsitoSalvataggio copiato =
+        scritto ? CopiaSostituendo(aggiornatore, copia, true) : scritto;
+    if (!copiato) {
         c.dialoghi->Messaggio(
             QStringLiteral("Impossibile preparare l'aggiornamento: la cartella condivisa \"") +
-                c.CartellaCondivisa + QStringLiteral("\" non può essere scritta."),
+                c.CartellaCondivisa + QStringLiteral("\" non può essere scritta (") +
+                copiato.errore + QStringLiteral(")."),
             Icona::Errore);
         return EsitoConsegna::NonPreparato;
     }

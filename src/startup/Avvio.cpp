@@ -65,7 +65,8 @@ std::optional<QString> SistemaCartelle(Contesto& c) {
     // has to succeed.
     const QString test = UnisciPercorso(programma, NomeFileTest);
     const bool scritto =
-        ScriviFileIni(test, QStringLiteral("Test"), QStringLiteral("Test"), QStringLiteral("OK"));
+        ScriviFileIni(test, QStringLiteral("Test"), QStringLiteral("Test"), QStringLiteral("OK"))
+            .ok();
     const bool letto =
         LeggiFileIni(test, QStringLiteral("Test"), QStringLiteral("Test")) == QLatin1String("OK");
     c.CartellaImpostazioni = scritto && letto ? programma : c.CartellaCondivisa;
@@ -109,14 +110,17 @@ ImpostazioniSalvate LeggiImpostazioni(const Contesto& c) {
             LeggiFileIni(file, SezioneDatabase, ChiaveNome)};
 }
 
-bool MemorizzaPercorso(const Contesto& c, const QString& percorso, const QString& nome) {
+EsitoSalvataggio MemorizzaPercorso(const Contesto& c, const QString& percorso,
+                                   const QString& nome) {
     const QString file = FileImpostazioni(c);
-    const bool percorsoScritto = ScriviFileIni(file, SezioneDatabase, ChiavePercorso, percorso);
-    const bool nomeScritto = ScriviFileIni(file, SezioneDatabase, ChiaveNome, nome);
-    return percorsoScritto && nomeScritto;
+    const EsitoSalvataggio percorsoScritto =
+        ScriviFileIni(file, SezioneDatabase, ChiavePercorso, percorso);
+    const EsitoSalvataggio nomeScritto = ScriviFileIni(file, SezioneDatabase, ChiaveNome, nome);
+    return percorsoScritto ? nomeScritto : percorsoScritto;
 }
 
-bool AggiornaDBPath_e_Variabili(Contesto& c, const QString& percorso, const QString& nome) {
+EsitoSalvataggio AggiornaDBPath_e_Variabili(Contesto& c, const QString& percorso,
+                                            const QString& nome) {
     c.NomeArchivio = nome;
     c.PercorsoCartellaArchivi = percorso;
     c.PercorsoArchivio = UnisciPercorso(percorso, nome);

@@ -43,14 +43,15 @@ struct ImpostazioniSalvate {
 };
 ImpostazioniSalvate LeggiImpostazioni(const Contesto& c);
 
-// Saves the archives folder, then the archive name, into the settings file. False when the file
-// could not be written.
-bool MemorizzaPercorso(const Contesto& c, const QString& percorso, const QString& nome);
+// Saves the archives folder, then the archive name, into the settings file. Gives the reason when
+// the file could not be written.
+EsitoSalvataggio MemorizzaPercorso(const Contesto& c, const QString& percorso, const QString& nome);
 
 // Publishes the chosen archive for the run (NomeArchivio, PercorsoCartellaArchivi,
-// PercorsoArchivio) and rewrites "Percorso.txt" with its path. False when the file could not be
-// written; the run's values are set all the same.
-bool AggiornaDBPath_e_Variabili(Contesto& c, const QString& percorso, const QString& nome);
+// PercorsoArchivio) and rewrites "Percorso.txt" with its path. Gives the reason when the file
+// could not be written; the run's values are set all the same.
+EsitoSalvataggio AggiornaDBPath_e_Variabili(Contesto& c, const QString& percorso,
+                                            const QString& nome);
 
 // The archive files of a folder, sorted by name without regard to case; on failure the error's
 // number and description (76 for a folder that is not there).

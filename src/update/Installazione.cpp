@@ -89,7 +89,7 @@ bool ConservaPrecedente(const QString& destinazione, const QString& precedente) 
     std::error_code errore;
     std::filesystem::create_hard_link(PercorsoDiSistema(destinazione),
                                       PercorsoDiSistema(precedente), errore);
-    return !errore || CopiaSostituendo(destinazione, precedente, true);
+    return !errore || CopiaSostituendo(destinazione, precedente, true).ok();
 }
 
 // Creates the missing folders above `cartella`, remembering them so that a failure can take them

@@ -193,11 +193,15 @@ void TestAggiornamentoOnLine::cartellaCondivisaNonScrivibile() {
     dialoghi_.risposte << Risposta::Si;
     QTest::mouseClick(Controllo<QPushButton>(w.get(), "AggiornamentoOnLine"), Qt::LeftButton);
 
-    QCOMPARE(dialoghi_.Testi(),
-             (QStringList{Domanda, QStringLiteral("Impossibile preparare l'aggiornamento: la "
-                                                  "cartella condivisa \"%1\" non può essere "
-                                                  "scritta.")
-                                       .arg(a.condivisa)}));
+    QCOMPARE(dialoghi_.Testi().size(), 2);
+    QCOMPARE(dialoghi_.Testi().front(), Domanda);
+    // The message names the folder and, in brackets, why it could not be written.
+    QVERIFY2(dialoghi_.Ultimo().startsWith(
+                 QStringLiteral("Impossibile preparare l'aggiornamento: la cartella condivisa "
+                                "\"%1\" non può essere scritta (")
+                     .arg(a.condivisa)) &&
+                 dialoghi_.Ultimo().endsWith(QStringLiteral(").")),
+             qPrintable(dialoghi_.Ultimo()));
     QCOMPARE(dialoghi_.chiesti.at(1).icona, Icona::Errore);
     QTest::qWait(200);
     QVERIFY(!QFileInfo::exists(Segno(a)));
@@ -236,7 +240,7 @@ void TestAggiornamentoOnLine::cartellaCondivisaPiena() {
     QCOMPARE(dialoghi_.Testi().size(), 2);
     QCOMPARE(dialoghi_.Ultimo(), QStringLiteral("Impossibile preparare l'aggiornamento: la "
                                                 "cartella condivisa \"%1\" non può essere "
-                                                "scritta.")
+                                                "scritta (No space left on device).")
                                      .arg(a.condivisa));
     // The old hand-off file and copy are whole, and nothing else was left there.
     QCOMPARE(Fotografia(a.condivisa), prima);

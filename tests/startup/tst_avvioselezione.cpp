@@ -290,6 +290,9 @@ void TestAvvioSelezione::okSuDiscoPieno() {
     QCOMPARE(a.dialoghi.chiesti.size(), 1);
     QCOMPARE(a.dialoghi.chiesti.front().icona, Icona::Avviso);
     QVERIFY(a.dialoghi.Ultimo().startsWith(QStringLiteral("La scelta dell'archivio non è stata")));
+    // It says why: the system's words for the full disk.
+    QVERIFY2(a.dialoghi.Ultimo().contains(QStringLiteral("(No space left on device)")),
+             qPrintable(a.dialoghi.Ultimo()));
     QCOMPARE(AmbienteAvvio::LeggiFile(a.FilePercorso()), percorsoPrima);
     QCOMPARE(AmbienteAvvio::LeggiFile(programma + QStringLiteral("/Tarvenna.inf")),
              impostazioniPrima);

@@ -501,7 +501,7 @@ void TestPercorsi::scrittureSuDiscoPieno() {
         }
     }
 
-    bool scritto = true;
+    EsitoSalvataggio scritto;
     if (scrittura == QLatin1String("ini")) {
         scritto = ScriviFileIni(file, QStringLiteral("Database"), QStringLiteral("Nome"),
                                 QStringLiteral("Archivio.mdb"));
@@ -511,6 +511,9 @@ void TestPercorsi::scrittureSuDiscoPieno() {
         scritto = CopiaSostituendo(sorgente, file);
     }
     QVERIFY(!scritto);
+    // The reason is the system's, for the message that reports the failed save.
+    QVERIFY2(scritto.errore.contains(QStringLiteral("No space left on device")),
+             qPrintable(scritto.errore));
     QCOMPARE(AmbienteAvvio::LeggiFile(file), vecchio);
     QCOMPARE(QDir(pieno).entryList(QDir::Files | QDir::Hidden, QDir::Name),
              (QStringList{QStringLiteral("Tarvenna.inf"), QStringLiteral("riempimento")}));

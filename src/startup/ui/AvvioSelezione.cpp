@@ -357,14 +357,15 @@ void AvvioSelezione::OK_Click() {
         ImportaArchivioPrecedente();
         return;
     }
-    const bool percorso = AggiornaDBPath_e_Variabili(c_, Percorso(), Nome());
-    const bool impostazioni = MemorizzaPercorso(c_, Percorso(), Nome());
+    const EsitoSalvataggio percorso = AggiornaDBPath_e_Variabili(c_, Percorso(), Nome());
+    const EsitoSalvataggio impostazioni = MemorizzaPercorso(c_, Percorso(), Nome());
     if (!percorso || !impostazioni) {
         // The archive opens all the same; the files beside the program keep the last choice
         // they could hold whole.
-        c_.dialoghi->Messaggio(QStringLiteral("La scelta dell'archivio non è stata salvata (disco "
-                                              "pieno o in sola lettura): al prossimo avvio sarà "
-                                              "proposta la scelta precedente."),
+        c_.dialoghi->Messaggio(QStringLiteral("La scelta dell'archivio non è stata salvata (%1): "
+                                              "al prossimo avvio sarà proposta la scelta "
+                                              "precedente.")
+                                   .arg(percorso ? impostazioni.errore : percorso.errore),
                                Icona::Avviso);
     }
     ApriChiudiImpostazioni(false);
