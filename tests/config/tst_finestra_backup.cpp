@@ -52,9 +52,6 @@ struct Banco {
     }
 };
 
-void Clic(QWidget* f, const char* nome) {
-    QTest::mouseClick(Controllo<QPushButton>(f, nome), Qt::LeftButton);
-}
 QListWidget* Lista(QWidget* f) {
     return Controllo<QListWidget>(f, "List1");
 }

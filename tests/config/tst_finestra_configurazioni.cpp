@@ -78,9 +78,6 @@ QLineEdit* Testo(QWidget* f, const char* nome) {
 QCheckBox* Casella(QWidget* f, const char* nome) {
     return Controllo<QCheckBox>(f, nome);
 }
-void Clic(QWidget* f, const char* nome) {
-    QTest::mouseClick(Controllo<QPushButton>(f, nome), Qt::LeftButton);
-}
 void Scrivi(QWidget* f, const char* nome, const QString& testo) {
     QLineEdit* box = Testo(f, nome);
     box->selectAll();

@@ -33,9 +33,6 @@ class GestoreCartelle : public QObject {
 QPushButton* Pulsante(QWidget* w, const char* nome) {
     return Controllo<QPushButton>(w, nome);
 }
-void Clic(QWidget* w, const char* nome) {
-    QTest::mouseClick(Pulsante(w, nome), Qt::LeftButton);
-}
 QString Selezionata(QWidget* w) {
     const QListWidgetItem* voce = Controllo<QListWidget>(w, "CartellaArchivi")->currentItem();
     return voce ? voce->text() : QString();

@@ -28,10 +28,6 @@ namespace {
 const QString Rifiutato =
     QStringLiteral("Un'operazione è in corso: attendere che finisca, poi ripetere il ripristino.");
 
-void Clic(QWidget* finestra, const char* nome) {
-    auto* pulsante = Controllo<QAbstractButton>(finestra, nome);
-    QTest::mouseClick(pulsante, Qt::LeftButton, {}, pulsante->rect().center());
-}
 }  // namespace
 
 class TestOperazioniInCorso : public QObject {

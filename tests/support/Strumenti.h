@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -7,6 +8,7 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 #include <QWidget>
 
 // Small tools shared by the tests.
@@ -19,6 +21,13 @@ T* Controllo(const QObject* finestra, const char* nome) {
         qFatal("control %s missing", nome);
     }
     return c;
+}
+
+// A click at the centre of the button of that name; the test stops at once when the window lacks
+// it. (A test file's own Clic taking a window of its kind is a closer match and wins.)
+inline void Clic(const QObject* finestra, const char* nome) {
+    auto* pulsante = Controllo<QAbstractButton>(finestra, nome);
+    QTest::mouseClick(pulsante, Qt::LeftButton, {}, pulsante->rect().center());
 }
 
 // One run of the command-line tool: exit code, standard output and standard error.
