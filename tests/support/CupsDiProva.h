@@ -4,10 +4,13 @@
 // object) with one printer that sends its jobs to a socket on 127.0.0.1 the object listens on,
 // so the document the program prints is read back.
 
+#include <QtGlobal>
+#ifdef Q_OS_UNIX
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -22,6 +25,7 @@
 #include <mutex>
 #include <thread>
 
+#ifdef Q_OS_UNIX
 // Takes connections on 127.0.0.1 at a free port and keeps what each one sends.
 class Ricevitore {
   public:
@@ -172,3 +176,20 @@ class CupsDiProva {
     QTemporaryDir cups_;
     QProcess cupsd_;
 };
+#else
+// Windows has no CUPS: the tests that print through one skip, saying so.
+class Ricevitore {
+  public:
+    QByteArray Lavoro() { return {}; }
+};
+
+class CupsDiProva {
+  public:
+    static constexpr const char* NomeStampante = "TarvennaProva";
+    static QString MotivoPerSaltare() {
+        return QStringLiteral("CUPS c'è solo su Linux: nessuna stampante di prova");
+    }
+    QString Avvia() { return MotivoPerSaltare(); }
+    std::unique_ptr<Ricevitore> ricevitore;
+};
+#endif
