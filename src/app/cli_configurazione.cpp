@@ -19,29 +19,12 @@
 namespace cli {
 
 namespace {
-// The fields the command line may set: the company header, the backup settings and the printers.
-// The logo, the password and the hidden bank data are left to the window and to `password`.
-struct CampoImpostabile {
-    const char* nome;
-    bool flag;  // 0 or 1
-};
-constexpr CampoImpostabile campiImpostabili[] = {
-    {"RagSociale", false},
-    {"Indirizzo", false},
-    {"Cap", false},
-    {"Comune", false},
-    {"Provincia", false},
-    {"Piva", false},
-    {"CodiceFiscale", false},
-    {"Tel", false},
-    {"Fax", false},
-    {"VisualizzaIntestazione", true},
-    {"VisualizzaLogo", true},
-    {"PercorsoBackup", false},
-    {"SalvataggioAutomatico", true},
-    {"prnDocs", false},
-    {"prnDocsPDF", false},
-};
+// The command line sets the fields that the configuration's field table marks so (the company
+// header, the backup settings and the printers); the logo, the password and the hidden bank data
+// are left to the window and to `password`. A number field is an option, 0 or 1.
+bool CampoSiNo(const QString& nome) {
+    return ValoreCampoConfigurazione(RigaConfigurazione(), nome).typeId() == QMetaType::Int;
+}
 
 int DimensioneCampo(const QString& nome) {
     for (const DefinizioneCampo& campo : Schema::Configurazioni.campi) {
@@ -166,26 +149,23 @@ int ControllaPassword(Ambiente& a) {
 }
 
 int ComandoConfigurazione(Ambiente& a, const QStringList& args) {
-    QStringList nomi;
-    for (const CampoImpostabile& campo : campiImpostabili) {
-        nomi << QLatin1String(campo.nome);
-    }
+    const QStringList nomi = CampiConfigurazione(DallaRigaDiComando);
     const Argomenti arg = LeggiArgomenti(args, nomi, {});
     if (!arg.errore.isEmpty() || arg.posizionali.size() != 1) {
         return ErroreUso(a, arg.errore, UsoConfigurazione);
     }
     RigaConfigurazione nuova;
-    for (const CampoImpostabile& campo : campiImpostabili) {
-        const QString nome = QLatin1String(campo.nome);
+    for (const QString& nome : nomi) {
         if (!arg.opzioni.contains(nome)) {
             continue;
         }
         const QString valore = arg.opzioni.value(nome);
-        if (campo.flag && valore != QLatin1String("0") && valore != QLatin1String("1")) {
+        const bool siNo = CampoSiNo(nome);
+        if (siNo && valore != QLatin1String("0") && valore != QLatin1String("1")) {
             a.err << QStringLiteral("%1 vale 0 oppure 1").arg(nome) << Qt::endl;
             return Uso;
         }
-        if (!campo.flag && valore.size() > DimensioneCampo(nome)) {
+        if (!siNo && valore.size() > DimensioneCampo(nome)) {
             a.err << QStringLiteral("%1: al massimo %2 caratteri")
                          .arg(nome)
                          .arg(DimensioneCampo(nome))
@@ -216,34 +196,20 @@ int ComandoConfigurazione(Ambiente& a, const QStringList& args) {
     if (!trovata) {
         a.out << QStringLiteral("(nessuna configurazione: valori predefiniti)") << Qt::endl;
     }
-    auto riga_ = [&](const char* nome, const QString& valore) {
-        a.out << nome << '\t' << valore << '\n';
-    };
-    riga_("RagSociale", riga.RagSociale);
-    riga_("Indirizzo", riga.Indirizzo);
-    riga_("Cap", riga.Cap);
-    riga_("Comune", riga.Comune);
-    riga_("Provincia", riga.Provincia);
-    riga_("Piva", riga.Piva);
-    riga_("CodiceFiscale", riga.CodiceFiscale);
-    riga_("Tel", riga.Tel);
-    riga_("Fax", riga.Fax);
-    riga_("VisualizzaIntestazione", QString::number(riga.VisualizzaIntestazione));
-    riga_("VisualizzaLogo", QString::number(riga.VisualizzaLogo));
-    riga_("Logo", QStringLiteral("%1 byte").arg(riga.Logo.size()));
-    riga_("PercorsoBackup", riga.PercorsoBackup);
-    riga_("SalvataggioAutomatico", QString::number(riga.SalvataggioAutomatico));
-    riga_("prnDocs", riga.prnDocs);
-    riga_("prnDocsPDF", riga.prnDocsPDF);
-    riga_("Banca", riga.Banca);
-    riga_("Abi", riga.Abi);
-    riga_("Cab", riga.Cab);
-    riga_("Cin", riga.Cin);
-    riga_("CC", riga.CC);
-    riga_("Iban", riga.Iban);
-    riga_("Agenzia", riga.Agenzia);
-    riga_("Password",
-          riga.Password.isEmpty() ? QStringLiteral("(nessuna)") : QStringLiteral("(impostata)"));
+    const QStringList segreti = CampiConfigurazione(Segreto);
+    for (const QString& nome : CampiConfigurazione(NellaStampa)) {
+        const QVariant valore = ValoreCampoConfigurazione(riga, nome);
+        QString testo;
+        if (segreti.contains(nome)) {
+            testo = valore.toString().isEmpty() ? QStringLiteral("(nessuna)")
+                                                : QStringLiteral("(impostata)");
+        } else if (valore.typeId() == QMetaType::QByteArray) {
+            testo = QStringLiteral("%1 byte").arg(valore.toByteArray().size());
+        } else {
+            testo = valore.toString();
+        }
+        a.out << nome << '\t' << testo << '\n';
+    }
     a.out.flush();
     return Successo;
 }

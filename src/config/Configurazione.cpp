@@ -2,7 +2,6 @@
 
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <array>
 #include <variant>
 
 #include "archive/Archivio.h"
@@ -17,42 +16,49 @@ using Membro = std::variant<QString R::*, int R::*, QByteArray R::*>;
 struct CampoRiga {
     const char* nome;
     Membro membro;
+    int usi = 0;  // UsoCampoConfigurazione
 };
 
-// Every field of the table but the key, each with the member that holds it.
-const std::array<CampoRiga, 31> campi{{
-    {"RagSociale", &R::RagSociale},
-    {"Indirizzo", &R::Indirizzo},
-    {"Cap", &R::Cap},
-    {"Comune", &R::Comune},
-    {"Provincia", &R::Provincia},
-    {"Piva", &R::Piva},
-    {"Tel", &R::Tel},
-    {"Fax", &R::Fax},
+constexpr int Fin = NellaFinestra;
+constexpr int Cmd = DallaRigaDiComando;
+constexpr int Stp = NellaStampa;
+
+// Every field of the table but the key, each with the member that holds it and its uses. A new
+// field is one row here (and its column in the schema; its control, of the same name, in the
+// window when it is shown there).
+const CampoRiga campi[] = {
+    {"RagSociale", &R::RagSociale, Fin | Cmd | Stp},
+    {"Indirizzo", &R::Indirizzo, Fin | Cmd | Stp},
+    {"Cap", &R::Cap, Fin | Cmd | Stp},
+    {"Comune", &R::Comune, Fin | Cmd | Stp},
+    {"Provincia", &R::Provincia, Fin | Cmd | Stp},
+    {"Piva", &R::Piva, Fin | Cmd | Stp},
+    {"Tel", &R::Tel, Fin | Cmd | Stp},
+    {"Fax", &R::Fax, Fin | Cmd | Stp},
     {"Percorso", &R::Percorso},
-    {"PercorsoBackup", &R::PercorsoBackup},
-    {"prnDocs", &R::prnDocs},
-    {"Password", &R::Password},
-    {"VisualizzaIntestazione", &R::VisualizzaIntestazione},
-    {"VisualizzaLogo", &R::VisualizzaLogo},
-    {"SalvataggioAutomatico", &R::SalvataggioAutomatico},
+    {"PercorsoBackup", &R::PercorsoBackup, Fin | Cmd | Stp},
+    {"prnDocs", &R::prnDocs, Fin | Cmd | Stp},
+    {"Password", &R::Password, Stp | Segreto},
+    {"VisualizzaIntestazione", &R::VisualizzaIntestazione, Fin | Cmd | Stp},
+    {"VisualizzaLogo", &R::VisualizzaLogo, Fin | Cmd | Stp},
+    {"SalvataggioAutomatico", &R::SalvataggioAutomatico, Fin | Cmd | Stp},
     {"NascondiCesi", &R::NascondiCesi},
     {"MessaggioFineDoc", &R::MessaggioFineDoc},
     {"MostraMessaggioFineDoc", &R::MostraMessaggioFineDoc},
-    {"Banca", &R::Banca},
-    {"Cab", &R::Cab},
-    {"Abi", &R::Abi},
-    {"Cin", &R::Cin},
-    {"CC", &R::CC},
-    {"Iban", &R::Iban},
-    {"Agenzia", &R::Agenzia},
+    {"Banca", &R::Banca, Fin | Stp},
+    {"Cab", &R::Cab, Fin | Stp},
+    {"Abi", &R::Abi, Fin | Stp},
+    {"Cin", &R::Cin, Fin | Stp},
+    {"CC", &R::CC, Fin | Stp},
+    {"Iban", &R::Iban, Fin | Stp},
+    {"Agenzia", &R::Agenzia, Fin | Stp},
     {"X", &R::X},
     {"Y", &R::Y},
     {"PercorsoRicerca", &R::PercorsoRicerca},
-    {"Logo", &R::Logo},
-    {"CodiceFiscale", &R::CodiceFiscale},
-    {"prnDocsPDF", &R::prnDocsPDF},
-}};
+    {"Logo", &R::Logo, Stp},
+    {"CodiceFiscale", &R::CodiceFiscale, Fin | Cmd | Stp},
+    {"prnDocsPDF", &R::prnDocsPDF, Fin | Cmd | Stp},
+};
 
 QString Tabella() {
     return Schema::Nome(Schema::Configurazioni);
@@ -168,6 +174,25 @@ QStringList CampiConfigurazione() {
         nomi << QLatin1String(campo.nome);
     }
     return nomi;
+}
+
+QStringList CampiConfigurazione(UsoCampoConfigurazione uso) {
+    QStringList nomi;
+    for (const CampoRiga& campo : campi) {
+        if ((campo.usi & uso) != 0) {
+            nomi << QLatin1String(campo.nome);
+        }
+    }
+    return nomi;
+}
+
+QVariant ValoreCampoConfigurazione(const RigaConfigurazione& riga, const QString& nome) {
+    for (const CampoRiga& campo : campi) {
+        if (nome == QLatin1String(campo.nome)) {
+            return std::visit([&](auto membro) { return QVariant(riga.*membro); }, campo.membro);
+        }
+    }
+    return {};
 }
 
 bool ImpostaCampoConfigurazione(RigaConfigurazione& riga, const QString& nome,

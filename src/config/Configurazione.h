@@ -76,6 +76,22 @@ ErroreDB SalvaCampiConfigurazione(Contesto& c, const QString& percorsoArchivio,
 
 // Every field name of the row but the key, in the table's order.
 QStringList CampiConfigurazione();
+
+// What a field is used for besides being stored, as its row in the field table says.
+enum UsoCampoConfigurazione {
+    // Shown and saved by the configuration window, through the control of the field's name.
+    NellaFinestra = 1,
+    // Settable from the command line (`configurazione --Nome valore`).
+    DallaRigaDiComando = 2,
+    // Printed by the command line's `configurazione`.
+    NellaStampa = 4,
+    // Printed only as set or not set.
+    Segreto = 8,
+};
+// The field names with that use, in the table's order.
+QStringList CampiConfigurazione(UsoCampoConfigurazione uso);
+// The field's value as the row holds it (QString, int or QByteArray); invalid for any other name.
+QVariant ValoreCampoConfigurazione(const RigaConfigurazione& riga, const QString& nome);
 // Sets the field of the row with that name (a name of CampiConfigurazione) from `valore`,
 // converted to the member's type; false, changing nothing, for any other name.
 bool ImpostaCampoConfigurazione(RigaConfigurazione& riga, const QString& nome,

@@ -8,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+#include "config/Configurazione.h"
 #include "output/DefinizioneReport.h"
 
 struct Contesto;
@@ -17,18 +18,10 @@ class QPagedPaintDevice;
 // takes the rows that the selection formula selects in the order of the sort field, and draws
 // the pages with QPainter on any paged device: a printer, a PDF file, the preview.
 
-// The company's header and logo, from the archive's configuration row, for the heading.
-struct IntestazioneAzienda {
-    QString RagSociale;
-    QString Indirizzo;
-    QString Cap;
-    QString Comune;
-    QString Provincia;
-    QString Piva;
-    QString Tel;
-    QString Fax;
-    QByteArray Logo;  // the bytes of a picture file; empty: no logo
-};
+// The company's header and logo for the heading: the archive's configuration row itself, so that
+// a heading field is read where every configuration field is (RagSociale, Indirizzo, Cap, Comune,
+// Provincia, Piva, Tel, Fax and Logo are drawn).
+using IntestazioneAzienda = RigaConfigurazione;
 
 // Everything the program hands the engine for one run.
 struct RichiestaReport {

@@ -92,20 +92,9 @@ bool LogoIntestazione(const Contesto& c) {
 }
 
 ErroreDB LeggiIntestazioneAzienda(Contesto& c, IntestazioneAzienda& azienda) {
-    RigaConfigurazione riga;
-    const ErroreDB e = LeggiConfigurazione(c, c.PercorsoArchivio, riga);
-    if (!e.ok()) {
-        return e;
-    }
-    azienda.RagSociale = riga.RagSociale;
-    azienda.Indirizzo = riga.Indirizzo;
-    azienda.Cap = riga.Cap;
-    azienda.Comune = riga.Comune;
-    azienda.Provincia = riga.Provincia;
-    azienda.Piva = riga.Piva;
-    azienda.Tel = riga.Tel;
-    azienda.Fax = riga.Fax;
-    azienda.Logo = riga.Logo;
+    const ErroreDB e = LeggiConfigurazione(c, c.PercorsoArchivio, azienda);
+    // The heading never needs the password record; it does not travel with the print.
+    azienda.Password.clear();
     return e;
 }
 

@@ -23,6 +23,7 @@ class TestConfigurazione : public QObject {
     void salvaSoloCampiIndicati();
     void cartellaBackupDiOgniUtente();
     void impostaCampoPerNome();
+    void usiDeiCampi();
     void logo_data();
     void logo();
     void testoTroppoLungo();
@@ -396,4 +397,30 @@ void TestConfigurazione::impostaCampoPerNome() {
         QVERIFY2(!ImpostaCampoConfigurazione(riga, QLatin1String(nome), QStringLiteral("x")), nome);
     }
     QCOMPARE(riga.Tel, prima.Tel);
+    // Read back by name, in the member's own type.
+    QCOMPARE(ValoreCampoConfigurazione(riga, QStringLiteral("Tel")), QVariant(riga.Tel));
+    QCOMPARE(ValoreCampoConfigurazione(riga, QStringLiteral("VisualizzaLogo")).typeId(),
+             QMetaType::Int);
+    QCOMPARE(ValoreCampoConfigurazione(riga, QStringLiteral("Logo")).toByteArray(),
+             QByteArray("BM"));
+    QVERIFY(!ValoreCampoConfigurazione(riga, QStringLiteral("Indice")).isValid());
+}
+
+// The uses of the fields: what the command line sets it also prints; the password is printed
+// only as set or not and neither the window nor the command line writes it as a field.
+void TestConfigurazione::usiDeiCampi() {
+    const QStringList tutti = CampiConfigurazione();
+    const QStringList stampati = CampiConfigurazione(NellaStampa);
+    for (const QString& nome : CampiConfigurazione(DallaRigaDiComando)) {
+        QVERIFY2(stampati.contains(nome), qPrintable(nome));
+    }
+    for (const UsoCampoConfigurazione uso : {NellaFinestra, DallaRigaDiComando, NellaStampa}) {
+        for (const QString& nome : CampiConfigurazione(uso)) {
+            QVERIFY2(tutti.contains(nome), qPrintable(nome));
+        }
+    }
+    QCOMPARE(CampiConfigurazione(Segreto), QStringList{QStringLiteral("Password")});
+    QVERIFY(!CampiConfigurazione(NellaFinestra).contains(QStringLiteral("Password")));
+    QVERIFY(!CampiConfigurazione(DallaRigaDiComando).contains(QStringLiteral("Password")));
+    QCOMPARE(CampiConfigurazione(NellaFinestra).size(), 22);
 }

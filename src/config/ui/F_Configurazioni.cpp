@@ -1,6 +1,8 @@
 #include "config/ui/F_Configurazioni.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDir>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -150,85 +152,48 @@ bool F_Configurazioni::Form_Load() {
     return true;
 }
 
+QWidget* F_Configurazioni::Controllo(const QString& campo) const {
+    // Every field the window shows has its control of the same name in the form.
+    QWidget* controllo = findChild<QWidget*>(campo);
+    if (!controllo) {
+        qWarning("F_Configurazioni: nessun controllo per il campo %s", qPrintable(campo));
+    }
+    return controllo;
+}
+
 void F_Configurazioni::CaricaRiga(const RigaConfigurazione& riga) {
-    ui->RagSociale->setText(riga.RagSociale);
-    ui->Indirizzo->setText(riga.Indirizzo);
-    ui->Cap->setText(riga.Cap);
-    ui->Comune->setText(riga.Comune);
-    ui->Provincia->setText(riga.Provincia);
-    ui->Piva->setText(riga.Piva);
-    ui->CodiceFiscale->setText(riga.CodiceFiscale);
-    ui->Tel->setText(riga.Tel);
-    ui->Fax->setText(riga.Fax);
-    ui->PercorsoBackup->setText(riga.PercorsoBackup);
-    ui->VisualizzaIntestazione->setChecked(riga.VisualizzaIntestazione != 0);
-    ui->VisualizzaLogo->setChecked(riga.VisualizzaLogo != 0);
-    ui->SalvataggioAutomatico->setChecked(riga.SalvataggioAutomatico != 0);
-    ui->prnDocs->setEditText(riga.prnDocs);
-    ui->Banca->setText(riga.Banca);
-    ui->Cab->setText(riga.Cab);
-    ui->Abi->setText(riga.Abi);
-    ui->Cin->setText(riga.Cin);
-    ui->CC->setText(riga.CC);
-    ui->Iban->setText(riga.Iban);
-    ui->Agenzia->setText(riga.Agenzia);
-    ui->prnDocsPDF->setEditText(riga.prnDocsPDF);
+    for (const QString& campo : CampiConfigurazione(NellaFinestra)) {
+        const QVariant valore = ValoreCampoConfigurazione(riga, campo);
+        QWidget* controllo = Controllo(campo);
+        if (auto* casella = qobject_cast<QLineEdit*>(controllo)) {
+            casella->setText(valore.toString());
+        } else if (auto* spunta = qobject_cast<QCheckBox*>(controllo)) {
+            spunta->setChecked(valore.toInt() != 0);
+        } else if (auto* lista = qobject_cast<QComboBox*>(controllo)) {
+            lista->setEditText(valore.toString());
+        }
+    }
     MostraLogo(ImmagineLogo(riga.Logo));
 }
 
 RigaConfigurazione F_Configurazioni::LeggiControlli() const {
     RigaConfigurazione riga;
-    riga.RagSociale = ui->RagSociale->text();
-    riga.Indirizzo = ui->Indirizzo->text();
-    riga.Cap = ui->Cap->text();
-    riga.Comune = ui->Comune->text();
-    riga.Provincia = ui->Provincia->text();
-    riga.Piva = ui->Piva->text();
-    riga.CodiceFiscale = ui->CodiceFiscale->text();
-    riga.Tel = ui->Tel->text();
-    riga.Fax = ui->Fax->text();
-    riga.VisualizzaIntestazione = ui->VisualizzaIntestazione->isChecked() ? 1 : 0;
-    riga.VisualizzaLogo = ui->VisualizzaLogo->isChecked() ? 1 : 0;
-    riga.PercorsoBackup = ui->PercorsoBackup->text();
-    riga.prnDocs = ui->prnDocs->currentText();
-    riga.prnDocsPDF = ui->prnDocsPDF->currentText();
-    riga.SalvataggioAutomatico = ui->SalvataggioAutomatico->isChecked() ? 1 : 0;
-    riga.Banca = ui->Banca->text();
-    riga.Cab = ui->Cab->text();
-    riga.Abi = ui->Abi->text();
-    riga.Cin = ui->Cin->text();
-    riga.CC = ui->CC->text();
-    riga.Iban = ui->Iban->text();
-    riga.Agenzia = ui->Agenzia->text();
+    for (const QString& campo : CampiConfigurazione(NellaFinestra)) {
+        QWidget* controllo = Controllo(campo);
+        if (auto* casella = qobject_cast<QLineEdit*>(controllo)) {
+            ImpostaCampoConfigurazione(riga, campo, casella->text());
+        } else if (auto* spunta = qobject_cast<QCheckBox*>(controllo)) {
+            ImpostaCampoConfigurazione(riga, campo, spunta->isChecked() ? 1 : 0);
+        } else if (auto* lista = qobject_cast<QComboBox*>(controllo)) {
+            ImpostaCampoConfigurazione(riga, campo, lista->currentText());
+        }
+    }
     riga.Logo = ByteLogo(logo_);
     return riga;
 }
 
 void F_Configurazioni::Command4_Click() {
-    QStringList campi{
-        QStringLiteral("RagSociale"),
-        QStringLiteral("Indirizzo"),
-        QStringLiteral("Cap"),
-        QStringLiteral("Comune"),
-        QStringLiteral("Provincia"),
-        QStringLiteral("Piva"),
-        QStringLiteral("CodiceFiscale"),
-        QStringLiteral("Tel"),
-        QStringLiteral("Fax"),
-        QStringLiteral("VisualizzaIntestazione"),
-        QStringLiteral("VisualizzaLogo"),
-        QStringLiteral("PercorsoBackup"),
-        QStringLiteral("prnDocs"),
-        QStringLiteral("prnDocsPDF"),
-        QStringLiteral("SalvataggioAutomatico"),
-        QStringLiteral("Banca"),
-        QStringLiteral("Cab"),
-        QStringLiteral("Abi"),
-        QStringLiteral("Cin"),
-        QStringLiteral("CC"),
-        QStringLiteral("Iban"),
-        QStringLiteral("Agenzia"),
-    };
+    QStringList campi = CampiConfigurazione(NellaFinestra);
     const RigaConfigurazione riga = LeggiControlli();
     // No picture shown: the stored logo stays as it is.
     if (!riga.Logo.isEmpty()) {

@@ -68,6 +68,9 @@ class F_Configurazioni : public QWidget {
 
   private:
     void MostraLogo(const QImage& immagine);
+    // The control that shows the field of that name (a field of the window's, NellaFinestra).
+    QWidget* Controllo(const QString& campo) const;
+    // The window's fields into their controls, and back.
     void CaricaRiga(const RigaConfigurazione& riga);
     RigaConfigurazione LeggiControlli() const;
     void ImpostaPromptPassword();
