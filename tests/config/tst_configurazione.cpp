@@ -422,5 +422,15 @@ void TestConfigurazione::usiDeiCampi() {
     QCOMPARE(CampiConfigurazione(Segreto), QStringList{QStringLiteral("Password")});
     QVERIFY(!CampiConfigurazione(NellaFinestra).contains(QStringLiteral("Password")));
     QVERIFY(!CampiConfigurazione(DallaRigaDiComando).contains(QStringLiteral("Password")));
-    QCOMPARE(CampiConfigurazione(NellaFinestra).size(), 22);
+    // The window saves its own fields only, never the ones that other programs' copies keep.
+    QStringList finestra = CampiConfigurazione(NellaFinestra);
+    finestra.sort();
+    QStringList attesi = QStringLiteral(
+                             "RagSociale Indirizzo Cap Comune Provincia Piva "
+                             "CodiceFiscale Tel Fax VisualizzaIntestazione "
+                             "VisualizzaLogo PercorsoBackup prnDocs prnDocsPDF "
+                             "SalvataggioAutomatico Banca Cab Abi Cin CC Iban Agenzia")
+                             .split(QLatin1Char(' '));
+    attesi.sort();
+    QCOMPARE(finestra, attesi);
 }
