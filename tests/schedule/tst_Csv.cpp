@@ -12,17 +12,7 @@
 #include "support/Strumenti.h"
 
 namespace {
-struct Voce {
-    const char* data;
-    const char* descrizione;
-    const char* clifor;
-    const char* riferimento;
-    const char* modalita;
-    const char* stato;
-    double pagamento;
-    double incasso;
-    int chiuso;
-};
+using Voce = VoceMovimento;
 
 // What an accountant's file must carry whole: accents, quotes, semicolons, texts a spreadsheet
 // would compute, large, negative and tiny amounts, closed movements.
@@ -35,16 +25,8 @@ const Voce Movimenti_[] = {
     {"2024-07-15", "Rata 1/3", "Bianchi & C.", "  spazi  ", "RiBa", "In attesa", 99.99, 100, 0},
 };
 
-QString Testo(const char* t) {
-    return QString::fromUtf8(t);
-}
-
 void Popola(const ArchivioTemporaneo& arch) {
-    for (const Voce& v : Movimenti_) {
-        arch.AggiungiMovimento(Testo(v.data), Testo(v.descrizione), Testo(v.clifor), v.pagamento,
-                               v.incasso, Testo(v.stato), v.chiuso, Testo(v.modalita),
-                               Testo(v.riferimento));
-    }
+    arch.AggiungiMovimenti(Movimenti_);
 }
 
 RigheMovimenti Tutti(ArchivioTemporaneo& arch) {
@@ -176,8 +158,8 @@ class TestCsv : public QObject {
             << QByteArray("01/03/2024;x;+SUM(1);;;;10;;No") << QStringLiteral("formula");
         QTest::newRow("formula @")
             << QByteArray("01/03/2024;x;;;@SUM(A1);;10;;No") << QStringLiteral("formula");
-        QTest::newRow("formula dopo tabulazione")
-            << QByteArray("01/03/2024;\t=1+1;;;;;10;;No") << QStringLiteral("Descrizione: contiene");
+        QTest::newRow("formula dopo tabulazione") << QByteArray("01/03/2024;\t=1+1;;;;;10;;No")
+                                                  << QStringLiteral("Descrizione: contiene");
         QTest::newRow("campi in meno")
             << QByteArray("01/03/2024;x;y") << QStringLiteral("3 campi invece di 9");
         QTest::newRow("campi in più") << QByteArray("01/03/2024;x;;;;;10;;No;extra")

@@ -9,17 +9,7 @@
 Q_DECLARE_METATYPE(Filtro::Colonna)
 
 namespace {
-struct Voce {
-    const char* data;
-    const char* descrizione;
-    const char* clifor;
-    const char* riferimento;
-    const char* modalita;
-    const char* stato;
-    double pagamento;
-    double incasso;
-    int chiuso;
-};
+using Voce = VoceMovimento;
 
 // Letter case mixed, equal values (the key must then decide), negative and zero amounts.
 const Voce Movimenti_[] = {
@@ -45,12 +35,7 @@ class TestOrdinamento : public QObject {
   private Q_SLOTS:
     void init() {
         arch = std::make_unique<ArchivioTemporaneo>();
-        chiavi.clear();
-        for (const Voce& v : Movimenti_) {
-            chiavi << arch->AggiungiMovimento(Testo(v.data), Testo(v.descrizione), Testo(v.clifor),
-                                              v.pagamento, v.incasso, Testo(v.stato), v.chiuso,
-                                              Testo(v.modalita), Testo(v.riferimento));
-        }
+        chiavi = arch->AggiungiMovimenti(Movimenti_);
     }
 
     void perColonna_data() {

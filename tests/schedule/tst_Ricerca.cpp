@@ -14,17 +14,7 @@
 Q_DECLARE_METATYPE(Filtro)
 
 namespace {
-struct Voce {
-    const char* data;
-    const char* descrizione;
-    const char* clifor;
-    const char* riferimento;
-    const char* modalita;
-    const char* stato;
-    double pagamento;
-    double incasso;
-    int chiuso;
-};
+using Voce = VoceMovimento;
 
 // Accents in either form, letter case, both apostrophes, texts that look like SQL or wildcards.
 const Voce Movimenti_[] = {
@@ -160,12 +150,7 @@ class TestRicerca : public QObject {
         QFETCH(QString, ricerca);
         QFETCH(Filtro, filtro);
         ArchivioTemporaneo arch;
-        QList<qint64> chiavi;
-        for (const Voce& v : Movimenti_) {
-            chiavi << arch.AggiungiMovimento(
-                QString::fromLatin1(v.data), Testo(v.descrizione), Testo(v.clifor), v.pagamento,
-                v.incasso, Testo(v.stato), v.chiuso, Testo(v.modalita), Testo(v.riferimento));
-        }
+        const QList<qint64> chiavi = arch.AggiungiMovimenti(Movimenti_);
         // NULL texts, as another program may leave them.
         arch.Esegui(QStringLiteral("UPDATE TabellaMovimenti SET CliFor = NULL, Riferimento = "
                                    "NULL, ModalitaPagamento = NULL, Stato = NULL WHERE Indice = ?"),
@@ -224,11 +209,7 @@ class TestRicerca : public QObject {
     // The operations on all movements shown touch the movements found, and no other.
     void operazioniSuiMostrati() {
         ArchivioTemporaneo arch;
-        for (const Voce& v : Movimenti_) {
-            arch.AggiungiMovimento(QString::fromLatin1(v.data), Testo(v.descrizione),
-                                   Testo(v.clifor), v.pagamento, v.incasso, Testo(v.stato),
-                                   v.chiuso, Testo(v.modalita), Testo(v.riferimento));
-        }
+        arch.AggiungiMovimenti(Movimenti_);
         Filtro f;
         f.AnnoRif.clear();
         f.Ricerca = QStringLiteral("caffe");
@@ -247,11 +228,7 @@ class TestRicerca : public QObject {
 
     void rigaDiComando() {
         ArchivioTemporaneo arch;
-        for (const Voce& v : Movimenti_) {
-            arch.AggiungiMovimento(QString::fromLatin1(v.data), Testo(v.descrizione),
-                                   Testo(v.clifor), v.pagamento, v.incasso, Testo(v.stato),
-                                   v.chiuso, Testo(v.modalita), Testo(v.riferimento));
-        }
+        arch.AggiungiMovimenti(Movimenti_);
         const EsitoCli e = EseguiCli({QStringLiteral("elenca"), arch.Percorso(),
                                       QStringLiteral("--cerca"), QStringLiteral("CAFFÈ bar")});
         QCOMPARE(e.codice, 0);

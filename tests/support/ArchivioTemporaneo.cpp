@@ -76,3 +76,16 @@ qint64 ArchivioTemporaneo::AggiungiMovimento(const QString& data, const QString&
         return 0;
     }
 }
+
+QList<qint64> ArchivioTemporaneo::AggiungiMovimenti(std::span<const VoceMovimento> voci) const {
+    const auto testo = [](const char* t) {
+        return t == nullptr ? QString() : QString::fromUtf8(t);
+    };
+    QList<qint64> chiavi;
+    for (const VoceMovimento& v : voci) {
+        chiavi << AggiungiMovimento(testo(v.data), testo(v.descrizione), testo(v.clifor),
+                                    v.pagamento, v.incasso, testo(v.stato), v.chiuso,
+                                    testo(v.modalita), testo(v.riferimento));
+    }
+    return chiavi;
+}

@@ -2,9 +2,24 @@
 
 #include <QTemporaryDir>
 #include <QVariantList>
+#include <span>
 
 #include "core/Contesto.h"
 #include "support/DialoghiScriptati.h"
+
+// One movement of a test's table of movements, its texts as UTF-8 literals (a null text is an
+// empty one) and the date as 'YYYY-MM-DD'.
+struct VoceMovimento {
+    const char* data;
+    const char* descrizione;
+    const char* clifor;
+    const char* riferimento;
+    const char* modalita;
+    const char* stato;
+    double pagamento;
+    double incasso;
+    int chiuso;
+};
 
 // A temporary folder with a context pointing at "Archivio.mdb" inside it, scripted dialogs, and
 // no pauses: the fixture of most tests.
@@ -27,6 +42,8 @@ class ArchivioTemporaneo {
                              double pagamento, double incasso, const QString& stato = {},
                              int chiuso = 0, const QString& modalita = {},
                              const QString& riferimento = {}) const;
+    // Adds a table of movements in its order. Gives their keys, in the same order.
+    QList<qint64> AggiungiMovimenti(std::span<const VoceMovimento> voci) const;
 
     QTemporaryDir dir;
     Contesto c;
