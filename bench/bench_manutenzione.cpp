@@ -18,7 +18,7 @@
 
 #include "Generatore.h"
 #include "Misure.h"
-#include "archive/Manutenzione.h"
+#include "archive/OperazioniArchivio.h"
 #include "core/Contesto.h"
 #include "startup/Backup.h"
 

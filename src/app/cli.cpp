@@ -6,7 +6,7 @@
 
 #include "archive/Archivio.h"
 #include "archive/ControlloStruttura.h"
-#include "archive/ErroriDB.h"
+#include "archive/ErroriMotore.h"
 #include "archive/Variabili.h"
 #include "archive/Versione.h"
 #include "schedule/Apertura.h"

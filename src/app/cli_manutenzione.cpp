@@ -5,12 +5,12 @@
 #include <QFileInfo>
 
 #include "app/cli.h"
-#include "archive/Manutenzione.h"
+#include "archive/OperazioniArchivio.h"
 #include "archive/Percorsi.h"
 #include "archive/Versione.h"
 #include "startup/Avvio.h"
 #include "startup/Backup.h"
-#include "startup/Manutenzione.h"
+#include "startup/CreazioneEOttimizzazione.h"
 
 namespace cli {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "app/cli.h"
-#include "archive/ErroriDB.h"
+#include "archive/ErroriMotore.h"
 #include "archive/Percorsi.h"
 #include "archive/Schema.h"
 #include "core/DateImporti.h"

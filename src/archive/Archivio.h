@@ -7,7 +7,7 @@
 #include <QVariant>
 #include <functional>
 
-#include "archive/ErroriDB.h"
+#include "archive/ErroriMotore.h"
 
 struct Contesto;
 

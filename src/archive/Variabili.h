@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "core/ErroreDB.h"
+#include "core/CodiciErrore.h"
 
 struct Contesto;
 

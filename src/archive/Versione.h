@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "archive/ControlloStruttura.h"
-#include "core/ErroreDB.h"
+#include "core/CodiciErrore.h"
 
 struct Contesto;
 

@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <QVariant>
 
-#include "core/ErroreDB.h"
+#include "core/CodiciErrore.h"
 
 struct Contesto;
 

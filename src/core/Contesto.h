@@ -6,8 +6,8 @@
 #include <QString>
 #include <functional>
 
+#include "core/CodiciErrore.h"
 #include "core/Compilazione.h"
-#include "core/ErroreDB.h"
 
 class Dialoghi;
 class ElencoStampanti;

@@ -5,7 +5,7 @@
 #include <QList>
 #include <QString>
 
-#include "core/ErroreDB.h"
+#include "core/CodiciErrore.h"
 
 struct Contesto;
 

@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "core/ErroreDB.h"
+#include "core/CodiciErrore.h"
 #include "invoice/LetturaFattura.h"
 #include "invoice/ScadenzeFattura.h"
 #include "registry/Anagrafiche.h"

@@ -11,7 +11,7 @@
 
 #include "archive/Archivio.h"
 #include "archive/ControlloStruttura.h"
-#include "archive/ErroriDB.h"
+#include "archive/ErroriMotore.h"
 #include "archive/Schema.h"
 #include "core/DateImporti.h"
 #include "core/SommaCompensata.h"

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "core/ErroreDB.h"
+#include "core/CodiciErrore.h"
 #include "output/MotoreReport.h"
 #include "schedule/Selezione.h"
 

@@ -3,7 +3,7 @@
 #include <QList>
 #include <QString>
 
-#include "core/ErroreDB.h"
+#include "core/CodiciErrore.h"
 
 struct Contesto;
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <span>
 
-#include "core/ErroreDB.h"
+#include "core/CodiciErrore.h"
 
 struct Contesto;
 class Archivio;

@@ -3,7 +3,7 @@
 #include <QDeadlineTimer>
 #include <functional>
 
-#include "core/ErroreDB.h"
+#include "core/CodiciErrore.h"
 
 struct Contesto;
 struct EsitoControllo;

@@ -2,7 +2,7 @@
 
 #include <QList>
 
-#include "core/ErroreDB.h"
+#include "core/CodiciErrore.h"
 #include "schedule/Selezione.h"
 
 struct Contesto;

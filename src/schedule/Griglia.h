@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/ErroreDB.h"
+#include "core/CodiciErrore.h"
 #include "schedule/Scadenze.h"
 #include "schedule/Selezione.h"
 

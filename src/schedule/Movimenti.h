@@ -7,7 +7,7 @@
 #include <functional>
 #include <optional>
 
-#include "core/ErroreDB.h"
+#include "core/CodiciErrore.h"
 #include "schedule/Selezione.h"
 
 struct Contesto;

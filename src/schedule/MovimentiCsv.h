@@ -7,7 +7,7 @@
 #include <QStringList>
 #include <functional>
 
-#include "core/ErroreDB.h"
+#include "core/CodiciErrore.h"
 #include "schedule/Griglia.h"
 #include "schedule/Movimenti.h"
 

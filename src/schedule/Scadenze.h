@@ -3,7 +3,7 @@
 #include <QDate>
 #include <QString>
 
-#include "core/ErroreDB.h"
+#include "core/CodiciErrore.h"
 #include "schedule/Selezione.h"
 
 struct Contesto;

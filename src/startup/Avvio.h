@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "archive/Percorsi.h"
-#include "core/ErroreDB.h"
+#include "core/CodiciErrore.h"
 
 struct Contesto;
 

@@ -12,7 +12,7 @@
 #include <string>
 #endif
 
-#include "archive/Manutenzione.h"
+#include "archive/OperazioniArchivio.h"
 #include "archive/Percorsi.h"
 #include "core/Contesto.h"
 #include "core/DateImporti.h"

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "archive/ControlloStruttura.h"
-#include "core/ErroreDB.h"
+#include "core/CodiciErrore.h"
 
 struct Contesto;
 

@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "archive/Archivio.h"
-#include "archive/Manutenzione.h"
+#include "archive/OperazioniArchivio.h"
 #include "archive/Variabili.h"
 #include "support/ArchivioTemporaneo.h"
 

@@ -10,7 +10,7 @@
 
 #include "archive/Archivio.h"
 #include "archive/ControlloStruttura.h"
-#include "archive/Manutenzione.h"
+#include "archive/OperazioniArchivio.h"
 #include "archive/Percorsi.h"
 #include "startup/Avvio.h"
 #include "startup/Backup.h"

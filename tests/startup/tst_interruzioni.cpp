@@ -7,7 +7,7 @@
 #include <QSqlRecord>
 #include <QTest>
 
-#include "archive/Manutenzione.h"
+#include "archive/OperazioniArchivio.h"
 #include "startup/AmbienteAvvio.h"
 #include "startup/Backup.h"
 #include "startup/Scrittori.h"

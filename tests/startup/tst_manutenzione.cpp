@@ -5,10 +5,10 @@
 #include <QTest>
 
 #include "archive/Archivio.h"
-#include "archive/Manutenzione.h"
+#include "archive/OperazioniArchivio.h"
 #include "archive/Percorsi.h"
 #include "startup/Avvio.h"
-#include "startup/Manutenzione.h"
+#include "startup/CreazioneEOttimizzazione.h"
 #include "support/ArchivioTemporaneo.h"
 #include "support/Strumenti.h"
 

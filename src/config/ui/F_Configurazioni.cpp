@@ -21,7 +21,7 @@
 #include "core/UnaAllaVolta.h"
 #include "core/ui/Finestre.h"
 #include "output/Stampanti.h"
-#include "startup/Manutenzione.h"
+#include "startup/CreazioneEOttimizzazione.h"
 #include "ui_F_Configurazioni.h"
 
 namespace {

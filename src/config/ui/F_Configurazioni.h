@@ -19,7 +19,7 @@ struct Contesto;
 // main window opened again. It holds no SQL.
 //
 // The backup and restore controls (Backup, Command5, Command3, Command9, List1, DataBackup,
-// RipristinaDb) run the backup code of startup/Backup.h and startup/Manutenzione.h.
+// RipristinaDb) run the backup code of startup/Backup.h and startup/CreazioneEOttimizzazione.h.
 class F_Configurazioni : public QWidget {
     Q_OBJECT
   public:

@@ -3,7 +3,7 @@
 #include <QDesktopServices>
 #include <QFocusEvent>
 
-#include "archive/ErroriDB.h"
+#include "archive/ErroriMotore.h"
 #include "archive/Schema.h"
 #include "core/Contesto.h"
 #include "core/Dialoghi.h"

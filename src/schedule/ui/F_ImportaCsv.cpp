@@ -3,10 +3,10 @@
 #include <QHeaderView>
 #include <QTableWidgetItem>
 
+#include "core/CodiciErrore.h"
 #include "core/Contesto.h"
 #include "core/DateImporti.h"
 #include "core/Dialoghi.h"
-#include "core/ErroreDB.h"
 #include "ui_F_ImportaCsv.h"
 
 F_ImportaCsv::F_ImportaCsv(Contesto& contesto, ImportazioneCsv importazione, const QString& file,

@@ -25,7 +25,7 @@
 #include <climits>
 
 #include "archive/Archivio.h"
-#include "archive/ErroriDB.h"
+#include "archive/ErroriMotore.h"
 #include "archive/Schema.h"
 #include "archive/Variabili.h"
 #include "archive/Versione.h"

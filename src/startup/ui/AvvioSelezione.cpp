@@ -20,7 +20,7 @@
 #include "startup/AggiornamentoOnLine.h"
 #include "startup/Avvio.h"
 #include "startup/Backup.h"
-#include "startup/Manutenzione.h"
+#include "startup/CreazioneEOttimizzazione.h"
 #include "startup/ui/info.h"
 #include "ui_AvvioSelezione.h"
 

@@ -1,4 +1,4 @@
-#include "archive/ErroriDB.h"
+#include "archive/ErroriMotore.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>

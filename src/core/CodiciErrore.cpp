@@ -1,4 +1,4 @@
-#include "core/ErroreDB.h"
+#include "core/CodiciErrore.h"
 
 QString MessaggioErrore(const ErroreDB& errore) {
     using namespace CodiciErrore;

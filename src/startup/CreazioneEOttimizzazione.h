@@ -4,8 +4,8 @@
 #include <functional>
 
 #include "archive/ControlloStruttura.h"
+#include "core/CodiciErrore.h"
 #include "core/Dialoghi.h"
-#include "core/ErroreDB.h"
 
 struct Contesto;
 

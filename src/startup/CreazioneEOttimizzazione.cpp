@@ -1,9 +1,9 @@
-#include "startup/Manutenzione.h"
+#include "startup/CreazioneEOttimizzazione.h"
 
 #include <QDir>
 #include <QFileInfo>
 
-#include "archive/Manutenzione.h"
+#include "archive/OperazioniArchivio.h"
 #include "archive/Percorsi.h"
 #include "config/Configurazione.h"
 #include "core/Contesto.h"

@@ -1,4 +1,4 @@
-#include "archive/Manutenzione.h"
+#include "archive/OperazioniArchivio.h"
 
 #include <sqlite3.h>
 
@@ -12,7 +12,7 @@
 #include <utility>
 
 #include "archive/Archivio.h"
-#include "archive/ErroriDB.h"
+#include "archive/ErroriMotore.h"
 #include "archive/Schema.h"
 #include "archive/Versione.h"
 

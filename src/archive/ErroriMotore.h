@@ -2,7 +2,7 @@
 
 #include <initializer_list>
 
-#include "core/ErroreDB.h"
+#include "core/CodiciErrore.h"
 
 class QSqlError;
 
