@@ -21,10 +21,6 @@ class TestFinestraAnagrafica : public QObject {
     T* w(const char* nome) {
         return Controllo<T>(f.get(), nome);
     }
-    void Clic(const char* nome) {
-        QAbstractButton* b = w<QAbstractButton>(nome);
-        QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
-    }
     QString Didascalia() {
         return w<QToolButton>("Command5")->text().replace(QLatin1Char('\n'), QLatin1Char(' '));
     }
@@ -58,7 +54,7 @@ class TestFinestraAnagrafica : public QObject {
         QCOMPARE(Didascalia(), QStringLiteral("Apri Scheda Anagrafica"));
         QCOMPARE(Colore(), QColor(192, 255, 192));
         w<QComboBox>("CliFor")->setEditText(QStringLiteral("ROSSI SRL"));
-        Clic("Command5");
+        Clic(f.get(), "Command5");
         QVERIFY(p.isVisible());
         QCOMPARE(p.pos(), QPoint(130 / 15, 2420 / 15));
         QCOMPARE(Didascalia(), QStringLiteral("Chiudi Scheda Anagrafica"));
@@ -76,7 +72,7 @@ class TestFinestraAnagrafica : public QObject {
                           Qt::LeftButton);
         QCOMPARE(arch->dialoghi.Ultimo(), QStringLiteral("Registrazione Effettuata"));
         QCOMPARE(w<QComboBox>("CliFor")->findText(QStringLiteral("Verdi Spa")), -1);
-        Clic("Command5");
+        Clic(f.get(), "Command5");
         QVERIFY(!p.isVisible());
         QCOMPARE(Didascalia(), QStringLiteral("Apri Scheda Anagrafica"));
         QCOMPARE(Colore(), QColor(192, 255, 192));
@@ -97,9 +93,9 @@ class TestFinestraAnagrafica : public QObject {
     }
 
     void nuovoMovimentoChiudeLaScheda() {
-        Clic("Command5");
+        Clic(f.get(), "Command5");
         QVERIFY(f->Pannello().isVisible());
-        Clic("Command3");
+        Clic(f.get(), "Command3");
         QVERIFY(!f->Pannello().isVisible());
         QCOMPARE(Didascalia(), QStringLiteral("Apri Scheda Anagrafica"));
         QVERIFY(w<QLineEdit>("DataScadenza")->hasFocus() || !f->isActiveWindow());

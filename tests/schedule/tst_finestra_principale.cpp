@@ -36,10 +36,6 @@ class TestFinestraPrincipale : public QObject {
     }
     QLineEdit* box(const char* nome) { return w<QLineEdit>(nome); }
     QComboBox* combo(const char* nome) { return w<QComboBox>(nome); }
-    void Clic(const char* nome) {
-        QAbstractButton* b = w<QAbstractButton>(nome);
-        QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
-    }
 
     // A fresh window on the current archive, loaded and shown.
     void Apri() {
@@ -219,9 +215,9 @@ class TestFinestraPrincipale : public QObject {
         QVERIFY(altro.Bloccato());
         arch->c.ElaboraEventi = [] { QCoreApplication::processEvents(); };
         QSignalSpy disconnessa(f.get(), &F_Tarvenna::Disconnessa);
-        QTimer::singleShot(100, this, [this] { Clic("Disconnetti"); });
+        QTimer::singleShot(100, this, [this] { Clic(f.get(), "Disconnetti"); });
         QTimer::singleShot(300, this, [&altro] { altro.Libera(); });
-        Clic("Cerca");
+        Clic(f.get(), "Cerca");
         QVERIFY(arch->attese > 0);
         QCOMPARE(disconnessa.count(), 0);
         QVERIFY(f->isVisible());
@@ -270,7 +266,7 @@ class TestFinestraPrincipale : public QObject {
             combo("AnnoRif")->setEditText(anno);
         }
         if (!controllo.isEmpty()) {
-            Clic(qPrintable(controllo));
+            Clic(f.get(), qPrintable(controllo));
         }
         QStringList viste;
         for (const RigaMovimento& r : f->Modello().Righe()) {
@@ -307,34 +303,34 @@ class TestFinestraPrincipale : public QObject {
         box("AData")->setFocus();
         QCOMPARE(box("DaData")->text(), "01/04/" + Anno());
         QCOMPARE(descrizioni(), (QStringList{"b", "a"}));  // leaving does not refresh
-        Clic("Cerca");
+        Clic(f.get(), "Cerca");
         QCOMPARE(descrizioni(), QStringList{"b"});
-        Clic("CL");
+        Clic(f.get(), "CL");
         QVERIFY(box("DaData")->text().isEmpty());
 
         combo("CliForRic")->setEditText(QStringLiteral("rossi"));
-        Clic("Cerca");
+        Clic(f.get(), "Cerca");
         QCOMPARE(descrizioni(), QStringList{"a"});
         w<QCheckBox>("Chiusi")->setFocus();
-        Clic("Chiusi");
+        Clic(f.get(), "Chiusi");
         QCOMPARE(descrizioni(), QStringList{"c"});
-        Clic("Chiusi");  // open and closed together
+        Clic(f.get(), "Chiusi");  // open and closed together
         QStringList entrambi = descrizioni();
         entrambi.sort();
         QCOMPARE(entrambi, (QStringList{"a", "c"}));
-        Clic("Chiusi");  // the open ones again
-        Clic("cl2");
+        Clic(f.get(), "Chiusi");  // the open ones again
+        Clic(f.get(), "cl2");
         QCOMPARE(descrizioni(), QStringList{"a"});  // clearing alone does not refresh
         combo("StatoRic")->setEditText(QStringLiteral("Insoluto"));
-        Clic("Cerca");
+        Clic(f.get(), "Cerca");
         QCOMPARE(descrizioni(), QStringList{"b"});
-        Clic("Command16");
+        Clic(f.get(), "Command16");
         QVERIFY(combo("StatoRic")->currentText().isEmpty());
         QVERIFY(combo("AnnoRif")->currentText().isEmpty());
-        Clic("SoloPagamenti");
+        Clic(f.get(), "SoloPagamenti");
         QCOMPARE(descrizioni(), QStringList{"a"});
-        Clic("SoloPagamenti");
-        Clic("SoloIncassi");
+        Clic(f.get(), "SoloPagamenti");
+        Clic(f.get(), "SoloIncassi");
         QCOMPARE(descrizioni(), QStringList{"b"});
     }
 
@@ -357,16 +353,16 @@ class TestFinestraPrincipale : public QObject {
         arch->AggiungiMovimento(DataAnno(9, 1), "settembre", "", 1, 0);
         Apri();
         QCOMPARE(f->Modello().Righe().front().Descrizione, QStringLiteral("settembre"));
-        Clic("OrdinaPerData");
+        Clic(f.get(), "OrdinaPerData");
         QStringList d;
         for (const RigaMovimento& r : f->Modello().Righe()) {
             d << r.Descrizione;
         }
         QCOMPARE(d, (QStringList{"settembre", "maggio", "febbraio"}));
-        Clic("OrdinaPerData");  // a click on the chosen one keeps it chosen
+        Clic(f.get(), "OrdinaPerData");  // a click on the chosen one keeps it chosen
         QVERIFY(w<QRadioButton>("OrdinaPerData")->isChecked());
-        Clic("Diretta");
-        Clic("VisualizzaSaldo");
+        Clic(f.get(), "Diretta");
+        Clic(f.get(), "VisualizzaSaldo");
         QVERIFY(box("Saldo")->isVisible());
 
         Apri();
@@ -381,8 +377,8 @@ class TestFinestraPrincipale : public QObject {
                      .toString(),
                  QStringLiteral("1"));
 
-        Clic("VisualizzaSaldo");
-        Clic("OrdinaPerInserimento");
+        Clic(f.get(), "VisualizzaSaldo");
+        Clic(f.get(), "OrdinaPerInserimento");
         Apri();
         QVERIFY(!box("Saldo")->isVisible());
         QVERIFY(w<QRadioButton>("OrdinaPerInserimento")->isChecked());
@@ -434,8 +430,8 @@ class TestFinestraPrincipale : public QObject {
         QVERIFY(!w<QWidget>("OrdinaPerData")->font().bold());
         QCOMPARE(w<QWidget>("Cerca")->font().pointSizeF(), 9.75);
         // Opening and closing the registry card restyles Command5: it keeps its type.
-        Clic("Command5");
-        Clic("Command5");
+        Clic(f.get(), "Command5");
+        Clic(f.get(), "Command5");
         QCOMPARE(w<QWidget>("Command5")->font().family(), QStringLiteral("Arial"));
         QVERIFY(w<QWidget>("Command5")->font().bold());
     }
@@ -562,7 +558,7 @@ class TestFinestraPrincipale : public QObject {
         box("DataScadenza")->setText(TestoData(QDate(QDate::currentDate().year() + anni, 6, 2)));
         box("Descrizione")->setText(QStringLiteral("nuovo"));
         w<QCheckBox>("Chiuso")->setChecked(chiuso);
-        Clic("Ins");
+        Clic(f.get(), "Ins");
         QCOMPARE(Contati(QStringLiteral("Descrizione = 'nuovo'")), 1);
         const QStringList detti = arch->dialoghi.Testi().filter(QStringLiteral("selezione"));
         QCOMPARE(detti.size(), detto ? 1 : 0);
@@ -578,12 +574,12 @@ class TestFinestraPrincipale : public QObject {
         arch->c.ElaboraEventi = [] { QCoreApplication::processEvents(); };
         box("DataScadenza")->setText(TestoData(QDate(QDate::currentDate().year(), 2, 1)));
         box("Descrizione")->setText(QStringLiteral("una volta sola"));
-        QTimer::singleShot(100, this, [this] { Clic("Ins"); });
+        QTimer::singleShot(100, this, [this] { Clic(f.get(), "Ins"); });
         // Nor close the window under the waiting save (it would be deleted and used again).
         QSignalSpy disconnessa(f.get(), &F_Tarvenna::Disconnessa);
-        QTimer::singleShot(200, this, [this] { Clic("Disconnetti"); });
+        QTimer::singleShot(200, this, [this] { Clic(f.get(), "Disconnetti"); });
         QTimer::singleShot(400, this, [&altro] { altro.Libera(); });
-        Clic("Ins");
+        Clic(f.get(), "Ins");
         QVERIFY(arch->attese > 0);
         QCOMPARE(Contati(), 1);
         QVERIFY(arch->dialoghi.chiesti.isEmpty());
@@ -597,7 +593,7 @@ class TestFinestraPrincipale : public QObject {
         box("DataScadenza")->setText(QStringLiteral("31/02/2024"));
         box("Descrizione")->setFocus();
         QCOMPARE(arch->dialoghi.Ultimo(), QStringLiteral("La data non è corretta"));
-        Clic("Ins");
+        Clic(f.get(), "Ins");
         QCOMPARE(arch->dialoghi.Ultimo(),
                  QStringLiteral("VALORIZZARE IN MODO CORRETTO I CAMPI OBBLIGATORI"));
         QCOMPARE(Contati(), 0);
@@ -610,7 +606,7 @@ class TestFinestraPrincipale : public QObject {
         const QString lunga(300, QLatin1Char('x'));
         box("Descrizione")->setText(lunga);
         box("Pagamento")->setText(QStringLiteral("10,00"));
-        Clic("Ins");
+        Clic(f.get(), "Ins");
         QCOMPARE(Contati(), 0);
         QCOMPARE(arch->dialoghi.chiesti.size(), 1);
         QCOMPARE(arch->dialoghi.chiesti.front().icona, Icona::Errore);
@@ -635,7 +631,7 @@ class TestFinestraPrincipale : public QObject {
         Apri();
         box("DataScadenza")->setText(QStringLiteral("01/02/2024"));
         box(casella.toLatin1().constData())->setText(testo);
-        Clic("Ins");
+        Clic(f.get(), "Ins");
         QCOMPARE(Contati(), 0);
         QCOMPARE(arch->dialoghi.chiesti.size(), 1);
         QCOMPARE(
@@ -669,7 +665,7 @@ class TestFinestraPrincipale : public QObject {
         box("Pagamento")->setFocus();
         QTest::keyClicks(box("Pagamento"), tasti);
         QCOMPARE(box("Pagamento")->text(), testo);
-        Clic("Ins");
+        Clic(f.get(), "Ins");
         QVERIFY2(arch->dialoghi.chiesti.isEmpty(), qPrintable(arch->dialoghi.Ultimo()));
         QCOMPARE(arch->Valore("SELECT Pagamento FROM TabellaMovimenti").toDouble(), salvato);
     }
@@ -693,7 +689,7 @@ class TestFinestraPrincipale : public QObject {
         box("DataScadenza")->setText(QStringLiteral("01/02/2024"));
         box("Descrizione")->setText(QStringLiteral("da tenere"));
         importo->setText(testo);
-        Clic("Ins");
+        Clic(f.get(), "Ins");
         QCOMPARE(Contati(), 0);
         QCOMPARE(arch->dialoghi.chiesti.size(), 1);
         QCOMPARE(arch->dialoghi.chiesti.front().icona, Icona::Errore);
@@ -723,7 +719,7 @@ class TestFinestraPrincipale : public QObject {
         QCOMPARE(f->Modello().Evidenziata(), 0);
         box("Descrizione")->setText(QStringLiteral("seconda"));
         arch->dialoghi.risposte << risposta;
-        Clic("Ins");
+        Clic(f.get(), "Ins");
         QCOMPARE(arch->dialoghi.Ultimo(), QStringLiteral("ATTENZIONE SI STA' SOVRASCRIVENDO UN "
                                                          "MOVIMENTO GIA' ESISTENTE. CONTINUARE?"));
         QCOMPARE(Contati(), 1);
@@ -760,7 +756,7 @@ class TestFinestraPrincipale : public QObject {
         BloccoArchivio altro(arch->Percorso());
         QVERIFY(altro.Bloccato());
         const int attesePrima = arch->attese;
-        Clic(pulsante.toLatin1().constData());
+        Clic(f.get(), pulsante.toLatin1().constData());
         altro.Libera();
         QCOMPARE(arch->dialoghi.chiesti.size(), 1);
         QCOMPARE(arch->dialoghi.chiesti.front().icona, Icona::Errore);
@@ -788,7 +784,7 @@ class TestFinestraPrincipale : public QObject {
         altra.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&altra));
         arch->dialoghi.risposte << Risposta::Si;
-        Clic("Ins");
+        Clic(f.get(), "Ins");
         QCOMPARE(box("DataScadenza")->text(), TestoData(QDate::currentDate()));
         QCOMPARE(box("DataScadenza")->selectedText(), box("DataScadenza")->text());
         QCOMPARE(f->focusWidget(), box("DataScadenza"));
@@ -798,17 +794,17 @@ class TestFinestraPrincipale : public QObject {
         arch->AggiungiMovimento(DataAnno(6, 1), "uno", "Rossi", 100, 0);
         const qint64 k2 = arch->AggiungiMovimento(DataAnno(6, 2), "due", "Rossi", 100, 0);
         Apri();
-        Clic("Cancella");
+        Clic(f.get(), "Cancella");
         QCOMPARE(arch->dialoghi.Ultimo(), QStringLiteral("SELEZIONARE IL MOVIMENTO DA CANCELLARE"));
         CliccaRiga(0);  // "due", latest entered
         arch->dialoghi.risposte << Risposta::No;
-        Clic("Cancella");
+        Clic(f.get(), "Cancella");
         QCOMPARE(arch->dialoghi.Ultimo(), QStringLiteral("ATTENZIONE CANCELLARE IL MOVIMENTO?"));
         QCOMPARE(Contati(), 2);
         QVERIFY(box("Descrizione")->text().isEmpty());
         CliccaRiga(0);
         arch->dialoghi.risposte << Risposta::Si;
-        Clic("Cancella");
+        Clic(f.get(), "Cancella");
         QCOMPARE(Contati(), 1);
         QCOMPARE(Contati(QStringLiteral("Indice = %1").arg(k2)), 0);
         QCOMPARE(Righe(), 1);
@@ -836,7 +832,7 @@ class TestFinestraPrincipale : public QObject {
         Apri();
         arch->dialoghi.risposte << domanda;
         arch->dialoghi.testi << parola;
-        Clic("Command17");
+        Clic(f.get(), "Command17");
         QCOMPARE(arch->dialoghi.chiesti.front().testo,
                  QStringLiteral("Attenzione questa operazione cancellerà tutti i movimenti "
                                 "visualizzati, continuare?"));
@@ -869,7 +865,7 @@ class TestFinestraPrincipale : public QObject {
         arch->dialoghi.risposte << Risposta::Si;
         arch->dialoghi.testi << QStringLiteral("confermo");
         combo("Stato2")->setEditText(QStringLiteral("Saldato"));
-        Clic(pulsante.toLatin1().constData());
+        Clic(f.get(), pulsante.toLatin1().constData());
         if (pulsante == QStringLiteral("Command17")) {
             QCOMPARE(arch->dialoghi.Ultimo(), QStringLiteral("Procedura Terminata"));
             QCOMPARE(Contati(QStringLiteral("Indice = %1").arg(visto)), 0);
@@ -887,7 +883,7 @@ class TestFinestraPrincipale : public QObject {
         Apri();
         arch->dialoghi.risposte << Risposta::Si;
         arch->dialoghi.testi << QStringLiteral("confermo");
-        Clic("Command17");
+        Clic(f.get(), "Command17");
         QCOMPARE(arch->dialoghi.Ultimo(), QStringLiteral("Procedura Terminata"));
     }
 
@@ -897,20 +893,20 @@ class TestFinestraPrincipale : public QObject {
         arch->AggiungiMovimento(DataAnno(6, 3), "c", "Rossi", 100, 0, "Insoluto", 1);
         Apri();
         combo("Stato2")->setEditText(QString());
-        Clic("Command4");
+        Clic(f.get(), "Command4");
         QCOMPARE(arch->dialoghi.Ultimo(), QStringLiteral("Attenzione selezionare uno stato"));
         QCOMPARE(QApplication::focusWidget(), combo("Stato2"));
 
         combo("Stato2")->setEditText(QStringLiteral("Pagato a mano"));
         arch->dialoghi.risposte << Risposta::No;
-        Clic("Command4");
+        Clic(f.get(), "Command4");
         QCOMPARE(arch->dialoghi.Ultimo(),
                  QStringLiteral("Attenzione, modificare lo stato dei movimenti visualizzati in: "
                                 "Pagato a mano ?"));
         QCOMPARE(Contati("Stato = 'Insoluto'"), 3);
 
         arch->dialoghi.risposte << Risposta::Si;
-        Clic("Command4");
+        Clic(f.get(), "Command4");
         QCOMPARE(Contati("Stato = 'Pagato a mano'"), 2);
         QCOMPARE(Contati("Stato = 'Insoluto' AND Chiuso = 1"), 1);
         QVERIFY(combo("StatoRic")->findText(QStringLiteral("Pagato a mano")) >= 0);
@@ -990,14 +986,14 @@ class TestFinestraPrincipale : public QObject {
         arch->AggiungiMovimento(DataAnno(6, 3), "c", "Bianchi", 100, 0, "Insoluto");
         Apri();
         combo("CliForRic")->setEditText(QStringLiteral("Rossi"));
-        Clic("Cerca");
-        Clic("cl2");
+        Clic(f.get(), "Cerca");
+        Clic(f.get(), "cl2");
         QCOMPARE(Righe(), 2);
         QVERIFY(combo("CliForRic")->currentText().isEmpty());
         arch->dialoghi.risposte << Risposta::Si;
         arch->dialoghi.testi << QStringLiteral("confermo");
         combo("Stato2")->setEditText(QStringLiteral("Saldato"));
-        Clic(qPrintable(pulsante));
+        Clic(f.get(), qPrintable(pulsante));
         if (pulsante == QStringLiteral("Command17")) {
             QCOMPARE(Contati(), 1);
             QCOMPARE(Contati(QStringLiteral("CliFor = 'Bianchi'")), 1);
@@ -1040,7 +1036,7 @@ class TestFinestraPrincipale : public QObject {
             qobject_cast<QComboBox*>(box) ? qobject_cast<QComboBox*>(box)->lineEdit() : box;
         QTest::keyClick(riga, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(riga, digitato);
-        Clic(qPrintable(pulsante));
+        Clic(f.get(), qPrintable(pulsante));
         const QString testo = qobject_cast<QComboBox*>(box)
                                   ? qobject_cast<QComboBox*>(box)->currentText()
                                   : qobject_cast<QLineEdit*>(box)->text();
@@ -1089,7 +1085,7 @@ class TestFinestraPrincipale : public QObject {
         arch->AggiungiMovimento(DataAnno(6, 1), "uno", "Rossi", 100, 0);
         Apri();
         CliccaRiga(0);
-        Clic("Command3");
+        Clic(f.get(), "Command3");
         QVERIFY(combo("Indice")->currentText().isEmpty());
         QCOMPARE(f->Modello().Evidenziata(), -1);
         QCOMPARE(QApplication::focusWidget(), box("DataScadenza"));
@@ -1115,7 +1111,7 @@ class TestFinestraPrincipale : public QObject {
         Apri();
         bool disconnessa = false;
         connect(f.get(), &F_Tarvenna::Disconnessa, this, [&] { disconnessa = true; });
-        Clic("Disconnetti");
+        Clic(f.get(), "Disconnetti");
         QVERIFY(disconnessa);
         QVERIFY(!f->isVisible());
     }
@@ -1124,7 +1120,7 @@ class TestFinestraPrincipale : public QObject {
         Apri();
         int termina = -1;
         arch->c.Termina = [&](int codice) { termina = codice; };
-        Clic("Fine");
+        Clic(f.get(), "Fine");
         QCOMPARE(termina, 0);
     }
 };
