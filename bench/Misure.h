@@ -3,11 +3,23 @@
 // How the benchmarks time their work: milliseconds from a timer, and the median of runs.
 
 #include <QElapsedTimer>
+#include <QStringList>
 #include <algorithm>
 #include <utility>
 #include <vector>
 
 namespace misure {
+
+// The movement counts a benchmark was asked for (its arguments after the folder), or its own
+// defaults when none was given.
+inline std::vector<int> NumeriMovimenti(const QStringList& argomenti,
+                                        std::vector<int> predefiniti) {
+    std::vector<int> numeri;
+    for (const QString& a : argomenti) {
+        numeri.push_back(a.toInt());
+    }
+    return numeri.empty() ? predefiniti : numeri;
+}
 
 inline double Millisecondi(const QElapsedTimer& t) {
     return static_cast<double>(t.nsecsElapsed()) / 1e6;

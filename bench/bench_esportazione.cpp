@@ -138,13 +138,7 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     const QString cartella = args.takeFirst();
-    std::vector<int> numeri;
-    for (const QString& a : std::as_const(args)) {
-        numeri.push_back(a.toInt());
-    }
-    if (numeri.empty()) {
-        numeri = {100000, 1000000};
-    }
+    const std::vector<int> numeri = misure::NumeriMovimenti(args, {100000, 1000000});
     Contesto c;
     DialoghiMuti dialoghi(out);
     c.dialoghi = &dialoghi;

@@ -99,13 +99,7 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     const QString cartella = args.takeFirst();
-    std::vector<int> numeri;
-    for (const QString& a : std::as_const(args)) {
-        numeri.push_back(a.toInt());
-    }
-    if (numeri.empty()) {
-        numeri = {10000, 100000, 1000000};
-    }
+    const std::vector<int> numeri = misure::NumeriMovimenti(args, {10000, 100000, 1000000});
 
     // The empty archive every figure is set against.
     const QString vuoto = QDir(cartella).filePath(QStringLiteral("Vuoto.mdb"));

@@ -112,13 +112,7 @@ int main(int argc, char* argv[]) {
     }
     const QString cartella = args.takeFirst();
     QDir().mkpath(cartella);
-    std::vector<int> numeri;
-    for (const QString& a : std::as_const(args)) {
-        numeri.push_back(a.toInt());
-    }
-    if (numeri.empty()) {
-        numeri = {1000000};
-    }
+    const std::vector<int> numeri = misure::NumeriMovimenti(args, {1000000});
     Contesto c;
     c.Termina = [](int codice) { std::exit(codice); };
     for (const int numero : numeri) {

@@ -431,13 +431,7 @@ int main(int argc, char* argv[]) {
     }
     const QString cartella = args.takeFirst();
     QDir().mkpath(cartella);
-    std::vector<int> numeri;
-    for (const QString& a : std::as_const(args)) {
-        numeri.push_back(a.toInt());
-    }
-    if (numeri.empty()) {
-        numeri = {10000, 100000, 1000000};
-    }
+    const std::vector<int> numeri = misure::NumeriMovimenti(args, {10000, 100000, 1000000});
 
     Contesto c;
     DialoghiMuti dialoghi(out);
