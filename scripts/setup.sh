@@ -12,6 +12,7 @@ PACCHETTI=(
     libxlsxwriter-dev python3-openpyxl
     fonts-liberation xvfb xauth x11-utils xdotool imagemagick
     desktop-file-utils appstream lintian qt6-charts-dev libqt6opengl6-dev
+    libpq-dev libqt6sql6-psql postgresql-15 postgresql-client-15 ccache
 )
 mancanti=()
 for p in "${PACCHETTI[@]}"; do

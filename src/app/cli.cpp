@@ -7,6 +7,7 @@
 #include "archive/Archivio.h"
 #include "archive/ControlloStruttura.h"
 #include "archive/ErroriMotore.h"
+#include "archive/IndirizzoServer.h"
 #include "archive/Variabili.h"
 #include "archive/Versione.h"
 #include "schedule/Apertura.h"
@@ -71,7 +72,7 @@ namespace {
 // What opening an archive does: create it when missing, complete an older one (structure check,
 // then the version stamp), refuse a newer one. `stampaRighe` prints the progress lines.
 int Prepara(Ambiente& a, const QString& percorso, bool stampaRighe) {
-    a.c.PercorsoArchivio = QFileInfo(percorso).absoluteFilePath();
+    a.c.PercorsoArchivio = PercorsoArchivioAssoluto(percorso);
     int passo = 0;
     EsitoControllo controllo;
     auto controlla = [&] {
@@ -84,7 +85,7 @@ int Prepara(Ambiente& a, const QString& percorso, bool stampaRighe) {
                    },
                    false);
     };
-    const bool nuovo = !QFileInfo::exists(a.c.PercorsoArchivio);
+    const bool nuovo = !ArchivioPresente(a.c.PercorsoArchivio);
     // Nothing is done on an archive with a password, not even bringing its structure up to date,
     // before the password was given.
     if (!nuovo) {
@@ -123,14 +124,19 @@ int Prepara(Ambiente& a, const QString& percorso, bool stampaRighe) {
 }  // namespace
 
 int ApriArchivio(Ambiente& a, const QString& percorso) {
-    if (!QFileInfo::exists(percorso)) {
+    // A connection file of a server archive must be there too; its database is looked for
+    // by the probe below, which says why it cannot be used.
+    if (!ArchivioSuServer(percorso) ? !QFileInfo::exists(percorso)
+                                    : !PercorsoArchivioAssoluto(percorso).startsWith(
+                                          QLatin1String("postgres"), Qt::CaseInsensitive) &&
+                                          !QFileInfo::exists(percorso)) {
         a.err << QStringLiteral("Archivio non trovato: %1").arg(percorso) << Qt::endl;
         return Fallimento;
     }
     // The same decision as the main window's load: an archive that cannot be used (busy past
     // the wait, not an archive, damaged, unreachable) is refused before anything else is read;
     // a missing table is completed by the structure check below.
-    const QString assoluto = QFileInfo(percorso).absoluteFilePath();
+    const QString assoluto = PercorsoArchivioAssoluto(percorso);
     const EsitoPasso sonda = EseguiPassoApertura(
         a.c, [&assoluto] { return SondaStruttura(assoluto); }, ScadenzaAttesa(a.c));
     if (sonda.passo == PassoApertura::Abbandona) {

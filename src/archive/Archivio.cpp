@@ -1,7 +1,5 @@
 #include "archive/Archivio.h"
 
-#include <sqlite3.h>
-
 #include <QAtomicInt>
 #include <QDir>
 #include <QElapsedTimer>
@@ -13,157 +11,71 @@
 #include <QThread>
 #include <QUrl>
 
-#include "archive/Ricerca.h"
+#include "archive/IndirizzoServer.h"
 #include "archive/Schema.h"
 #include "core/Contesto.h"
 #include "core/OperazioneInCorso.h"
 
 namespace {
 QAtomicInt contatoreConnessioni;
-
-ErroreDB Errore(int codice, const QString& descrizione) {
-    return ErroreDB{codice, descrizione};
-}
 }  // namespace
 
 Archivio::Archivio(const QString& percorso, Apertura apertura)
     : nome_(QStringLiteral("tarvenna-%1").arg(contatoreConnessioni.fetchAndAddRelaxed(1))),
-      percorso_(percorso) {
-    const QFileInfo file(percorso);
-    if (percorso.trimmed().isEmpty()) {
-        throw EccezioneDB(
-            Errore(CodiciErrore::FileNonTrovato, QStringLiteral("Nessun archivio indicato")));
+      percorso_(percorso),
+      motore_(CreaMotore(percorso)) {
+    try {
+        motore_->Apri(*this, apertura == Apertura::CreaSeManca);
+    } catch (...) {
+        // The destructor does not run for a constructor that throws: the connection goes here.
+        Chiudi();
+        throw;
     }
-    if (const ErroreDB lunghezza = ControllaLunghezzaPercorso(percorso); !lunghezza.ok()) {
-        throw EccezioneDB(lunghezza);
-    }
-    const bool esiste = file.exists();
-    // A link that loops or leads nowhere is no missing file: nothing is created through it.
-    if (!esiste && file.isSymLink()) {
-        throw EccezioneDB(Errore(CodiciErrore::CartellaNonAccessibile,
-                                 QStringLiteral("Collegamento non valido: ") + percorso));
-    }
-    if (!esiste && apertura == Apertura::Esistente) {
-        throw EccezioneDB(
-            Errore(CodiciErrore::FileNonTrovato, QStringLiteral("File non trovato: ") + percorso));
-    }
-    if (!esiste && !file.absoluteDir().exists()) {
-        throw EccezioneDB(Errore(CodiciErrore::PercorsoNonValido,
-                                 QStringLiteral("Percorso non valido: ") + percorso));
-    }
-    if (esiste && file.isDir()) {
-        throw EccezioneDB(
-            Errore(CodiciErrore::NonUnArchivio, QStringLiteral("È una cartella: ") + percorso));
-    }
-    // SQLite takes a file too short for its header as an empty database and would write into
-    // it: a file that does not begin as an archive is never opened as one. (An empty file holds
-    // nothing to lose and becomes an archive.)
-    bool wal = false;
-    const bool pieno = esiste && file.size() > 0;
-    if (pieno) {
-        QFile f(percorso);
-        if (f.open(QIODevice::ReadOnly)) {
-            const QByteArray testa = f.read(100);
-            if (!testa.startsWith(QByteArray("SQLite format 3", 16))) {
-                throw EccezioneDB(Errore(CodiciErrore::NonUnArchivio,
-                                         QStringLiteral("Non è un archivio: ") + percorso));
-            }
-            // The write and read versions of the header: 2 for a file in WAL mode.
-            wal = testa.size() > 19 && (testa.at(18) == 2 || testa.at(19) == 2);
-        }
-    }
-
-    // mode=rw never creates the file, even if it disappears between the test above and here.
-    QUrl url = QUrl::fromLocalFile(file.absoluteFilePath());
-    url.setQuery(esiste ? QStringLiteral("mode=rw") : QStringLiteral("mode=rwc"));
-    db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nome_);
-    db_.setDatabaseName(url.toString(QUrl::FullyEncoded));
-    db_.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=0"));
-    if (!db_.open()) {
-        Fallisci(db_.lastError());
-    }
-    // Another program's SQLite file is left exactly as it is, its journal mode included: only
-    // a file that already holds the tables every archive has is taken for one (and completed).
-    if (pieno && !TabelleDellArchivio(wal)) {
-        throw EccezioneDB(Errore(CodiciErrore::NonUnArchivio,
-                                 QStringLiteral("Non ha le tabelle di un archivio: ") + percorso));
-    }
-    // The rollback journal works on network shares, where WAL's shared memory does not; reading
-    // the mode also tells at once whether the file is an archive at all.
-    Esegui(QStringLiteral("PRAGMA journal_mode=DELETE"));
-    Esegui(QStringLiteral("PRAGMA synchronous=FULL"));
-    RegistraFunzioniRicerca(Handle());
-}
-
-bool Archivio::TabelleDellArchivio(bool wal) {
-    QStringList nomi;
-    for (const DefinizioneTabella* t : Schema::TabelleIndispensabili()) {
-        nomi << QLatin1String(t->nome);
-    }
-    const int servono = static_cast<int>(nomi.size());
-    const QString sql = QStringLiteral(
-                            "SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name "
-                            "COLLATE NOCASE IN ('%1')")
-                            .arg(nomi.join(QStringLiteral("', '")));
-    if (!wal) {
-        // A plain read: it takes the shared lock only, and a busy archive is waited for as usual.
-        return Valore(sql).toInt() == servono;
-    }
-    // A file in WAL mode is read as it lies, without its -wal and -shm files being made or
-    // checkpointed: the program's own archives never stay in WAL mode, so one that does is looked
-    // at without touching it.
-    QUrl url = QUrl::fromLocalFile(QFileInfo(percorso_).absoluteFilePath());
-    url.setQuery(QStringLiteral("mode=ro&immutable=1"));
-    sqlite3* sonda = nullptr;
-    const QByteArray uri = url.toString(QUrl::FullyEncoded).toUtf8();
-    int esito =
-        sqlite3_open_v2(uri.constData(), &sonda, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
-    sqlite3_stmt* q = nullptr;
-    int conte = 0;
-    if (esito == SQLITE_OK) {
-        const QByteArray testo = sql.toUtf8();
-        esito = sqlite3_prepare_v2(sonda, testo.constData(), -1, &q, nullptr);
-    }
-    if (esito == SQLITE_OK && sqlite3_step(q) == SQLITE_ROW) {
-        conte = sqlite3_column_int(q, 0);
-    } else {
-        esito = sonda != nullptr ? sqlite3_errcode(sonda) : SQLITE_CANTOPEN;
-    }
-    const QString motore = sonda != nullptr ? QString::fromUtf8(sqlite3_errmsg(sonda)) : QString();
-    sqlite3_finalize(q);
-    sqlite3_close(sonda);
-    if (esito != SQLITE_OK) {
-        throw EccezioneDB(
-            RifinisciAperturaNegata(ErroreDaSqlite(esito, motore, false), percorso_, false));
-    }
-    return conte == servono;
 }
 
 Archivio::~Archivio() {
-    if (inTransazione_) {
+    Chiudi();
+}
+
+void Archivio::Chiudi() {
+    if (inTransazione_ && db_.isOpen()) {
         QSqlQuery(db_).exec(QStringLiteral("ROLLBACK"));
     }
+    inTransazione_ = false;
     db_.close();
     db_ = QSqlDatabase();
-    QSqlDatabase::removeDatabase(nome_);
+    if (QSqlDatabase::contains(nome_)) {
+        QSqlDatabase::removeDatabase(nome_);
+    }
 }
 
 sqlite3* Archivio::Handle() const {
+    if (motore_->Server() || !db_.isOpen()) {
+        return nullptr;
+    }
     return *static_cast<sqlite3* const*>(db_.driver()->handle().constData());
 }
 
+pg_conn* Archivio::HandleServer() const {
+    if (!motore_->Server() || !db_.isOpen()) {
+        return nullptr;
+    }
+    return *static_cast<pg_conn* const*>(db_.driver()->handle().constData());
+}
+
 void Archivio::Fallisci(const QSqlError& errore) {
-    throw EccezioneDB(
-        RifinisciAperturaNegata(ErroreDaSql(errore, scrittura_), percorso_, scrittura_));
+    throw EccezioneDB(motore_->Errore(errore, scrittura_));
 }
 
 void Archivio::Inizia(bool scrittura) {
     scrittura_ = scrittura;
-    QSqlQuery q(db_);
-    if (!q.exec(scrittura ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"))) {
-        Fallisci(q.lastError());
+    for (const QString& sql : motore_->Inizio(scrittura)) {
+        QSqlQuery q(db_);
+        if (!q.exec(sql)) {
+            Fallisci(q.lastError());
+        }
+        inTransazione_ = true;
     }
-    inTransazione_ = true;
 }
 
 void Archivio::Conferma() {
@@ -184,6 +96,14 @@ void Archivio::Annulla() {
 QSqlQuery Archivio::Esegui(const QString& sql, const QVariantList& parametri) {
     QSqlQuery q(db_);
     q.setForwardOnly(true);
+    // A statement without values runs as it is: a server prepares only queries, not the SET,
+    // SAVEPOINT or CREATE statements of the structure check.
+    if (parametri.isEmpty()) {
+        if (!q.exec(sql)) {
+            Fallisci(q.lastError());
+        }
+        return q;
+    }
     if (!q.prepare(sql)) {
         Fallisci(q.lastError());
     }
@@ -203,6 +123,15 @@ QSqlQuery Archivio::Esegui(const QString& sql, const QVariantList& parametri) {
     return q;
 }
 
+QSqlQuery Archivio::Prepara(const QString& sql) {
+    QSqlQuery q(db_);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql)) {
+        Fallisci(q.lastError());
+    }
+    return q;
+}
+
 QVariant Archivio::Valore(const QString& sql, const QVariantList& parametri) {
     QSqlQuery q = Esegui(sql, parametri);
     if (q.next()) {
@@ -215,15 +144,12 @@ QVariant Archivio::Valore(const QString& sql, const QVariantList& parametri) {
 }
 
 bool Archivio::EsisteTabella(const QString& tabella) {
-    return Valore(QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND "
-                                 "name = ? COLLATE NOCASE"),
-                  {tabella})
-               .toInt() > 0;
+    return Valore(motore_->EsisteTabellaSql(), {tabella}).toInt() > 0;
 }
 
 QStringList Archivio::Campi(const QString& tabella) {
     QStringList campi;
-    QSqlQuery q = Esegui(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {tabella});
+    QSqlQuery q = Esegui(motore_->CampiSql(), {tabella});
     while (q.next()) {
         campi << q.value(0).toString();
     }
@@ -321,6 +247,18 @@ ErroreDB RiprovaSeOccupato(Contesto& c, const std::function<ErroreDB()>& passo) 
 
 QDeadlineTimer ScadenzaAttesa(const Contesto& c) {
     return QDeadlineTimer(static_cast<qint64>(c.AttesaMassimaSecondi * 1000.0));
+}
+
+bool ArchivioPresente(const QString& percorso) {
+    if (!ArchivioSuServer(percorso)) {
+        return QFileInfo::exists(percorso);
+    }
+    try {
+        Archivio a(percorso);
+        return true;
+    } catch (const EccezioneDB& e) {
+        return e.errore.codice != CodiciErrore::FileNonTrovato;
+    }
 }
 
 ErroreDB ArchivioSenzaMovimenti(Contesto& c, const QString& percorso, bool& vuoto) {

@@ -6,13 +6,16 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <memory>
 
 #include "archive/ErroriMotore.h"
+#include "archive/Motore.h"
 
 struct Contesto;
 
-// One connection to one archive file, open for the life of the object and closed with it.
-// Every operation opens its own: several copies of the program may share the file, so no
+// One connection to one archive, open for the life of the object and closed with it: an archive
+// file or a database on a server (see Motore), which nothing above this layer tells apart.
+// Every operation opens its own: several copies of the program may share the archive, so no
 // connection is kept between operations. Queries it returns must not outlive it.
 class Archivio {
   public:
@@ -42,18 +45,30 @@ class Archivio {
     bool EsisteTabella(const QString& tabella);
     QStringList Campi(const QString& tabella);
 
+    // A statement prepared for running many times with new values (bindValue, exec); a failure of
+    // its exec goes to Fallisci.
+    QSqlQuery Prepara(const QString& sql);
+    // Throws the program's number for a failed step of this connection.
+    [[noreturn]] void Fallisci(const QSqlError& errore);
+
+    // Whether the archive holds no table yet (an empty file, a database just made).
+    bool SenzaTabelle() { return motore_->SenzaTabelle(); }
+
     QSqlDatabase& db() { return db_; }
-    // SQLite's own connection behind the driver, for the few reads done on it directly.
+    const QString& NomeConnessione() const { return nome_; }
+    const Motore& motore() const { return *motore_; }
+    // The engine's own connection behind the driver, for the few reads done on it directly:
+    // SQLite's on an archive file (null on a server), libpq's on a server (null on a file).
     struct sqlite3* Handle() const;
+    struct pg_conn* HandleServer() const;
     const QString& percorso() const { return percorso_; }
 
   private:
-    [[noreturn]] void Fallisci(const QSqlError& errore);
-    // Whether the open file holds the tables every archive has (Schema::TabelleIndispensabili).
-    bool TabelleDellArchivio(bool wal);
+    void Chiudi();
 
     QString nome_;
     QString percorso_;
+    std::unique_ptr<Motore> motore_;
     QSqlDatabase db_;
     bool inTransazione_ = false;
     bool scrittura_ = false;
@@ -96,6 +111,11 @@ ErroreDB RiprovaSeOccupato(Contesto& c, const std::function<ErroreDB()>& passo,
 ErroreDB RiprovaSeOccupato(Contesto& c, const std::function<ErroreDB()>& passo);
 // AttesaMassimaSecondi from now.
 QDeadlineTimer ScadenzaAttesa(const Contesto& c);
+
+// Whether there is an archive at `percorso` to open: a file there, or on a server the database
+// named (which may still be without tables). False as well when the server cannot be reached;
+// opening then tells why.
+bool ArchivioPresente(const QString& percorso);
 
 // Whether the archive at `percorso` holds no movement, or the failure that kept it from being read.
 ErroreDB ArchivioSenzaMovimenti(Contesto& c, const QString& percorso, bool& vuoto);

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include "archive/Archivio.h"
+#include "archive/IndirizzoServer.h"
 #include "archive/Schema.h"
 #include "core/Contesto.h"
 
@@ -33,28 +34,35 @@ bool Fatale(const ErroreDB& e) {
     using namespace CodiciErrore;
     return e.codice == NonUnArchivio || e.codice == ArchivioDanneggiato || e.codice == DiscoPieno ||
            e.codice == SolaLettura || e.codice == CartellaNonAccessibile ||
-           e.codice == PercorsoTroppoLungo;
+           e.codice == PercorsoTroppoLungo || e.codice == ServerNonRaggiungibile ||
+           e.codice == AccessoNegato || e.codice == PasswordRichiesta;
 }
 
 // Runs one statement of a table procedure; a refusal of that piece skips it only, the rest goes
 // on. A busy archive or a failure of the whole file ends the procedure's transaction, so that it
 // is tried again whole or reported, never committed with pieces silently missing.
+// A savepoint keeps the transaction usable after a refused piece (a server ends a transaction at
+// its first error otherwise).
 void Passo(Archivio& a, const QString& sql) {
+    a.Esegui(QStringLiteral("SAVEPOINT passo"));
     try {
         a.Esegui(sql);
     } catch (const EccezioneDB& e) {
         if (ErroreOccupato(e.errore.codice) || Fatale(e.errore)) {
             throw;
         }
+        a.Esegui(QStringLiteral("ROLLBACK TO SAVEPOINT passo"));
     }
+    a.Esegui(QStringLiteral("RELEASE SAVEPOINT passo"));
 }
 
 }  // namespace
 
 void ControllaTabella(Archivio& a, const DefinizioneTabella& t) {
+    a.motore().PrimaDellaStruttura(a);
     const QString nome = Schema::Nome(t);
     if (!a.EsisteTabella(nome)) {
-        Passo(a, Schema::CreaTabellaSql(t));
+        Passo(a, a.motore().CreaTabellaSql(t));
     }
     QStringList presenti = a.Campi(nome);
     auto presente = [&](const char* campo) {
@@ -62,13 +70,13 @@ void ControllaTabella(Archivio& a, const DefinizioneTabella& t) {
     };
     for (const DefinizioneCampo& campo : t.campi.subspan(1)) {
         if (!presente(campo.nome)) {
-            Passo(a, Schema::AggiungiCampoSql(t, campo));
+            Passo(a, a.motore().AggiungiCampoSql(t, campo));
         }
     }
     presenti = a.Campi(nome);
     for (const DefinizioneIndice& indice : t.indici) {
         if (presente(indice.campo)) {
-            Passo(a, Schema::CreaIndiceSql(t, indice));
+            Passo(a, a.motore().CreaIndiceSql(t, indice));
         }
     }
 }
@@ -95,8 +103,12 @@ void Importa(Archivio& a) {
 }
 
 // A file this run created is taken away again when the check cannot go on with it (a full
-// disk): no empty or half-made archive is left for the next start to find.
+// disk): no empty or half-made archive is left for the next start to find. A database on a
+// server is left to its administrator.
 void TogliCreato(const QString& percorso) {
+    if (ArchivioSuServer(percorso)) {
+        return;
+    }
     QFile::remove(percorso + QStringLiteral("-journal"));
     QFile::remove(percorso);
 }
@@ -118,15 +130,17 @@ EsitoControllo CreaDB(Contesto& c, const std::function<void(const QString&)>& ri
     // The file itself. A busy archive shows the wait notice and is tried again; a folder that
     // does not exist sends the run to the default archive, once.
     bool creato = false;
+    bool senzaTabelle = false;
     for (bool ripiegato = false;;) {
         // A link that leads nowhere is the user's, never taken away.
         const QFileInfo file(c.PercorsoArchivio);
-        creato = !file.exists() && !file.isSymLink();
+        creato = !ArchivioSuServer(c.PercorsoArchivio) && !file.exists() && !file.isSymLink();
         const ErroreDB e = RiprovaSeOccupato(
             c,
             [&] {
                 try {
                     Archivio a(c.PercorsoArchivio, Archivio::Apertura::CreaSeManca);
+                    senzaTabelle = a.SenzaTabelle();
                     return ErroreDB{};
                 } catch (const EccezioneDB& ex) {
                     return ex.errore;
@@ -164,7 +178,7 @@ EsitoControllo CreaDB(Contesto& c, const std::function<void(const QString&)>& ri
     // An empty file gets every table in one transaction: a check cut short half-way (the
     // program killed, the power gone) leaves an empty file or a whole archive, never a file with
     // a few of the archive's tables, which would no longer be taken for one.
-    if (QFileInfo(c.PercorsoArchivio).size() == 0) {
+    if (senzaTabelle) {
         const ErroreDB e = passo([&](Archivio& a) {
             for (const Procedura& p : procedure) {
                 ControllaTabella(a, *p.tabella);

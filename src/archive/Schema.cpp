@@ -172,9 +172,6 @@ constexpr std::array campiFattureImportate{
 constexpr std::array indiciFattureImportate{DefinizioneIndice{"PrimaryKey", "Indice", true, true},
                                             DefinizioneIndice{"Numero", "Numero", false, false}};
 
-QString Virgolette(const QString& nome) {
-    return QLatin1Char('"') + nome + QLatin1Char('"');
-}
 }  // namespace
 
 namespace Schema {
@@ -217,69 +214,16 @@ QString NomeIndice(const DefinizioneTabella& tabella, const DefinizioneIndice& i
     return QLatin1String(tabella.nome) + QLatin1Char('_') + QLatin1String(indice.nome);
 }
 
-QString DefinizioneSql(const DefinizioneCampo& campo) {
-    const QString nome = QLatin1String(campo.nome);
-    const QString col = Virgolette(nome);
-    switch (campo.tipo) {
-        case TipoCampo::Contatore:
-            return col + QStringLiteral(" INTEGER PRIMARY KEY AUTOINCREMENT");
-        case TipoCampo::Lungo:
-            return col + QStringLiteral(" INTEGER");
-        case TipoCampo::Doppio:
-            return col + QStringLiteral(" REAL");
-        case TipoCampo::Data:
-            // Kept as 'YYYY-MM-DD', which sorts and compares as dates do.
-            return col + QStringLiteral(
-                             " TEXT CONSTRAINT \"data_%1\" CHECK (%2 IS NULL OR %2 IS "
-                             "date(%2, '+0 days'))")
-                             .arg(nome, col);
-        case TipoCampo::Testo: {
-            QString s = col + QStringLiteral(
-                                  " TEXT COLLATE NOCASE CONSTRAINT \"lunghezza_%1\" "
-                                  "CHECK (length(%2) <= %3)")
-                                  .arg(nome, col)
-                                  .arg(campo.dimensione);
-            if (!campo.ammetteVuoto) {
-                s += QStringLiteral(" CONSTRAINT \"vuoto_%1\" CHECK (length(%2) > 0)")
-                         .arg(nome, col);
-            }
-            return s;
-        }
-        case TipoCampo::Memo:
-            return col + QStringLiteral(" TEXT COLLATE NOCASE");
-        case TipoCampo::Binario:
-            return col + QStringLiteral(" BLOB");
-    }
-    return col;
-}
-
-QString CreaTabellaSql(const DefinizioneTabella& tabella) {
-    return QStringLiteral("CREATE TABLE %1 (%2) STRICT")
-        .arg(Virgolette(QLatin1String(tabella.nome)), DefinizioneSql(tabella.campi.front()));
-}
-
-QString AggiungiCampoSql(const DefinizioneTabella& tabella, const DefinizioneCampo& campo) {
-    return QStringLiteral("ALTER TABLE %1 ADD COLUMN %2")
-        .arg(Virgolette(QLatin1String(tabella.nome)), DefinizioneSql(campo));
-}
-
-QString CreaIndiceSql(const DefinizioneTabella& tabella, const DefinizioneIndice& indice) {
-    return QStringLiteral("CREATE %1INDEX IF NOT EXISTS %2 ON %3 (%4)")
-        .arg(indice.univoco ? QStringLiteral("UNIQUE ") : QString(),
-             Virgolette(NomeIndice(tabella, indice)), Virgolette(QLatin1String(tabella.nome)),
-             Virgolette(QLatin1String(indice.campo)));
-}
-
 QString Nome(const DefinizioneTabella& tabella) {
     return QLatin1String(tabella.nome);
 }
 
 QString InserisciSchedaVuotaSql(const QString& nome) {
     // The counter and the name come first; every other field is a text or memo.
-    QString campi = Virgolette(QLatin1String(TabellaCliFor.campi[1].nome));
+    QString campi = QLatin1String(TabellaCliFor.campi[1].nome);
     QString valori = nome;
     for (const DefinizioneCampo& campo : TabellaCliFor.campi.subspan(2)) {
-        campi += QStringLiteral(", ") + Virgolette(QLatin1String(campo.nome));
+        campi += QStringLiteral(", ") + QLatin1String(campo.nome);
         valori += QStringLiteral(", ''");
     }
     return QStringLiteral("INSERT INTO %1 (%2) SELECT %3").arg(Nome(TabellaCliFor), campi, valori);

@@ -53,13 +53,6 @@ std::span<const DefinizioneTabella* const> TabelleIndispensabili();
 // SQLite keeps index names for the whole file, so each is stored qualified by its table.
 QString NomeIndice(const DefinizioneTabella& tabella, const DefinizioneIndice& indice);
 
-// The column clause of one field: its type, collation and checks.
-QString DefinizioneSql(const DefinizioneCampo& campo);
-// CREATE TABLE with the first field only; the others are added one by one, as for an old archive.
-QString CreaTabellaSql(const DefinizioneTabella& tabella);
-QString AggiungiCampoSql(const DefinizioneTabella& tabella, const DefinizioneCampo& campo);
-QString CreaIndiceSql(const DefinizioneTabella& tabella, const DefinizioneIndice& indice);
-
 // The table's name as SQL names it, so that no routine spells a table name of its own.
 QString Nome(const DefinizioneTabella& tabella);
 

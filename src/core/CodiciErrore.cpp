@@ -12,6 +12,18 @@ QString MessaggioErrore(const ErroreDB& errore) {
             return QStringLiteral(
                 "L'archivio è occupato da un altro utente o non è accessibile: operazione non "
                 "eseguita. Riprovare tra qualche istante.");
+        case ServerNonRaggiungibile:
+            return QStringLiteral("Server non raggiungibile (%1): operazione non eseguita.")
+                .arg(errore.descrizione.trimmed());
+        case AccessoNegato:
+            return QStringLiteral(
+                       "Il server ha rifiutato l'accesso (utente o password non validi, o "
+                       "permessi mancanti: %1): operazione non eseguita.")
+                .arg(errore.descrizione.trimmed());
+        case PasswordRichiesta:
+            return QStringLiteral(
+                "Il server dell'archivio chiede la password dell'utente: operazione non "
+                "eseguita.");
         case FileNonTrovato:
             return QStringLiteral("L'archivio non è stato trovato: operazione non eseguita.");
         case DiscoPieno:

@@ -31,6 +31,10 @@ inline constexpr int NonUnArchivio = 3343;       // the file is not an archive a
 inline constexpr int BloccoEsclusivo = 3356;     // another user holds the archive exclusively
 inline constexpr int ArchivioPiuRecente = 3500;  // written by a newer version of the program
 inline constexpr int ErroreGenerico = 3000;
+// A server archive's own conditions.
+inline constexpr int AccessoNegato = 3029;           // the server refused the user or password
+inline constexpr int PasswordRichiesta = 3031;       // the server asks a password not given yet
+inline constexpr int ServerNonRaggiungibile = 3151;  // no connection, or it was lost
 }  // namespace CodiciErrore
 
 // One failure of an archive step: its number and the engine's own text.

@@ -30,10 +30,6 @@ QString Nome(const char* nome) {
     return QLatin1String(nome);
 }
 
-QString Virgolette(const char* nome) {
-    return QLatin1Char('"') + Nome(nome) + QLatin1Char('"');
-}
-
 const TabellaJet* CercaTabella(const QList<TabellaJet>& tabelle, const char* nome) {
     for (const TabellaJet& t : tabelle) {
         if (t.nome.compare(Nome(nome), Qt::CaseInsensitive) == 0) {
@@ -192,7 +188,8 @@ QString Copia(const QString& percorso, std::span<const DefinizioneTabella* const
             QList<qsizetype> quali;
             for (qsizetype i = 0; i < c.colonne.size(); ++i) {
                 if (c.colonne.at(i) >= 0) {
-                    campi << Virgolette(c.tabella->campi[static_cast<size_t>(i)].nome);
+                    campi << a.motore().Identificatore(
+                        Nome(c.tabella->campi[static_cast<size_t>(i)].nome));
                     segnaposti << QStringLiteral("?");
                     quali << i;
                 }
@@ -201,12 +198,10 @@ QString Copia(const QString& percorso, std::span<const DefinizioneTabella* const
                 continue;
             }
             // Only the schema's own names reach the statement; the file's values are bound.
-            QSqlQuery q(a.db());
-            if (!q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                               .arg(Virgolette(c.tabella->nome), campi.join(QStringLiteral(", ")),
-                                    segnaposti.join(QStringLiteral(", "))))) {
-                throw EccezioneDB(ErroreDaSql(q.lastError(), true));
-            }
+            QSqlQuery q = a.Prepara(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                        .arg(a.motore().Identificatore(Nome(c.tabella->nome)),
+                                             campi.join(QStringLiteral(", ")),
+                                             segnaposti.join(QStringLiteral(", "))));
             for (qsizetype r = 0; r < c.jet->righe.size(); ++r) {
                 const QVariantList& riga = c.jet->righe.at(r);
                 for (qsizetype k = 0; k < quali.size(); ++k) {
@@ -226,7 +221,7 @@ QString Copia(const QString& percorso, std::span<const DefinizioneTabella* const
                     q.bindValue(static_cast<int>(k), valore);
                 }
                 if (!q.exec()) {
-                    const ErroreDB e = ErroreDaSql(q.lastError(), true);
+                    const ErroreDB e = a.motore().Errore(q.lastError(), true);
                     return QStringLiteral("Tabella %1, riga %2: %3")
                         .arg(Nome(c.tabella->nome))
                         .arg(r + 1)
@@ -257,7 +252,8 @@ QString VerificaImportazione(const QList<TabellaJet>& tabelle, const QString& ar
         a.Inizia(false);
         for (const Corrispondenza& c : Corrispondenze(tabelle, schema)) {
             const qint64 righe =
-                a.Valore(QStringLiteral("SELECT count(*) FROM %1").arg(Virgolette(c.tabella->nome)))
+                a.Valore(QStringLiteral("SELECT count(*) FROM %1")
+                             .arg(a.motore().Identificatore(Nome(c.tabella->nome))))
                     .toLongLong();
             if (righe != c.jet->righe.size()) {
                 differenze << QStringLiteral(
@@ -283,9 +279,9 @@ QString VerificaImportazione(const QList<TabellaJet>& tabelle, const QString& ar
                     }
                 }
                 SommaCompensata nuovo;
-                QSqlQuery q =
-                    a.Esegui(QStringLiteral("SELECT %1 FROM %2 WHERE %1 IS NOT NULL")
-                                 .arg(Virgolette(campo), Schema::Nome(Schema::TabellaMovimenti)));
+                QSqlQuery q = a.Esegui(QStringLiteral("SELECT %1 FROM %2 WHERE %1 IS NOT NULL")
+                                           .arg(a.motore().Identificatore(Nome(campo)),
+                                                Schema::Nome(Schema::TabellaMovimenti)));
                 while (q.next()) {
                     nuovo.Aggiungi(q.value(0).toDouble());
                 }

@@ -1,5 +1,6 @@
 #include "schedule/Movimenti.h"
 
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -221,18 +222,22 @@ namespace {
 QString SoloMostrati(Archivio& a, const QList<qint64>& mostrati) {
     a.Esegui(
         QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS Mostrati (Indice INTEGER PRIMARY KEY)"));
-    a.Esegui(QStringLiteral("DELETE FROM temp.Mostrati"));
-    QSqlQuery q(a.db());
-    if (!q.prepare(QStringLiteral("INSERT OR IGNORE INTO temp.Mostrati (Indice) VALUES (?)"))) {
-        throw EccezioneDB(ErroreDaSql(q.lastError(), true));
-    }
+    // Unqualified, the name finds the connection's temporary table before any table of the
+    // archive, on either engine.
+    a.Esegui(QStringLiteral("DELETE FROM Mostrati"));
+    QSqlQuery q = a.Prepara(QStringLiteral("INSERT INTO Mostrati (Indice) VALUES (?)"));
+    QSet<qint64> visti;
     for (const qint64 k : mostrati) {
+        if (visti.contains(k)) {
+            continue;
+        }
+        visti.insert(k);
         q.bindValue(0, k);
         if (!q.exec()) {
-            throw EccezioneDB(ErroreDaSql(q.lastError(), true));
+            a.Fallisci(q.lastError());
         }
     }
-    return QStringLiteral(" AND Indice IN (SELECT Indice FROM temp.Mostrati)");
+    return QStringLiteral(" AND Indice IN (SELECT Indice FROM Mostrati)");
 }
 
 ErroreDB Cancella(Contesto& c, const Filtro& filtro, const QList<qint64>* mostrati,

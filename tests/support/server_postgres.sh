@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Starts or stops the PostgreSQL server of the tests: a cluster of its own in a folder of the
+# build, on a loopback port and a Unix socket in that folder, trusted for local connections.
+# Usage: server_postgres.sh avvia|ferma CARTELLA PORTA
+set -euo pipefail
+azione=$1
+cartella=$2
+porta=$3
+bin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -1)
+[ -x "$bin/initdb" ] || { echo "PostgreSQL non trovato (pacchetto postgresql-15)"; exit 1; }
+
+# initdb refuses root: as root the cluster belongs to a throwaway system user.
+come=()
+if [ "$(id -u)" = 0 ]; then
+    utente=tarvenna-prove
+    id "$utente" >/dev/null 2>&1 || useradd --system --no-create-home --shell /usr/sbin/nologin "$utente"
+    come=(runuser -u "$utente" --)
+fi
+
+case "$azione" in
+avvia)
+    if [ -f "$cartella/dati/postmaster.pid" ]; then
+        "${come[@]}" "$bin/pg_ctl" -D "$cartella/dati" -m immediate stop >/dev/null 2>&1 || true
+    fi
+    rm -rf "$cartella"
+    mkdir -p "$cartella"
+    [ ${#come[@]} -gt 0 ] && chown "$utente" "$cartella"
+    "${come[@]}" "$bin/initdb" -D "$cartella/dati" -A trust -U postgres -E UTF8 --locale=C \
+        >"$cartella/initdb.log" 2>&1 || { cat "$cartella/initdb.log"; exit 1; }
+    "${come[@]}" "$bin/pg_ctl" -D "$cartella/dati" -l "$cartella/server.log" -w -t 60 \
+        -o "-p $porta -k $cartella -c listen_addresses=127.0.0.1 -c max_connections=300 -c fsync=off" \
+        start >/dev/null || { cat "$cartella/server.log"; exit 1; }
+    chmod 755 "$cartella"
+    echo "server di prova avviato: 127.0.0.1:$porta"
+    ;;
+ferma)
+    if [ -f "$cartella/dati/postmaster.pid" ]; then
+        "${come[@]}" "$bin/pg_ctl" -D "$cartella/dati" -m fast -w stop >/dev/null || \
+            "${come[@]}" "$bin/pg_ctl" -D "$cartella/dati" -m immediate stop
+    fi
+    rm -rf "$cartella"
+    echo "server di prova fermato"
+    ;;
+esac
