@@ -36,7 +36,13 @@ QString Colonna(const DefinizioneCampo& campo) {
         case TipoCampo::Doppio:
             return nome + QStringLiteral(" double precision");
         case TipoCampo::Data:
-            return nome + QStringLiteral(" date");
+            // Kept as the file archives keep it, the text 'YYYY-MM-DD' (which sorts and compares
+            // as dates do), so that it reads back the same on both engines; only real dates.
+            return nome + QStringLiteral(
+                              " text COLLATE \"C\" CONSTRAINT \"data_%1\" CHECK (%2 IS NULL OR "
+                              "(%2 ~ '^[0-9]{4}-[0-9]{2}-[0-9]{2}$' AND to_char(to_date(%2, "
+                              "'YYYY-MM-DD'), 'YYYY-MM-DD') = %2))")
+                              .arg(QLatin1String(campo.nome), nome);
         case TipoCampo::Testo: {
             QString s = nome + QStringLiteral(
                                    " citext CONSTRAINT \"lunghezza_%1\" CHECK (length(%2) <= %3)")

@@ -7,7 +7,8 @@ struct pg_conn;
 
 // A server archive: a database on a PostgreSQL server, reached through Qt's QPSQL driver (and
 // libpq directly for the bulk reads). Texts are `citext`, compared without regard to letter case
-// as the file archive's NOCASE columns are; counters are identity columns; dates are `date`.
+// as the file archive's NOCASE columns are; counters are identity columns; dates are the same
+// 'YYYY-MM-DD' texts as in a file.
 class MotorePostgres final : public Motore {
   public:
     explicit MotorePostgres(QString percorso) : percorso_(std::move(percorso)) {}

@@ -417,16 +417,18 @@ void Traduci(const NodoFormula& n, CondizioneSql& c) {
             Traduci(*n.sinistro, c);
             c.sql += QLatin1String(", 1, 4) AS INTEGER)");
             return;
-        case T::Confronto:
-            c.sql += QLatin1Char('(');
+        case T::Confronto: {
+            // Texts compare without regard to letter case (ASCII folding, as the archive's text
+            // columns do), the same on either engine and for two literal texts too.
+            const bool testi = n.sinistro->genere == Genere::Testo;
+            c.sql += testi ? QLatin1String("(lower(") : QLatin1String("(");
             Traduci(*n.sinistro, c);
-            c.sql += QLatin1Char(' ') + n.testo + QLatin1Char(' ');
+            c.sql += (testi ? QLatin1String(") ") : QLatin1String(" ")) + n.testo +
+                     (testi ? QLatin1String(" lower(") : QLatin1String(" "));
             Traduci(*n.destro, c);
-            if (n.sinistro->genere == Genere::Testo) {
-                c.sql += QLatin1String(" COLLATE NOCASE");
-            }
-            c.sql += QLatin1Char(')');
+            c.sql += testi ? QLatin1String("))") : QLatin1String(")");
             return;
+        }
         case T::E:
         case T::O:
             c.sql += QLatin1Char('(');
@@ -472,7 +474,7 @@ ErroreFormula Formula::Analizza(const QString& testo, const DefinizioneTabella& 
 CondizioneSql Formula::Sql() const {
     CondizioneSql c;
     if (!radice_) {
-        c.sql = QStringLiteral("1");
+        c.sql = QStringLiteral("1 = 1");
         return c;
     }
     Traduci(*radice_, c);

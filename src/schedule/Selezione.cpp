@@ -61,7 +61,7 @@ Condizioni QuerySelezione(const Filtro& filtro) {
             Aggiungi(c, " AND DataScadenza >= ?", a4 + QStringLiteral("-01-01"));
             Aggiungi(c, " AND DataScadenza <= ?", a4 + QStringLiteral("-12-31"));
         } else {
-            c.sql += QLatin1String(" AND 0");
+            c.sql += QLatin1String(" AND 1 = 0");
         }
     }
 

@@ -272,7 +272,7 @@ class TestFormula : public QObject {
         QVERIFY2(e.messaggio.contains(messaggio), qPrintable(e.messaggio));
         QCOMPARE(e.posizione, posizione);
         // Refused whole: nothing is left to select a part of the rows.
-        QCOMPARE(f.Sql().sql, QStringLiteral("1"));
+        QCOMPARE(f.Sql().sql, QStringLiteral("1 = 1"));
     }
 
     void ordinamento_data() {

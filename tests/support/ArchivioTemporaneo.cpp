@@ -8,15 +8,27 @@
 #include "archive/Archivio.h"
 #include "archive/ControlloStruttura.h"
 #include "archive/Versione.h"
+#include "support/ServerDiProva.h"
 
 ArchivioTemporaneo::ArchivioTemporaneo(bool crea) {
-    c.PercorsoArchivio = QDir(dir.path()).filePath(QStringLiteral("Archivio.mdb"));
+    if (ServerDiProva::Attivo()) {
+        c.PercorsoArchivio = QDir(dir.path()).filePath(QStringLiteral("Archivio.pgarchivio"));
+        database = ServerDiProva::NuovoDatabase(c.PercorsoArchivio);
+    } else {
+        c.PercorsoArchivio = QDir(dir.path()).filePath(QStringLiteral("Archivio.mdb"));
+    }
     c.dialoghi = &dialoghi;
     c.MostraAttesa = [this] { ++attese; };
     c.Termina = [](int codice) { QFAIL(qPrintable(QStringLiteral("Termina(%1)").arg(codice))); };
     if (crea) {
         CreaDB(c, {}, false);
         ControllaVersione(c, c.VersioneProgramma, {});
+    }
+}
+
+ArchivioTemporaneo::~ArchivioTemporaneo() {
+    if (!database.isEmpty()) {
+        ServerDiProva::EliminaDatabase(database);
     }
 }
 

@@ -21,12 +21,16 @@ struct VoceMovimento {
     int chiuso;
 };
 
-// A temporary folder with a context pointing at "Archivio.mdb" inside it, scripted dialogs, and
-// no pauses: the fixture of most tests.
+// A temporary folder with a context pointing at "Archivio.mdb" inside it (or, when the run's
+// archives are on the test server, at "Archivio.pgarchivio" naming a database of its own),
+// scripted dialogs, and no pauses: the fixture of most tests.
 class ArchivioTemporaneo {
   public:
     // `crea`: build the complete archive (structure check and version stamp) at once.
     explicit ArchivioTemporaneo(bool crea = true);
+    ~ArchivioTemporaneo();
+    ArchivioTemporaneo(const ArchivioTemporaneo&) = delete;
+    ArchivioTemporaneo& operator=(const ArchivioTemporaneo&) = delete;
 
     QString Cartella() const { return dir.path(); }
     QString Percorso() const { return c.PercorsoArchivio; }
@@ -48,5 +52,6 @@ class ArchivioTemporaneo {
     QTemporaryDir dir;
     Contesto c;
     DialoghiScriptati dialoghi;
-    int attese = 0;  // how many times the wait notice was shown
+    int attese = 0;    // how many times the wait notice was shown
+    QString database;  // on the test server: the fixture's database
 };
