@@ -1,5 +1,6 @@
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPalette>
 #include <QTest>
 #include <QToolButton>
 #include <memory>
@@ -78,6 +79,54 @@ class TestFinestraAnagrafica : public QObject {
         QCOMPARE(Colore(), QColor(192, 255, 192));
         QVERIFY(w<QComboBox>("CliFor")->findText(QStringLiteral("Verdi Spa")) >= 0);
         QVERIFY(w<QComboBox>("CliForRic")->findText(QStringLiteral("Verdi Spa")) >= 0);
+    }
+
+    // The card's colours as they end up inside the main window, whose style sheet covers the
+    // card too: the palette role of each control in every state and, where the role fills the
+    // control flat, the colour the user sees.
+    void coloriDellaScheda_data() {
+        QTest::addColumn<QString>("nome");
+        QTest::addColumn<int>("ruolo");
+        QTest::addColumn<QColor>("colore");
+        const struct {
+            const char* nome;
+            QPalette::ColorRole ruolo;
+            QColor colore;
+        } righe[] = {
+            {"FrameAnagrafiche", QPalette::Window, QColor(212, 208, 200)},
+            {"RagioneSociale", QPalette::Base, QColor(192, 192, 255)},
+            {"Cognome", QPalette::Base, QColor(192, 192, 255)},
+            {"Nome", QPalette::Base, QColor(192, 192, 255)},
+            {"Note", QPalette::Base, QColor(255, 255, 242)},
+            {"Command8", QPalette::Button, QColor(255, 128, 128)},
+            {"cancellacampibanca", QPalette::Button, QColor(255, 128, 128)},
+            {"Command11", QPalette::Button, QColor(255, 128, 128)},
+            {"Command7", QPalette::Button, QColor(192, 255, 192)},
+            {"Command6", QPalette::Button, QColor(212, 208, 200)},
+            {"OpenUrl", QPalette::Button, QColor(212, 208, 200)},
+            {"Command9", QPalette::Button, QColor(212, 208, 200)},
+        };
+        for (const auto& r : righe) {
+            QTest::newRow(r.nome) << QString::fromLatin1(r.nome) << int(r.ruolo) << r.colore;
+        }
+    }
+    void coloriDellaScheda() {
+        QFETCH(QString, nome);
+        QFETCH(int, ruolo);
+        QFETCH(QColor, colore);
+        PannelloAnagrafiche& p = f->Pannello();
+        Clic(f.get(), "Command5");
+        QVERIFY(p.isVisible());
+        QWidget* c = nome == p.objectName() ? &p : Controllo<QWidget>(&p, qPrintable(nome));
+        for (const QPalette::ColorGroup gruppo :
+             {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+            QCOMPARE(c->palette().color(gruppo, QPalette::ColorRole(ruolo)), colore);
+        }
+        // Buttons shade their colour; a box and the card itself show it as it is.
+        if (ruolo != QPalette::Button) {
+            const QPoint punto = c == &p ? QPoint(1, 1) : c->rect().center();
+            QCOMPARE(c->grab().toImage().pixelColor(punto), colore);
+        }
     }
 
     void sceltaDiCliForCaricaLaScheda() {

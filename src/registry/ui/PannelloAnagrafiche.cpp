@@ -2,6 +2,7 @@
 
 #include <QDesktopServices>
 #include <QFocusEvent>
+#include <QPalette>
 
 #include "archive/ErroriMotore.h"
 #include "archive/Schema.h"
@@ -25,6 +26,42 @@ QString NomeCampo(const QString& campo) {
     }
     return campo;
 }
+
+// The card's colours, one row per control: the role of its palette that the colour fills, in
+// every state. Set on the palette rather than by a style sheet, whose background would also tint
+// the Fusion style's outlines of the boxes and buttons and the arrow of the name list.
+struct ColoreControllo {
+    const char* nome;
+    QPalette::ColorRole ruolo;
+    QRgb colore;
+};
+constexpr ColoreControllo colori[] = {
+    {"FrameAnagrafiche", QPalette::Window, qRgb(212, 208, 200)},
+    {"RagioneSociale", QPalette::Base, qRgb(192, 192, 255)},
+    {"Cognome", QPalette::Base, qRgb(192, 192, 255)},
+    {"Nome", QPalette::Base, qRgb(192, 192, 255)},
+    {"Note", QPalette::Base, qRgb(255, 255, 242)},
+    {"Command8", QPalette::Button, qRgb(255, 128, 128)},
+    {"cancellacampibanca", QPalette::Button, qRgb(255, 128, 128)},
+    {"Command11", QPalette::Button, qRgb(255, 128, 128)},
+    {"Command7", QPalette::Button, qRgb(192, 255, 192)},
+    {"Command6", QPalette::Button, qRgb(212, 208, 200)},
+    {"OpenUrl", QPalette::Button, qRgb(212, 208, 200)},
+    {"Command9", QPalette::Button, qRgb(212, 208, 200)},
+};
+
+void Colora(QWidget& pannello) {
+    for (const ColoreControllo& c : colori) {
+        const QString nome = QLatin1String(c.nome);
+        QWidget* w = pannello.objectName() == nome ? &pannello : pannello.findChild<QWidget*>(nome);
+        if (w == nullptr) {
+            continue;  // a control renamed in the form: its test tells
+        }
+        QPalette p = w->palette();
+        p.setColor(c.ruolo, QColor(c.colore));
+        w->setPalette(p);
+    }
+}
 }  // namespace
 
 PannelloAnagrafiche::PannelloAnagrafiche(Contesto& contesto, QWidget* parent)
@@ -33,6 +70,7 @@ PannelloAnagrafiche::PannelloAnagrafiche(Contesto& contesto, QWidget* parent)
       ui(new Ui::PannelloAnagrafiche),
       c_(contesto) {
     ui->setupUi(this);
+    Colora(*this);
     setVisible(false);
     for (QLineEdit* casella : findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly)) {
         limiti_.insert(casella, casella->maxLength());
