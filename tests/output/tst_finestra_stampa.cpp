@@ -13,7 +13,6 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
-#include <QToolButton>
 #include <functional>
 #include <memory>
 
@@ -27,11 +26,6 @@ class TestFinestraStampa : public QObject {
 
     std::unique_ptr<ArchivioTemporaneo> arch;
     std::unique_ptr<F_Tarvenna> f;
-
-    template <typename T>
-    T* w(const char* nome) {
-        return Controllo<T>(f.get(), nome);
-    }
 
     // Clicks "Stampa"; `anteprima` runs on the preview once it is up (then it is closed). Gives
     // whether a preview was shown.
@@ -52,8 +46,7 @@ class TestFinestraStampa : public QObject {
             d->reject();
         });
         controllo.start();
-        QToolButton* b = w<QToolButton>("Command1");
-        QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+        Clic(f.get(), "Command1");
         return mostrata;
     }
 
@@ -83,9 +76,9 @@ class TestFinestraStampa : public QObject {
     // With no option chosen the run previews and "Con Anteprima" becomes chosen; the preview holds
     // the pages of the movements the filter selects, and is titled in Italian.
     void anteprimaDelleRigheFiltrate() {
-        w<QComboBox>("CliForRic")->setEditText(QStringLiteral("D'Angelo"));
-        w<QRadioButton>("ConAnteprima")->setChecked(false);
-        w<QRadioButton>("Diretta")->setChecked(false);
+        Controllo<QComboBox>(f.get(), "CliForRic")->setEditText(QStringLiteral("D'Angelo"));
+        Controllo<QRadioButton>(f.get(), "ConAnteprima")->setChecked(false);
+        Controllo<QRadioButton>(f.get(), "Diretta")->setChecked(false);
         int pagine = -1;
         QString titolo;
         QVERIFY(Stampa([&](QPrintPreviewDialog& d) {
@@ -93,11 +86,11 @@ class TestFinestraStampa : public QObject {
             pagine = d.findChild<QPrintPreviewWidget*>()->pageCount();
         }));
         QCOMPARE(titolo, StampaScadenzario::TitoloAnteprima());
-        QVERIFY(w<QRadioButton>("ConAnteprima")->isChecked());
+        QVERIFY(Controllo<QRadioButton>(f.get(), "ConAnteprima")->isChecked());
         QVERIFY(arch->dialoghi.chiesti.isEmpty());
         // 60 rows of D'Angelo: two landscape pages; all 90 would take three.
         QCOMPARE(pagine, 2);
-        w<QComboBox>("CliForRic")->setEditText(QString());
+        Controllo<QComboBox>(f.get(), "CliForRic")->setEditText(QString());
         QVERIFY(Stampa([&](QPrintPreviewDialog& d) {
             pagine = d.findChild<QPrintPreviewWidget*>()->pageCount();
         }));
@@ -108,7 +101,7 @@ class TestFinestraStampa : public QObject {
     void salvaComePdfDallAnteprima() {
         const QString pdf = arch->dir.filePath(QStringLiteral("anteprima.pdf"));
         arch->dialoghi.testi.enqueue(pdf);
-        w<QComboBox>("CliForRic")->setEditText(QStringLiteral("Rossi"));
+        Controllo<QComboBox>(f.get(), "CliForRic")->setEditText(QStringLiteral("Rossi"));
         // The company's header as the configuration row holds it at the click.
         arch->c.VisualizzaIntestazioneConfigurato = true;
         arch->Esegui(QStringLiteral("DELETE FROM Configurazioni"));
@@ -163,7 +156,7 @@ class TestFinestraStampa : public QObject {
             arch->c.StampanteTrovata = true;
             arch->c.StampantePredefinita = stampante;
         }
-        w<QRadioButton>(diretta ? "Diretta" : "ConAnteprima")->setChecked(true);
+        Controllo<QRadioButton>(f.get(), diretta ? "Diretta" : "ConAnteprima")->setChecked(true);
         const int righe = f->Modello().rowCount();
         QVERIFY(!Stampa());
         QCOMPARE(arch->dialoghi.chiesti.size(), 1);

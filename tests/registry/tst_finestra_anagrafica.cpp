@@ -18,15 +18,13 @@ class TestFinestraAnagrafica : public QObject {
     std::unique_ptr<ArchivioTemporaneo> arch;
     std::unique_ptr<F_Tarvenna> f;
 
-    template <typename T>
-    T* w(const char* nome) {
-        return Controllo<T>(f.get(), nome);
-    }
     QString Didascalia() {
-        return w<QToolButton>("Command5")->text().replace(QLatin1Char('\n'), QLatin1Char(' '));
+        return Controllo<QToolButton>(f.get(), "Command5")
+            ->text()
+            .replace(QLatin1Char('\n'), QLatin1Char(' '));
     }
     QColor Colore() {
-        QToolButton* b = w<QToolButton>("Command5");
+        QToolButton* b = Controllo<QToolButton>(f.get(), "Command5");
         return b->grab().toImage().pixelColor(3, b->height() / 2);
     }
 
@@ -54,7 +52,7 @@ class TestFinestraAnagrafica : public QObject {
         QVERIFY(!p.isVisible());
         QCOMPARE(Didascalia(), QStringLiteral("Apri Scheda Anagrafica"));
         QCOMPARE(Colore(), QColor(192, 255, 192));
-        w<QComboBox>("CliFor")->setEditText(QStringLiteral("ROSSI SRL"));
+        Controllo<QComboBox>(f.get(), "CliFor")->setEditText(QStringLiteral("ROSSI SRL"));
         Clic(f.get(), "Command5");
         QVERIFY(p.isVisible());
         QCOMPARE(p.pos(), QPoint(130 / 15, 2420 / 15));
@@ -72,13 +70,16 @@ class TestFinestraAnagrafica : public QObject {
         QTest::mouseClick(p.findChild<QAbstractButton*>(QStringLiteral("Command7")),
                           Qt::LeftButton);
         QCOMPARE(arch->dialoghi.Ultimo(), QStringLiteral("Registrazione Effettuata"));
-        QCOMPARE(w<QComboBox>("CliFor")->findText(QStringLiteral("Verdi Spa")), -1);
+        QCOMPARE(Controllo<QComboBox>(f.get(), "CliFor")->findText(QStringLiteral("Verdi Spa")),
+                 -1);
         Clic(f.get(), "Command5");
         QVERIFY(!p.isVisible());
         QCOMPARE(Didascalia(), QStringLiteral("Apri Scheda Anagrafica"));
         QCOMPARE(Colore(), QColor(192, 255, 192));
-        QVERIFY(w<QComboBox>("CliFor")->findText(QStringLiteral("Verdi Spa")) >= 0);
-        QVERIFY(w<QComboBox>("CliForRic")->findText(QStringLiteral("Verdi Spa")) >= 0);
+        QVERIFY(Controllo<QComboBox>(f.get(), "CliFor")->findText(QStringLiteral("Verdi Spa")) >=
+                0);
+        QVERIFY(Controllo<QComboBox>(f.get(), "CliForRic")->findText(QStringLiteral("Verdi Spa")) >=
+                0);
     }
 
     // The card's colours as they end up inside the main window, whose style sheet covers the
@@ -131,7 +132,7 @@ class TestFinestraAnagrafica : public QObject {
 
     void sceltaDiCliForCaricaLaScheda() {
         PannelloAnagrafiche& p = f->Pannello();
-        QComboBox* clifor = w<QComboBox>("CliFor");
+        QComboBox* clifor = Controllo<QComboBox>(f.get(), "CliFor");
         const int i = clifor->findText(QStringLiteral("Rossi Srl"));
         QVERIFY(i >= 0);
         clifor->setCurrentIndex(i);
@@ -147,7 +148,7 @@ class TestFinestraAnagrafica : public QObject {
         Clic(f.get(), "Command3");
         QVERIFY(!f->Pannello().isVisible());
         QCOMPARE(Didascalia(), QStringLiteral("Apri Scheda Anagrafica"));
-        QVERIFY(w<QLineEdit>("DataScadenza")->hasFocus() || !f->isActiveWindow());
+        QVERIFY(Controllo<QLineEdit>(f.get(), "DataScadenza")->hasFocus() || !f->isActiveWindow());
     }
 };
 

@@ -39,14 +39,12 @@ struct Banco {
         };
     }
 
-    template <class T>
-    T* w(const char* nome) {
-        return Controllo<T>(&p, nome);
+    QLineEdit* casella(const char* nome) { return Controllo<QLineEdit>(&p, nome); }
+    QComboBox* ragioneSociale() { return Controllo<QComboBox>(&p, "RagioneSociale"); }
+    QPlainTextEdit* note() { return Controllo<QPlainTextEdit>(&p, "Note"); }
+    void clic(const char* nome) {
+        QTest::mouseClick(Controllo<QPushButton>(&p, nome), Qt::LeftButton);
     }
-    QLineEdit* casella(const char* nome) { return w<QLineEdit>(nome); }
-    QComboBox* ragioneSociale() { return w<QComboBox>("RagioneSociale"); }
-    QPlainTextEdit* note() { return w<QPlainTextEdit>("Note"); }
-    void clic(const char* nome) { QTest::mouseClick(w<QPushButton>(nome), Qt::LeftButton); }
 
     void AggiungiScheda(const QString& nome, const QString& citta, const QString& note = {}) {
         t.Esegui(QStringLiteral("INSERT INTO TabellaCliFor (RagioneSociale, Citta, Note) VALUES "
@@ -94,12 +92,13 @@ class TestPannelloAnagrafiche : public QObject {
         QCOMPARE(b.p.size(), QSize(1001, 413));
         QVERIFY(!b.p.isVisible());
         QVERIFY(!b.p.Aperto());
-        QCOMPARE(b.w<QPushButton>("Command7")->text(), QStringLiteral("REGISTRA MODIFICHE"));
-        QCOMPARE(b.w<QPushButton>("Command11")->text(), QStringLiteral("CANCELLA"));
-        QCOMPARE(b.w<QPushButton>("Command9")->text(), QStringLiteral("NUOVO"));
+        QCOMPARE(Controllo<QPushButton>(&b.p, "Command7")->text(),
+                 QStringLiteral("REGISTRA MODIFICHE"));
+        QCOMPARE(Controllo<QPushButton>(&b.p, "Command11")->text(), QStringLiteral("CANCELLA"));
+        QCOMPARE(Controllo<QPushButton>(&b.p, "Command9")->text(), QStringLiteral("NUOVO"));
         for (const char* pulsante : {"Command8", "cancellacampibanca", "Command7", "Command11",
                                      "Command9", "Command6", "OpenUrl"}) {
-            QVERIFY2(!b.w<QPushButton>(pulsante)->icon().isNull(), pulsante);
+            QVERIFY2(!Controllo<QPushButton>(&b.p, pulsante)->icon().isNull(), pulsante);
         }
         QCOMPARE(b.ragioneSociale()->geometry(), QRect(90, 32, 389, 23));
         QCOMPARE(b.note()->geometry(), QRect(510, 32, 477, 373));
@@ -463,7 +462,7 @@ class TestPannelloAnagrafiche : public QObject {
         QCOMPARE(b.Voci().first(), QStringLiteral("Rossi Srl"));
         QTest::keyClicks(b.ragioneSociale(), digitato);
         QTest::keyClick(b.ragioneSociale(), static_cast<Qt::Key>(tasto));
-        b.w<QPushButton>("Command7")->setFocus(Qt::TabFocusReason);
+        Controllo<QPushButton>(&b.p, "Command7")->setFocus(Qt::TabFocusReason);
         QCOMPARE(b.ragioneSociale()->currentText(), digitato);
         QCOMPARE(b.casella("Citta")->text(), QStringLiteral("Napoli"));
         QCOMPARE(b.note()->toPlainText(), QStringLiteral("nota nuova"));

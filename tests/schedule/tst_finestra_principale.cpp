@@ -30,12 +30,8 @@ class TestFinestraPrincipale : public QObject {
     std::unique_ptr<ArchivioTemporaneo> arch;
     std::unique_ptr<F_Tarvenna> f;
 
-    template <typename T>
-    T* w(const char* nome) {
-        return Controllo<T>(f.get(), nome);
-    }
-    QLineEdit* box(const char* nome) { return w<QLineEdit>(nome); }
-    QComboBox* combo(const char* nome) { return w<QComboBox>(nome); }
+    QLineEdit* box(const char* nome) { return Controllo<QLineEdit>(f.get(), nome); }
+    QComboBox* combo(const char* nome) { return Controllo<QComboBox>(f.get(), nome); }
 
     // A fresh window on the current archive, loaded and shown.
     void Apri() {
@@ -51,7 +47,7 @@ class TestFinestraPrincipale : public QObject {
         return QDate(QDate::currentDate().year(), mese, giorno).toString(Qt::ISODate);
     }
     void CliccaRiga(int riga) {
-        QTableView* g = w<QTableView>("RigheArt");
+        QTableView* g = Controllo<QTableView>(f.get(), "RigheArt");
         const QRect r = g->visualRect(f->Modello().index(riga, 1));
         QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, r.center());
     }
@@ -84,10 +80,10 @@ class TestFinestraPrincipale : public QObject {
         Apri();
         QVERIFY(arch->dialoghi.chiesti.isEmpty());
         QCOMPARE(f->windowTitle(), QStringLiteral("Tarvenna Ver." TARVENNA_VERSIONE));
-        QVERIFY(!w<QRadioButton>("OrdinaPerData")->isChecked());
-        QVERIFY(!w<QRadioButton>("OrdinaPerInserimento")->isChecked());
-        QVERIFY(!w<QRadioButton>("ConAnteprima")->isChecked());
-        QVERIFY(!w<QRadioButton>("Diretta")->isChecked());
+        QVERIFY(!Controllo<QRadioButton>(f.get(), "OrdinaPerData")->isChecked());
+        QVERIFY(!Controllo<QRadioButton>(f.get(), "OrdinaPerInserimento")->isChecked());
+        QVERIFY(!Controllo<QRadioButton>(f.get(), "ConAnteprima")->isChecked());
+        QVERIFY(!Controllo<QRadioButton>(f.get(), "Diretta")->isChecked());
         QVERIFY(!box("Saldo")->isVisible());
         QCOMPARE(combo("AnnoRif")->currentText(), Anno());
         QCOMPARE(combo("AnnoRif")->count(), 7);
@@ -311,7 +307,7 @@ class TestFinestraPrincipale : public QObject {
         combo("CliForRic")->setEditText(QStringLiteral("rossi"));
         Clic(f.get(), "Cerca");
         QCOMPARE(descrizioni(), QStringList{"a"});
-        w<QCheckBox>("Chiusi")->setFocus();
+        Controllo<QCheckBox>(f.get(), "Chiusi")->setFocus();
         Clic(f.get(), "Chiusi");
         QCOMPARE(descrizioni(), QStringList{"c"});
         Clic(f.get(), "Chiusi");  // open and closed together
@@ -360,17 +356,17 @@ class TestFinestraPrincipale : public QObject {
         }
         QCOMPARE(d, (QStringList{"settembre", "maggio", "febbraio"}));
         Clic(f.get(), "OrdinaPerData");  // a click on the chosen one keeps it chosen
-        QVERIFY(w<QRadioButton>("OrdinaPerData")->isChecked());
+        QVERIFY(Controllo<QRadioButton>(f.get(), "OrdinaPerData")->isChecked());
         Clic(f.get(), "Diretta");
         Clic(f.get(), "VisualizzaSaldo");
         QVERIFY(box("Saldo")->isVisible());
 
         Apri();
-        QVERIFY(w<QRadioButton>("OrdinaPerData")->isChecked());
-        QVERIFY(!w<QRadioButton>("OrdinaPerInserimento")->isChecked());
-        QVERIFY(w<QRadioButton>("Diretta")->isChecked());
-        QVERIFY(!w<QRadioButton>("ConAnteprima")->isChecked());
-        QVERIFY(w<QCheckBox>("VisualizzaSaldo")->isChecked());
+        QVERIFY(Controllo<QRadioButton>(f.get(), "OrdinaPerData")->isChecked());
+        QVERIFY(!Controllo<QRadioButton>(f.get(), "OrdinaPerInserimento")->isChecked());
+        QVERIFY(Controllo<QRadioButton>(f.get(), "Diretta")->isChecked());
+        QVERIFY(!Controllo<QRadioButton>(f.get(), "ConAnteprima")->isChecked());
+        QVERIFY(Controllo<QCheckBox>(f.get(), "VisualizzaSaldo")->isChecked());
         QVERIFY(box("Saldo")->isVisible());
         QCOMPARE(arch->Valore("SELECT ValoreStringa FROM Variabili WHERE NomeVar = "
                               "'F_Tarvenna_VisualizzaSaldo'")
@@ -381,8 +377,8 @@ class TestFinestraPrincipale : public QObject {
         Clic(f.get(), "OrdinaPerInserimento");
         Apri();
         QVERIFY(!box("Saldo")->isVisible());
-        QVERIFY(w<QRadioButton>("OrdinaPerInserimento")->isChecked());
-        QVERIFY(!w<QRadioButton>("OrdinaPerData")->isChecked());
+        QVERIFY(Controllo<QRadioButton>(f.get(), "OrdinaPerInserimento")->isChecked());
+        QVERIFY(!Controllo<QRadioButton>(f.get(), "OrdinaPerData")->isChecked());
     }
 
     void testoDigitatoNeiCampiARestaCosi_data() {
@@ -424,16 +420,16 @@ class TestFinestraPrincipale : public QObject {
         for (const char* nome :
              {"Frame2", "SoloIncassi", "Label3", "CliForRic", "DaData", "Gennaio", "Descrizione",
               "Label6", "VisualizzaSaldo", "Command3", "Command5"}) {
-            const QFont c = w<QWidget>(nome)->font();
+            const QFont c = Controllo<QWidget>(f.get(), nome)->font();
             QVERIFY2(c.family() == QLatin1String("Arial") && c.pointSizeF() == 9 && c.bold(), nome);
         }
-        QVERIFY(!w<QWidget>("OrdinaPerData")->font().bold());
-        QCOMPARE(w<QWidget>("Cerca")->font().pointSizeF(), 9.75);
+        QVERIFY(!Controllo<QWidget>(f.get(), "OrdinaPerData")->font().bold());
+        QCOMPARE(Controllo<QWidget>(f.get(), "Cerca")->font().pointSizeF(), 9.75);
         // Opening and closing the registry card restyles Command5: it keeps its type.
         Clic(f.get(), "Command5");
         Clic(f.get(), "Command5");
-        QCOMPARE(w<QWidget>("Command5")->font().family(), QStringLiteral("Arial"));
-        QVERIFY(w<QWidget>("Command5")->font().bold());
+        QCOMPARE(Controllo<QWidget>(f.get(), "Command5")->font().family(), QStringLiteral("Arial"));
+        QVERIFY(Controllo<QWidget>(f.get(), "Command5")->font().bold());
     }
 
     void fileCheNonEArchivioNonSiApre() {
@@ -557,7 +553,7 @@ class TestFinestraPrincipale : public QObject {
         }
         box("DataScadenza")->setText(TestoData(QDate(QDate::currentDate().year() + anni, 6, 2)));
         box("Descrizione")->setText(QStringLiteral("nuovo"));
-        w<QCheckBox>("Chiuso")->setChecked(chiuso);
+        Controllo<QCheckBox>(f.get(), "Chiuso")->setChecked(chiuso);
         Clic(f.get(), "Ins");
         QCOMPARE(Contati(QStringLiteral("Descrizione = 'nuovo'")), 1);
         const QStringList detti = arch->dialoghi.Testi().filter(QStringLiteral("selezione"));
@@ -916,7 +912,7 @@ class TestFinestraPrincipale : public QObject {
         arch->AggiungiMovimento(DataAnno(6, 1), "uno", "Rossi", 100, 0);
         arch->AggiungiMovimento(DataAnno(6, 2), "due", "Rossi", 0, 50);
         Apri();
-        QTableView* g = w<QTableView>("RigheArt");
+        QTableView* g = Controllo<QTableView>(f.get(), "RigheArt");
         CliccaRiga(0);
         QCOMPARE(box("Descrizione")->text(), QStringLiteral("due"));
         QCOMPARE(box("Pagamento")->text(), QString());
@@ -954,12 +950,12 @@ class TestFinestraPrincipale : public QObject {
         arch->AggiungiMovimento(DataAnno(6, 1), "uno", "Rossi", 100, 0);
         arch->AggiungiMovimento(DataAnno(6, 2), "due", "Rossi", 0, 50);
         Apri();
-        QTableView* g = w<QTableView>("RigheArt");
+        QTableView* g = Controllo<QTableView>(f.get(), "RigheArt");
         box("Descrizione")->setFocus();
         QTest::keyClicks(box("Descrizione"), QStringLiteral("nuova"));
         // Tab on from the end of the entry row: the grid gets the focus, the typed row stays.
-        w<QPushButton>("Ins")->setFocus();
-        QTest::keyClick(w<QPushButton>("Ins"), Qt::Key_Tab);
+        Controllo<QPushButton>(f.get(), "Ins")->setFocus();
+        QTest::keyClick(Controllo<QPushButton>(f.get(), "Ins"), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), g);
         QCOMPARE(box("Descrizione")->text(), QStringLiteral("nuova"));
         QVERIFY(combo("Indice")->currentText().isEmpty());
@@ -1030,7 +1026,7 @@ class TestFinestraPrincipale : public QObject {
         arch->AggiungiMovimento(QDate(QDate::currentDate().year() - 1, 3, 5).toString(Qt::ISODate),
                                 "marzo scorso", "", 10, 0);
         Apri();
-        QWidget* box = w<QWidget>(qPrintable(campo));
+        QWidget* box = Controllo<QWidget>(f.get(), qPrintable(campo));
         QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
         QWidget* riga =
             qobject_cast<QComboBox*>(box) ? qobject_cast<QComboBox*>(box)->lineEdit() : box;
@@ -1101,7 +1097,7 @@ class TestFinestraPrincipale : public QObject {
         QCOMPARE(box("Saldo")->text(), QStringLiteral("€ -250,00"));
         QVERIFY(!box("Saldo")->isVisible());
         QVERIFY(!box("Text5")->isVisible());
-        QTableView* g = w<QTableView>("RigheArt");
+        QTableView* g = Controllo<QTableView>(f.get(), "RigheArt");
         QVERIFY(g->isColumnHidden(0));
         QVERIFY(g->isColumnHidden(9));
         QCOMPARE(g->columnWidth(1), box("DataScadenza")->width() + 1);

@@ -28,11 +28,7 @@ class TestFinestraRicerca : public QObject {
     std::unique_ptr<ArchivioTemporaneo> arch;
     std::unique_ptr<F_Tarvenna> f;
 
-    template <typename T>
-    T* w(const char* nome) {
-        return Controllo<T>(f.get(), nome);
-    }
-    QLineEdit* Ricerca() { return w<QLineEdit>("TestoRicerca"); }
+    QLineEdit* Ricerca() { return Controllo<QLineEdit>(f.get(), "TestoRicerca"); }
     void Apri() {
         f = std::make_unique<F_Tarvenna>(arch->c);
         QCOMPARE(f->Form_Load(), F_Tarvenna::EsitoCaricamento::Aperta);
@@ -40,8 +36,8 @@ class TestFinestraRicerca : public QObject {
         f->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(f.get()));
         // Every year, as after the year box's "C".
-        w<QComboBox>("AnnoRif")->setEditText(QString());
-        QTest::mouseClick(w<QAbstractButton>("Cerca"), Qt::LeftButton);
+        Controllo<QComboBox>(f.get(), "AnnoRif")->setEditText(QString());
+        QTest::mouseClick(Controllo<QAbstractButton>(f.get(), "Cerca"), Qt::LeftButton);
     }
     QStringList Descrizioni() {
         QStringList d;
@@ -77,16 +73,17 @@ class TestFinestraRicerca : public QObject {
         QCOMPARE(f->Modello().rowCount(), 3);
         QTRY_COMPARE(f->Modello().rowCount(), 1);
         QCOMPARE(Descrizioni(), QStringList{QStringLiteral("Caffè e brioche")});
-        QCOMPARE(w<QLineEdit>("TotaleMovimenti")->text(), QStringLiteral("1"));
-        QCOMPARE(w<QLineEdit>("TotalePagamenti")->text(), QStringLiteral("€ 12,50"));
-        QCOMPARE(w<QLineEdit>("TotaleIncassi")->text(), QStringLiteral("€ 0,00"));
+        QCOMPARE(Controllo<QLineEdit>(f.get(), "TotaleMovimenti")->text(), QStringLiteral("1"));
+        QCOMPARE(Controllo<QLineEdit>(f.get(), "TotalePagamenti")->text(),
+                 QStringLiteral("€ 12,50"));
+        QCOMPARE(Controllo<QLineEdit>(f.get(), "TotaleIncassi")->text(), QStringLiteral("€ 0,00"));
         QVERIFY(Ricerca()->hasFocus());
 
         // Esc gives every movement back at once.
         QTest::keyClick(Ricerca(), Qt::Key_Escape);
         QCOMPARE(Ricerca()->text(), QString());
         QCOMPARE(f->Modello().rowCount(), 3);
-        QCOMPARE(w<QLineEdit>("TotaleMovimenti")->text(), QStringLiteral("3"));
+        QCOMPARE(Controllo<QLineEdit>(f.get(), "TotaleMovimenti")->text(), QStringLiteral("3"));
     }
 
     void ricercaConGliAltriFiltri() {
@@ -95,26 +92,26 @@ class TestFinestraRicerca : public QObject {
         QTest::keyClick(Ricerca(), Qt::Key_Return);
         QCOMPARE(Descrizioni(), QStringList{QStringLiteral("Fattura 12")});
         // Closed movements: the search still holds.
-        QTest::mouseClick(w<QCheckBox>("Chiusi"), Qt::LeftButton);
+        QTest::mouseClick(Controllo<QCheckBox>(f.get(), "Chiusi"), Qt::LeftButton);
         QCOMPARE(Descrizioni(), QStringList{QStringLiteral("Fattura 13")});
         // Open and closed: both invoices.
-        QTest::mouseClick(w<QCheckBox>("Chiusi"), Qt::LeftButton);
+        QTest::mouseClick(Controllo<QCheckBox>(f.get(), "Chiusi"), Qt::LeftButton);
         QCOMPARE(Descrizioni(),
                  (QStringList{QStringLiteral("Fattura 13"), QStringLiteral("Fattura 12")}));
-        QTest::mouseClick(w<QCheckBox>("Chiusi"), Qt::LeftButton);
+        QTest::mouseClick(Controllo<QCheckBox>(f.get(), "Chiusi"), Qt::LeftButton);
         // Two words, both needed; an apostrophe is a letter like the others.
         Ricerca()->setText(QStringLiteral("d'angelo immobiliare"));
         QTest::keyClick(Ricerca(), Qt::Key_Return);
         QCOMPARE(Descrizioni(), QStringList{QStringLiteral("Affitto")});
         // Clearing every filter clears the search too.
-        QTest::mouseClick(w<QAbstractButton>("Command16"), Qt::LeftButton);
+        QTest::mouseClick(Controllo<QAbstractButton>(f.get(), "Command16"), Qt::LeftButton);
         QCOMPARE(Ricerca()->text(), QString());
         QCOMPARE(f->Modello().rowCount(), 3);
     }
 
     void treStatiDeiChiusi() {
         Apri();
-        QCheckBox* chiusi = w<QCheckBox>("Chiusi");
+        QCheckBox* chiusi = Controllo<QCheckBox>(f.get(), "Chiusi");
         // First click: the closed ones, as before; second: both, the closed ones in grey; third:
         // the open ones again.
         QTest::mouseClick(chiusi, Qt::LeftButton);
@@ -124,8 +121,9 @@ class TestFinestraRicerca : public QObject {
         QCOMPARE(chiusi->checkState(), Qt::PartiallyChecked);
         QCOMPARE(chiusi->text(), QStringLiteral("Tutti"));
         QCOMPARE(f->Modello().rowCount(), 4);
-        QCOMPARE(w<QLineEdit>("TotaleMovimenti")->text(), QStringLiteral("4"));
-        QCOMPARE(w<QLineEdit>("TotaleIncassi")->text(), QStringLiteral("€ 1.500,00"));
+        QCOMPARE(Controllo<QLineEdit>(f.get(), "TotaleMovimenti")->text(), QStringLiteral("4"));
+        QCOMPARE(Controllo<QLineEdit>(f.get(), "TotaleIncassi")->text(),
+                 QStringLiteral("€ 1.500,00"));
         const int chiusa = Descrizioni().indexOf(QStringLiteral("Fattura 13"));
         const QModelIndex cella = f->Modello().index(chiusa, ModelloMovimenti::ColDescrizione);
         QCOMPARE(cella.data(Qt::ForegroundRole).value<QColor>(), ModelloMovimenti::ColoreChiuso());
@@ -145,7 +143,7 @@ class TestFinestraRicerca : public QObject {
 
     void ordinaPerIntestazione() {
         Apri();
-        QTableView* g = w<QTableView>("RigheArt");
+        QTableView* g = Controllo<QTableView>(f.get(), "RigheArt");
         QHeaderView* testata = g->horizontalHeader();
         const auto clicIntestazione = [&](int colonna) {
             const int x =
@@ -180,7 +178,7 @@ class TestFinestraRicerca : public QObject {
                  (QStringList{QStringLiteral("Caffè e brioche"), QStringLiteral("Affitto"),
                               QStringLiteral("Fattura 12")}));
         // The stored option brings its own order back and hides the arrow.
-        QTest::mouseClick(w<QAbstractButton>("OrdinaPerData"), Qt::LeftButton);
+        QTest::mouseClick(Controllo<QAbstractButton>(f.get(), "OrdinaPerData"), Qt::LeftButton);
         QVERIFY(!testata->isSortIndicatorShown());
         QCOMPARE(Descrizioni(),
                  (QStringList{QStringLiteral("Fattura 12"), QStringLiteral("Caffè e brioche"),
@@ -278,7 +276,7 @@ class TestFinestraRicerca : public QObject {
                          {QString::fromUtf8(nome)});
         }
         Apri();
-        QComboBox* box = w<QComboBox>("CliForRic");
+        QComboBox* box = Controllo<QComboBox>(f.get(), "CliForRic");
         QCompleter* nomi = box->completer();
         QVERIFY(nomi != nullptr);
         box->lineEdit()->setFocus();
@@ -294,7 +292,7 @@ class TestFinestraRicerca : public QObject {
 
     void ctrlFPortaAllaRicerca() {
         Apri();
-        w<QTableView>("RigheArt")->setFocus();
+        Controllo<QTableView>(f.get(), "RigheArt")->setFocus();
         QTest::keyClick(f.get(), Qt::Key_F, Qt::ControlModifier);
         QVERIFY(Ricerca()->hasFocus());
     }

@@ -42,10 +42,6 @@ class TestFinestraRidimensionata : public QObject {
     std::unique_ptr<F_Tarvenna> f;
     QTemporaryDir utente;
 
-    template <typename T>
-    T* w(const char* nome) {
-        return Controllo<T>(f.get(), nome);
-    }
     void Apri() {
         f = std::make_unique<F_Tarvenna>(arch->c);
         QCOMPARE(f->Form_Load(), F_Tarvenna::EsitoCaricamento::Aperta);
@@ -53,7 +49,7 @@ class TestFinestraRidimensionata : public QObject {
         QVERIFY(QTest::qWaitForWindowExposed(f.get()));
     }
     QRect Posto(const char* nome) {
-        QWidget* c = w<QWidget>(nome);
+        QWidget* c = Controllo<QWidget>(f.get(), nome);
         return QRect(c->mapTo(f.get(), QPoint()), c->size());
     }
 
@@ -147,7 +143,7 @@ class TestFinestraRidimensionata : public QObject {
                      riga[i]);
         }
         // The grid's columns stand under their boxes.
-        QTableView* g = w<QTableView>("RigheArt");
+        QTableView* g = Controllo<QTableView>(f.get(), "RigheArt");
         QCOMPARE(g->columnWidth(ModelloMovimenti::ColDescrizione),
                  Posto("Descrizione").width() + 1);
         QCOMPARE(g->columnWidth(ModelloMovimenti::ColCliFor), Posto("CliFor").width() + 1);
@@ -168,7 +164,7 @@ class TestFinestraRidimensionata : public QObject {
         Apri();
         QCOMPARE(f->size(), Progetto);
         f->resize(1300, 800);
-        QTest::mouseClick(w<QToolButton>("Disconnetti"), Qt::LeftButton);
+        QTest::mouseClick(Controllo<QToolButton>(f.get(), "Disconnetti"), Qt::LeftButton);
         QVERIFY(!f->isVisible());
         QCOMPARE(QSettings(arch->c.FileImpostazioniUtente, QSettings::IniFormat)
                      .value(QStringLiteral("F_Tarvenna/Dimensioni"))

@@ -61,11 +61,7 @@ class TestFinestraScadenze : public QObject {
     std::unique_ptr<ArchivioTemporaneo> arch;
     std::unique_ptr<F_Tarvenna> f;
 
-    template <typename T>
-    T* w(const char* nome) {
-        return Controllo<T>(f.get(), nome);
-    }
-    QLineEdit* box(const char* nome) { return w<QLineEdit>(nome); }
+    QLineEdit* box(const char* nome) { return Controllo<QLineEdit>(f.get(), nome); }
 
     void Apri() {
         f = std::make_unique<F_Tarvenna>(arch->c);
@@ -159,7 +155,7 @@ class TestFinestraScadenze : public QObject {
         // Never a message box: the notice does not stop the work.
         QVERIFY(arch->dialoghi.chiesti.isEmpty());
         QCOMPARE(f->AvvisoScadenzeVisibile(), visibile);
-        QCOMPARE(w<QFrame>("AvvisoScadenze")->isVisible(), visibile);
+        QCOMPARE(Controllo<QFrame>(f.get(), "AvvisoScadenze")->isVisible(), visibile);
         const int preavviso = giorni == "8" ? 8 : giorni == "2" ? 2 : 7;
         // The grid is coloured by the same days from the first refresh of the opening. Its
         // year filter shows these rows only while they fall in the current year.
@@ -179,7 +175,7 @@ class TestFinestraScadenze : public QObject {
         atteso.inScadenza = inScadenza;
         atteso.pagamentiInScadenza = inScadenza > 0 ? 50 : 0;
         atteso.incassiInScadenza = inScadenza > 1 ? 70 : 0;
-        QCOMPARE(w<QLabel>("TestoAvvisoScadenze")->text(),
+        QCOMPARE(Controllo<QLabel>(f.get(), "TestoAvvisoScadenze")->text(),
                  TestoRiepilogoScadenze(atteso, preavviso));
     }
 
@@ -189,17 +185,17 @@ class TestFinestraScadenze : public QObject {
         Apri();
         QVERIFY(f->AvvisoScadenzeVisibile());
         // The user's own filter, which the notice's movements need not match.
-        w<QComboBox>("StatoRic")->setEditText("Sospeso");
-        w<QCheckBox>("SoloPagamenti")->setChecked(true);
-        QTest::mouseClick(w<QPushButton>("MostraScadenze"), Qt::LeftButton);
+        Controllo<QComboBox>(f.get(), "StatoRic")->setEditText("Sospeso");
+        Controllo<QCheckBox>(f.get(), "SoloPagamenti")->setChecked(true);
+        QTest::mouseClick(Controllo<QPushButton>(f.get(), "MostraScadenze"), Qt::LeftButton);
 
         QVERIFY(!f->AvvisoScadenzeVisibile());
         QCOMPARE(box("DaData")->text(), QString());
         QCOMPARE(box("AData")->text(), TestoData(QDate::currentDate().addDays(7)));
-        QCOMPARE(w<QComboBox>("AnnoRif")->currentText(), QString());
-        QCOMPARE(w<QComboBox>("StatoRic")->currentText(), QString());
-        QVERIFY(!w<QCheckBox>("SoloPagamenti")->isChecked());
-        QVERIFY(!w<QCheckBox>("Chiusi")->isChecked());
+        QCOMPARE(Controllo<QComboBox>(f.get(), "AnnoRif")->currentText(), QString());
+        QCOMPARE(Controllo<QComboBox>(f.get(), "StatoRic")->currentText(), QString());
+        QVERIFY(!Controllo<QCheckBox>(f.get(), "SoloPagamenti")->isChecked());
+        QVERIFY(!Controllo<QCheckBox>(f.get(), "Chiusi")->isChecked());
         // Open and due within the days ahead, last year's too; not the closed one, not day 8.
         QCOMPARE(f->Modello().rowCount(), 3);
         QVERIFY(RigaDi("Vecchia") >= 0 && RigaDi("Fattura 1") >= 0 && RigaDi("Affitto") >= 0);
@@ -225,13 +221,13 @@ class TestFinestraScadenze : public QObject {
         Movimenti();
         Apri();
         const int righe = f->Modello().rowCount();
-        QTest::mouseClick(w<QPushButton>("ChiudiAvvisoScadenze"), Qt::LeftButton);
+        QTest::mouseClick(Controllo<QPushButton>(f.get(), "ChiudiAvvisoScadenze"), Qt::LeftButton);
         QVERIFY(!f->AvvisoScadenzeVisibile());
-        QCOMPARE(w<QComboBox>("AnnoRif")->currentText(),
+        QCOMPARE(Controllo<QComboBox>(f.get(), "AnnoRif")->currentText(),
                  QString::number(QDate::currentDate().year()));
         QCOMPARE(f->Modello().rowCount(), righe);
         // A refresh does not bring it back.
-        QTest::mouseClick(w<QToolButton>("Cerca"), Qt::LeftButton);
+        QTest::mouseClick(Controllo<QToolButton>(f.get(), "Cerca"), Qt::LeftButton);
         QVERIFY(!f->AvvisoScadenzeVisibile());
     }
 
@@ -264,7 +260,7 @@ class TestFinestraScadenze : public QObject {
         // The due date typed as digits, as leaving its box would read it.
         Digita("DataScadenza", scadenza.toString("ddMMyyyy"));
         Digita("Descrizione", "Fattura 9");
-        w<QComboBox>("CliFor")->setEditText("Gialli Srl");
+        Controllo<QComboBox>(f.get(), "CliFor")->setEditText("Gialli Srl");
         Digita("Incasso", "100");
         QStringList anteprima;
         const auto aperta = AlAprirsi<F_Rate>([&](F_Rate* rate) {
@@ -285,7 +281,7 @@ class TestFinestraScadenze : public QObject {
         // Entry row cleared, the grid and the customer lists refreshed.
         QCOMPARE(box("Descrizione")->text(), QString());
         QCOMPARE(box("Incasso")->text(), QString());
-        QVERIFY(w<QComboBox>("CliForRic")->findText("Gialli Srl") >= 0);
+        QVERIFY(Controllo<QComboBox>(f.get(), "CliForRic")->findText("Gialli Srl") >= 0);
         QCOMPARE(box("TotaleMovimenti")->text(), QString::number(f->Modello().rowCount()));
         QCOMPARE(f->focusWidget(), box("DataScadenza"));
         if (messaggio.isEmpty()) {
@@ -303,8 +299,10 @@ class TestFinestraScadenze : public QObject {
         Movimenti();
         Apri();
         // Every year, so that the rows around today are in the grid whatever the date.
-        QTest::mouseClick(w<QPushButton>("cdata"), Qt::LeftButton);
-        const auto testo = [this] { return w<QLabel>("TestoAvvisoScadenze")->text(); };
+        QTest::mouseClick(Controllo<QPushButton>(f.get(), "cdata"), Qt::LeftButton);
+        const auto testo = [this] {
+            return Controllo<QLabel>(f.get(), "TestoAvvisoScadenze")->text();
+        };
         const auto atteso = [](int scaduti, double incassiScaduti, int inScadenza, double pagamenti,
                                double incassi) {
             RiepilogoScadenze r;
@@ -316,7 +314,7 @@ class TestFinestraScadenze : public QObject {
             return TestoRiepilogoScadenze(r, GiorniPreavvisoPredefiniti);
         };
         const auto carica = [this](const char* descrizione) {
-            QTableView* g = w<QTableView>("RigheArt");
+            QTableView* g = Controllo<QTableView>(f.get(), "RigheArt");
             const int riga = RigaDi(QString::fromLatin1(descrizione));
             QVERIFY(riga >= 0);
             QTest::mouseClick(g->viewport(), Qt::LeftButton, {},
@@ -327,23 +325,23 @@ class TestFinestraScadenze : public QObject {
 
         // The overdue receipt closed.
         carica("Fattura 1");
-        w<QCheckBox>("Chiuso")->setChecked(true);
+        Controllo<QCheckBox>(f.get(), "Chiuso")->setChecked(true);
         arch->dialoghi.risposte << Risposta::Si;
-        QTest::mouseClick(w<QPushButton>("Ins"), Qt::LeftButton);
+        QTest::mouseClick(Controllo<QPushButton>(f.get(), "Ins"), Qt::LeftButton);
         QCOMPARE(testo(), atteso(0, 0, 1, 50, 0));
 
         // A receipt due tomorrow saved.
         Digita("DataScadenza", TestoData(QDate::currentDate().addDays(1)));
         Digita("Descrizione", "Fattura 3");
         Digita("Incasso", "20");
-        QTest::mouseClick(w<QPushButton>("Ins"), Qt::LeftButton);
+        QTest::mouseClick(Controllo<QPushButton>(f.get(), "Ins"), Qt::LeftButton);
         QCOMPARE(testo(), atteso(0, 0, 2, 50, 20));
 
         // Both deleted: nothing is due, the notice goes.
         for (const char* descrizione : {"Affitto", "Fattura 3"}) {
             carica(descrizione);
             arch->dialoghi.risposte << Risposta::Si;
-            QTest::mouseClick(w<QToolButton>("Cancella"), Qt::LeftButton);
+            QTest::mouseClick(Controllo<QToolButton>(f.get(), "Cancella"), Qt::LeftButton);
         }
         QVERIFY(!f->AvvisoScadenzeVisibile());
         QCOMPARE(Controllo<QFrame>(f.get(), "AvvisoScadenze")->isVisible(), false);
@@ -357,7 +355,7 @@ class TestFinestraScadenze : public QObject {
         const auto aperta = AlAprirsi<F_Rate>([](F_Rate* rate) {
             QTest::mouseClick(Controllo<QPushButton>(rate, "AnnullaRate"), Qt::LeftButton);
         });
-        QTest::mouseClick(w<QToolButton>("DividiRate"), Qt::LeftButton);
+        QTest::mouseClick(Controllo<QToolButton>(f.get(), "DividiRate"), Qt::LeftButton);
         QTRY_VERIFY(*aperta);
         QCOMPARE(box("Descrizione")->text(), QStringLiteral("Fattura 10"));
         QCOMPARE(box("Pagamento")->text(), QStringLiteral("90"));
@@ -400,17 +398,17 @@ class TestFinestraScadenze : public QObject {
         }
         Apri();
         if (registrato) {
-            QTableView* g = w<QTableView>("RigheArt");
+            QTableView* g = Controllo<QTableView>(f.get(), "RigheArt");
             QTest::mouseClick(g->viewport(), Qt::LeftButton, {},
                               g->visualRect(f->Modello().index(0, 1)).center());
-            QVERIFY(!w<QComboBox>("Indice")->currentText().isEmpty());
+            QVERIFY(!Controllo<QComboBox>(f.get(), "Indice")->currentText().isEmpty());
         } else {
             box("DataScadenza")->setText(data);
             box("Descrizione")->setText("Fattura 5");
             box("Incasso")->setText(incasso);
         }
         const auto aperta = AlAprirsi<F_Rate>([](F_Rate* rate) { rate->reject(); });
-        w<QToolButton>("DividiRate")->click();
+        Controllo<QToolButton>(f.get(), "DividiRate")->click();
         QTest::qWait(50);
         QVERIFY(!*aperta);
         QCOMPARE(arch->dialoghi.chiesti.size(), 1);
@@ -469,13 +467,13 @@ class TestFinestraScadenze : public QObject {
     void graficoChiusoSenzaScelta() {
         arch->AggiungiMovimento(Giorno(0), "Fattura A", "Rossi", 0, 100);
         Apri();
-        const QString anno = w<QComboBox>("AnnoRif")->currentText();
+        const QString anno = Controllo<QComboBox>(f.get(), "AnnoRif")->currentText();
         const auto aperta =
             AlAprirsi<F_FlussoCassa>([](F_FlussoCassa* grafico) { grafico->reject(); });
-        QTest::mouseClick(w<QToolButton>("GraficoFlussoCassa"), Qt::LeftButton);
+        QTest::mouseClick(Controllo<QToolButton>(f.get(), "GraficoFlussoCassa"), Qt::LeftButton);
         QTRY_VERIFY(*aperta);
         QCOMPARE(box("DaData")->text(), QString());
-        QCOMPARE(w<QComboBox>("AnnoRif")->currentText(), anno);
+        QCOMPARE(Controllo<QComboBox>(f.get(), "AnnoRif")->currentText(), anno);
         QCOMPARE(f->Modello().rowCount(), 1);
     }
 
@@ -484,7 +482,7 @@ class TestFinestraScadenze : public QObject {
         arch->Esegui("DROP TABLE TabellaMovimenti");
         const auto aperta =
             AlAprirsi<F_FlussoCassa>([](F_FlussoCassa* grafico) { grafico->reject(); });
-        w<QToolButton>("GraficoFlussoCassa")->click();
+        Controllo<QToolButton>(f.get(), "GraficoFlussoCassa")->click();
         QTest::qWait(50);
         QVERIFY(!*aperta);
         QCOMPARE(arch->dialoghi.chiesti.size(), 1);
@@ -521,7 +519,7 @@ class TestFinestraScadenze : public QObject {
     void controlliInSpazioLibero() {
         Apri();
         for (const char* nome : {"DividiRate", "GraficoFlussoCassa", "AvvisoScadenze"}) {
-            QWidget* nuovo = w<QWidget>(nome);
+            QWidget* nuovo = Controllo<QWidget>(f.get(), nome);
             const QRect r(nuovo->mapTo(f.get(), QPoint()), nuovo->size());
             QVERIFY2(f->rect().contains(r), nome);
             for (QWidget* altro :
@@ -533,14 +531,14 @@ class TestFinestraScadenze : public QObject {
                          qPrintable(QString("%1 copre %2").arg(nome, altro->objectName())));
             }
         }
-        QVERIFY(!w<QToolButton>("DividiRate")->toolTip().isEmpty());
-        QVERIFY(!w<QToolButton>("GraficoFlussoCassa")->toolTip().isEmpty());
+        QVERIFY(!Controllo<QToolButton>(f.get(), "DividiRate")->toolTip().isEmpty());
+        QVERIFY(!Controllo<QToolButton>(f.get(), "GraficoFlussoCassa")->toolTip().isEmpty());
 
         // While an export runs its bar lies over the two buttons, whole.
-        QWidget* barra = w<QWidget>("ProgressBar");
+        QWidget* barra = Controllo<QWidget>(f.get(), "ProgressBar");
         barra->show();
         for (const char* nome : {"DividiRate", "GraficoFlussoCassa"}) {
-            QWidget* pulsante = w<QWidget>(nome);
+            QWidget* pulsante = Controllo<QWidget>(f.get(), nome);
             QVERIFY(barra->geometry().contains(pulsante->geometry()));
             QCOMPARE(barra->parentWidget()->childAt(pulsante->geometry().center()), barra);
         }
