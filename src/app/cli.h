@@ -148,7 +148,15 @@ inline constexpr const char* UsoRipristina =
     "      sostituisce il contenuto dell'archivio con il BACKUP, dopo averne fatto una copia di\n"
     "      sicurezza (copia.mdb)";
 
+inline constexpr const char* UsoSposta =
+    "sposta ORIGINE DESTINAZIONE\n"
+    "      copia l'archivio ORIGINE in un database vuoto su un server PostgreSQL (un file\n"
+    "      .pgarchivio o un indirizzo postgresql://) o da un server in un nuovo file .mdb;\n"
+    "      l'origine è solo letta, la destinazione compare solo completa e controllata\n"
+    "      (righe di ogni tabella, somme di pagamenti e incassi)";
+
 int ComandoNuovo(Ambiente& a, const QStringList& args);
+int ComandoSposta(Ambiente& a, const QStringList& args);
 int ComandoCompatta(Ambiente& a, const QStringList& args);
 int ComandoBackup(Ambiente& a, const QStringList& args);
 int ComandoBackupElenco(Ambiente& a, const QStringList& args);

@@ -39,6 +39,7 @@ const Comando comandi[] = {
     {"backup", cli::ComandoBackup, cli::UsoBackup},
     {"backup-elenco", cli::ComandoBackupElenco, cli::UsoBackupElenco},
     {"ripristina", cli::ComandoRipristina, cli::UsoRipristina},
+    {"sposta", cli::ComandoSposta, cli::UsoSposta},
     {"importa", cli::ComandoImporta, cli::UsoImporta},
     {"importa-csv", cli::ComandoImportaCsv, cli::UsoImportaCsv},
     {"importa-fatture", cli::ComandoImportaFatture, cli::UsoImportaFatture},

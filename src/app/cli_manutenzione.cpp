@@ -5,8 +5,11 @@
 #include <QFileInfo>
 
 #include "app/cli.h"
+#include "archive/Archivio.h"
+#include "archive/IndirizzoServer.h"
 #include "archive/OperazioniArchivio.h"
 #include "archive/Percorsi.h"
+#include "archive/SpostamentoArchivio.h"
 #include "archive/Versione.h"
 #include "startup/Avvio.h"
 #include "startup/Backup.h"
@@ -23,6 +26,33 @@ void Pubblica(Ambiente& a, const QString& percorso) {
     a.c.PercorsoCartellaArchivi = QDir::toNativeSeparators(info.absolutePath());
 }
 }  // namespace
+
+int ComandoSposta(Ambiente& a, const QStringList& args) {
+    const Argomenti arg = LeggiArgomenti(args, {}, {});
+    if (!arg.errore.isEmpty() || arg.posizionali.size() != 2) {
+        return ErroreUso(a, arg.errore, UsoSposta);
+    }
+    const QString origine = PercorsoArchivioAssoluto(arg.posizionali.at(0));
+    const QString destinazione = PercorsoArchivioAssoluto(arg.posizionali.at(1));
+    if (!ArchivioPresente(origine)) {
+        a.err << QStringLiteral("Archivio non trovato: %1").arg(arg.posizionali.at(0)) << Qt::endl;
+        return Fallimento;
+    }
+    // The origin's password guards its copy too; nothing else is done on the origin.
+    a.c.PercorsoArchivio = origine;
+    if (const int esito = ControllaPassword(a); esito != Successo) {
+        return esito;
+    }
+    const EsitoSpostamento esito = SpostaArchivio(a.c, origine, destinazione);
+    if (!esito.ok()) {
+        a.err << esito.Messaggio() << Qt::endl;
+        return Fallimento;
+    }
+    for (const auto& [tabella, righe] : esito.righe) {
+        a.out << tabella << '\t' << righe << Qt::endl;
+    }
+    return Successo;
+}
 
 int ComandoNuovo(Ambiente& a, const QStringList& args) {
     const Argomenti arg = LeggiArgomenti(args, {}, {});
