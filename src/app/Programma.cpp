@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "archive/IndirizzoServer.h"
 #include "archive/ui/Attendere.h"
 #include "archive/ui/F_CreazioneDB.h"
 #include "config/Configurazione.h"
@@ -58,6 +59,10 @@ void Programma::Avvia(const QStringList& argomenti) {
         // Opening a file ("open with", or a path on the command line) publishes that archive as
         // the startup window's OK does, so the next start offers it again.
         SistemaCartelle(c_);
+        if (ArchivioSuServer(argomenti.front())) {
+            ApriSuServer(argomenti.front());
+            return;
+        }
         const QFileInfo archivio(argomenti.front());
         // The main window creates an archive it does not find: a new archive named on purpose
         // (an ".mdb" name in a folder that exists) is made, but a typing slip in the folder, an
@@ -87,6 +92,32 @@ void Programma::Avvia(const QStringList& argomenti) {
         return;
     }
     MostraAvvio();
+}
+
+void Programma::ApriSuServer(const QString& indicato) {
+    const QString percorso = PercorsoArchivioAssoluto(indicato);
+    IndirizzoServer indirizzo;
+    if (const ErroreDB e = LeggiIndirizzoServer(percorso, indirizzo); !e.ok()) {
+        c_.dialoghi->Messaggio(
+            e.codice == CodiciErrore::FileNonTrovato
+                ? QStringLiteral("L'archivio indicato non esiste: ") + indicato
+                : QStringLiteral("L'archivio indicato non si può aprire: ") + e.descrizione,
+            Icona::Errore);
+        MostraAvvio();
+        return;
+    }
+    if (IndirizzoDelServer(percorso)) {
+        // An address names no file in an archives folder: it is the archive of this run only,
+        // and the next start offers the folder and archive chosen before.
+        c_.PercorsoArchivio = percorso;
+        c_.NomeArchivio = indirizzo.database;
+        c_.PercorsoCartellaArchivi.clear();
+    } else {
+        const QFileInfo file(percorso);
+        AggiornaDBPath_e_Variabili(c_, file.absolutePath(), file.fileName());
+        MemorizzaPercorso(c_, file.absolutePath(), file.fileName());
+    }
+    ApriPrincipale();
 }
 
 EsitoControllo Programma::EseguiControlloStruttura() {

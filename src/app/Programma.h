@@ -23,8 +23,9 @@ class Programma : public QObject {
     explicit Programma(Contesto& c, QObject* parent = nullptr);
     ~Programma() override;
 
-    // With an archive path as the only argument, opens that archive in the main window; else
-    // starts in the startup window.
+    // With an archive as the only argument (an archive file, a server archive's connection file or
+    // its postgresql:// address), opens that archive in the main window; else starts in the
+    // startup window.
     void Avvia(const QStringList& argomenti);
 
     // The structure check with the creation window, on PercorsoArchivio.
@@ -51,6 +52,9 @@ class Programma : public QObject {
     F_Configurazioni* Configurazione() const;
 
   private:
+    // Avvia on a server archive, named by its connection file or its postgresql:// address.
+    void ApriSuServer(const QString& indicato);
+
     Contesto& c_;
     std::unique_ptr<Attendere> attesa_;
     std::unique_ptr<F_CreazioneDB> creazione_;

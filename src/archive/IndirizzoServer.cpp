@@ -104,6 +104,10 @@ QString IndirizzoServer::Descrizione() const {
     return d;
 }
 
+bool IndirizzoDelServer(const QString& percorso) {
+    return Indirizzo(percorso);
+}
+
 bool ArchivioSuServer(const QString& percorso) {
     return Indirizzo(percorso) ||
            QFileInfo(percorso).suffix().compare(EstensioneServer, Qt::CaseInsensitive) == 0;

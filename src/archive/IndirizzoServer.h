@@ -29,6 +29,9 @@ inline const QString EstensioneServer = QStringLiteral("pgarchivio");
 // rather than an archive file.
 bool ArchivioSuServer(const QString& percorso);
 
+// Whether `percorso` is a postgresql:// address, which names no file, rather than a path.
+bool IndirizzoDelServer(const QString& percorso);
+
 // The archive's name as the program keeps it: an archive file's or connection file's absolute
 // path, a postgresql:// address as it is.
 QString PercorsoArchivioAssoluto(const QString& percorso);

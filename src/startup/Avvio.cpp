@@ -127,7 +127,7 @@ EsitoSalvataggio AggiornaDBPath_e_Variabili(Contesto& c, const QString& percorso
     return ScriviRiga(FilePercorso(c), c.PercorsoArchivio);
 }
 
-ElencoArchivi LeggiElencoArchivi(const QString& cartella, const QString& filtro) {
+ElencoArchivi LeggiElencoArchivi(const QString& cartella, const QStringList& filtri) {
     ElencoArchivi elenco;
     const QFileInfo info(QDir::fromNativeSeparators(cartella));
     if (cartella.trimmed().isEmpty() || !info.isDir()) {
@@ -143,7 +143,7 @@ ElencoArchivi LeggiElencoArchivi(const QString& cartella, const QString& filtro)
     // Name filters without QDir::CaseSensitive ignore letter case, as users of the program have
     // always seen: ARCHIVIO.MDB is an archive too.
     elenco.nomi =
-        QDir(info.filePath()).entryList({filtro}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+        QDir(info.filePath()).entryList(filtri, QDir::Files, QDir::Name | QDir::IgnoreCase);
     return elenco;
 }
 

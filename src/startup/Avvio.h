@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 
+#include "archive/IndirizzoServer.h"
 #include "archive/Percorsi.h"
 #include "core/CodiciErrore.h"
 
@@ -17,8 +18,10 @@ struct Contesto;
 // hourglass around the window's long operations.
 
 inline const QString NomeArchivioPredefinito = QStringLiteral("Archivio.mdb");
-// The archive list shows the files whose name ends with this (any letter case).
-inline const QString FiltroArchivi = QStringLiteral("*mdb");
+// The archive list shows the files whose name ends with "mdb" (any letter case), and the
+// connection files of the archives on a server beside them.
+inline const QStringList FiltriArchivi = {QStringLiteral("*mdb"),
+                                          QStringLiteral("*.") + EstensioneServer};
 
 // Where an older installation kept its only archive: Program Files + "Tarvenna\Archivio.mdb".
 QString PercorsoArchivioVecchio();
@@ -61,7 +64,8 @@ struct ElencoArchivi {
     QString descrizione;
     bool ok() const { return codice == 0; }
 };
-ElencoArchivi LeggiElencoArchivi(const QString& cartella, const QString& filtro = FiltroArchivi);
+ElencoArchivi LeggiElencoArchivi(const QString& cartella,
+                                 const QStringList& filtri = FiltriArchivi);
 
 // Moves the archive of an older installation into the default archives folder, when the default
 // archive there holds no movement and the older installation's archive was the one in use

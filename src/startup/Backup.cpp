@@ -12,6 +12,7 @@
 #include <string>
 #endif
 
+#include "archive/IndirizzoServer.h"
 #include "archive/OperazioniArchivio.h"
 #include "archive/Percorsi.h"
 #include "core/Contesto.h"
@@ -141,6 +142,11 @@ bool FileSystemDiRete(const QString& tipo) {
 }
 
 bool ArchivioInRete(const QString& percorso) {
+    // A server archive is reached over the network by every copy of the program that opens it,
+    // wherever its connection file lies.
+    if (ArchivioSuServer(percorso)) {
+        return true;
+    }
     if (percorso.startsWith(QLatin1String("\\\\")) || percorso.startsWith(QLatin1String("//"))) {
         return true;
     }

@@ -55,7 +55,8 @@ void EseguiBackupManuale(Contesto& c, const QString& cartella,
 
 // An archive on another computer is never saved automatically: one whose path is a share name
 // (\\server\share\..., or //server/share/...) and, on Linux, one on a mounted network file system
-// (NFS, SMB/CIFS, SSHFS and the like, also as mounted by the desktop's file manager).
+// (NFS, SMB/CIFS, SSHFS and the like, also as mounted by the desktop's file manager), and an
+// archive on a server, which every copy of the program in the office opens.
 bool ArchivioInRete(const QString& percorso);
 // The file-system types, as the system names them ("nfs4", "cifs", "fuse.sshfs"), that live on
 // another computer.

@@ -20,6 +20,7 @@
 #include "startup/ui/AvvioSelezione.h"
 #include "startup/ui/info.h"
 #include "support/FileSystemPieno.h"
+#include "support/ServerDiProva.h"
 #include "support/Strumenti.h"
 
 namespace {
@@ -64,6 +65,9 @@ class TestAvvioSelezione : public QObject {
     void ritornoDallaFinestraPrincipale();
     void aperturaDaRigaDiComando_data();
     void aperturaDaRigaDiComando();
+    void archivioSulServerNellElenco();
+    void archivioSulServerDaRigaDiComando_data();
+    void archivioSulServerDaRigaDiComando();
 
   private:
     // The window built on the environment and shown until its first activation has run.
@@ -787,6 +791,140 @@ void TestAvvioSelezione::aperturaDaRigaDiComando() {
         QCOMPARE(avvio->Nome(), QStringLiteral("Alfa.mdb"));
     }
     QVERIFY(a.terminazioni.isEmpty());
+}
+
+namespace {
+// A server archive of the test server, named by the connection file `file`, made complete; its
+// database goes away with the object.
+class ArchivioSulServer {
+  public:
+    explicit ArchivioSulServer(const QString& file) : file_(file) {
+        QDir().mkpath(QFileInfo(file).path());
+        database = ServerDiProva::NuovoDatabase(file);
+        AmbienteAvvio::CreaArchivio(file);
+    }
+    ~ArchivioSulServer() { ServerDiProva::EliminaDatabase(database); }
+    // The same archive named by its postgresql:// address.
+    QString Indirizzo() const {
+        return QStringLiteral("postgresql://postgres@%1/%2")
+            .arg(qEnvironmentVariable("TARVENNA_PROVE_SERVER"), database);
+    }
+    QString database;
+
+  private:
+    QString file_;
+};
+}  // namespace
+
+// A server archive's connection file is listed among the archive files and opened by OK as they
+// are: its settings read from the server, its path published and saved for the next start.
+void TestAvvioSelezione::archivioSulServerNellElenco() {
+    if (!ServerDiProva::Attivo()) {
+        QSKIP("solo con il server di prova");
+    }
+    AmbienteAvvio a;
+    AmbienteAvvio::CreaArchivio(a.Archivi() + QStringLiteral("/Alfa.mdb"));
+    const QString ufficio = a.Archivi() + QStringLiteral("/Ufficio.pgarchivio");
+    const ArchivioSulServer server(ufficio);
+    Archivio(ufficio).Esegui(
+        QStringLiteral("INSERT INTO Configurazioni (PercorsoBackup, "
+                       "SalvataggioAutomatico) VALUES ('/salvataggi/uff', 1)"));
+    auto w = Apri(a);
+    QSignalSpy scelto(w.get(), &AvvioSelezione::ArchivioScelto);
+    QCOMPARE(Voci(*w),
+             QStringList({QStringLiteral("Alfa.mdb"), QStringLiteral("Ufficio.pgarchivio")}));
+
+    Elenco(*w)->setCurrentRow(1);
+    QCOMPARE(w->Nome(), QStringLiteral("Ufficio.pgarchivio"));
+    QVERIFY2(w->Messaggio().isEmpty(), qPrintable(w->Messaggio()));
+    QCOMPARE(Etichetta(*w, "PercorsoBackup"), QStringLiteral("/salvataggi/uff"));
+    QCOMPARE(Etichetta(*w, "LabelBackup"),
+             QStringLiteral("PERCORSO CARTELLA DI BACKUP PER L'ARCHIVIO: Ufficio.pgarchivio"));
+    QVERIFY(Pulsante(*w, "OK")->isEnabled());
+
+    QTest::mouseClick(Pulsante(*w, "OK"), Qt::LeftButton);
+    QCOMPARE(scelto.count(), 1);
+    QCOMPARE(a.c.PercorsoArchivio, ufficio);
+    QCOMPARE(AmbienteAvvio::LeggiFile(a.FilePercorso()),
+             (ufficio + QStringLiteral("\r\n")).toUtf8());
+    QCOMPARE(Impostazione(a.programma, "Percorso"), a.Archivi());
+    QCOMPARE(Impostazione(a.programma, "Nome"), QStringLiteral("Ufficio.pgarchivio"));
+    QVERIFY(a.dialoghi.chiesti.isEmpty());
+}
+
+// "tarvenna FILE" with a server archive: its connection file, or its postgresql:// address.
+void TestAvvioSelezione::archivioSulServerDaRigaDiComando_data() {
+    QTest::addColumn<QString>("caso");
+    QTest::addColumn<QString>("messaggio");  // empty: the main window opens
+    QTest::newRow("file di connessione") << "file" << QString();
+    QTest::newRow("file di connessione relativo") << "relativo" << QString();
+    QTest::newRow("indirizzo") << "indirizzo" << QString();
+    QTest::newRow("file di connessione mancante")
+        << "mancante" << QStringLiteral("L'archivio indicato non esiste: %1");
+    // Never taken, and never written anywhere from here.
+    QTest::newRow("indirizzo con la password")
+        << "password"
+        << QStringLiteral(
+               "L'archivio indicato non si può aprire: la password non va scritta "
+               "nell'indirizzo del server: va nel file .pgpass oppure viene chiesta "
+               "all'apertura");
+}
+
+void TestAvvioSelezione::archivioSulServerDaRigaDiComando() {
+    QFETCH(QString, caso);
+    QFETCH(QString, messaggio);
+    if (messaggio.isEmpty() && !ServerDiProva::Attivo()) {
+        QSKIP("solo con il server di prova");
+    }
+    AmbienteAvvio a;
+    AmbienteAvvio::CreaArchivio(a.Archivi() + QStringLiteral("/Alfa.mdb"));
+    const QString dati = a.Sotto(QStringLiteral("Dati"));
+    QDir().mkpath(dati);
+    const QString file = dati + QStringLiteral("/Ufficio.pgarchivio");
+    std::unique_ptr<ArchivioSulServer> server;
+    QString argomento = file;
+    if (messaggio.isEmpty()) {
+        server = std::make_unique<ArchivioSulServer>(file);
+    }
+    if (caso == QLatin1String("relativo")) {
+        argomento = QStringLiteral("Ufficio.pgarchivio");
+    } else if (caso == QLatin1String("indirizzo")) {
+        argomento = server->Indirizzo();
+    } else if (caso == QLatin1String("password")) {
+        argomento = QStringLiteral("postgresql://mario:segreta@127.0.0.1/ufficio");
+    }
+    const QString corrente = QDir::currentPath();
+    QDir::setCurrent(dati);
+    const auto ripristina = qScopeGuard([&] { QDir::setCurrent(corrente); });
+    Programma programma(a.c);
+    programma.Avvia({argomento});
+
+    if (!messaggio.isEmpty()) {
+        if (messaggio.contains(QLatin1String("%1"))) {
+            messaggio = messaggio.arg(argomento);
+        }
+        QCOMPARE(a.dialoghi.Testi(), QStringList{messaggio});
+        QCOMPARE(a.dialoghi.chiesti.front().icona, Icona::Errore);
+        QVERIFY(!programma.Principale());
+        QVERIFY(programma.Avvio() && programma.Avvio()->isVisible());
+        QVERIFY(!AmbienteAvvio::LeggiFile(a.FilePercorso()).contains("segreta"));
+        QVERIFY(!AmbienteAvvio::LeggiFile(a.programma + QStringLiteral("/Tarvenna.inf"))
+                     .contains("segreta"));
+        return;
+    }
+    QVERIFY2(programma.Principale(), qPrintable(a.dialoghi.Testi().join(QLatin1Char('|'))));
+    QVERIFY(programma.Principale()->isVisible());
+    QVERIFY(a.dialoghi.chiesti.isEmpty());
+    if (caso == QLatin1String("indirizzo")) {
+        // The address is this run's archive only: the next start offers what was chosen before.
+        QCOMPARE(a.c.PercorsoArchivio, argomento);
+        QCOMPARE(a.c.NomeArchivio, server->database);
+        QVERIFY(Impostazione(a.programma, "Nome").isEmpty());
+    } else {
+        QCOMPARE(a.c.PercorsoArchivio, file);
+        QCOMPARE(Impostazione(a.programma, "Percorso"), dati);
+        QCOMPARE(Impostazione(a.programma, "Nome"), QStringLiteral("Ufficio.pgarchivio"));
+    }
 }
 
 QTEST_MAIN(TestAvvioSelezione)

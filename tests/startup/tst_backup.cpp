@@ -339,6 +339,11 @@ void TestBackup::fileSystemDiRete_data() {
                                                 << "" << true;
     QTest::newRow("disco locale") << "%T/Archivio.mdb"
                                   << "" << false;
+    // Every copy in the office opens it over the network, wherever its connection file lies.
+    QTest::newRow("server, file di connessione su disco locale") << "%T/Ufficio.pgarchivio"
+                                                                 << "" << true;
+    QTest::newRow("server, indirizzo") << "postgresql://mario@server/ufficio"
+                                       << "" << true;
 #ifdef Q_OS_WIN
     // The letter's drive is asked of Windows: C: is the local system disk.
     QTest::newRow("lettera di unità locale") << "C:\\Archivio.mdb"

@@ -263,15 +263,20 @@ void TestPercorsi::memorizzaEPubblica() {
 
 void TestPercorsi::elencoArchivi() {
     QTemporaryDir dir;
+    // The connection files of server archives are listed among the archive files, sorted with
+    // them; a backup or copy of one is not.
     for (const char* nome : {"beta.mdb", "Alfa.MDB", "copiamdb", "note.txt", "Alfa.MDB-journal",
-                             ".nascosto.mdb", "Gamma.mdb.bak"}) {
+                             ".nascosto.mdb", "Gamma.mdb.bak", "Ufficio.pgarchivio",
+                             "Bilancio.PGARCHIVIO", "Ufficio.pgarchivio.bak", "pgarchivio"}) {
         AmbienteAvvio::ScriviFile(dir.filePath(QString::fromLatin1(nome)), "x");
     }
     QDir(dir.path()).mkdir(QStringLiteral("cartella.mdb"));
     const ElencoArchivi elenco = LeggiElencoArchivi(dir.path());
     QVERIFY(elenco.ok());
-    QCOMPARE(elenco.nomi, QStringList({QStringLiteral("Alfa.MDB"), QStringLiteral("beta.mdb"),
-                                       QStringLiteral("copiamdb")}));
+    QCOMPARE(elenco.nomi,
+             QStringList({QStringLiteral("Alfa.MDB"), QStringLiteral("beta.mdb"),
+                          QStringLiteral("Bilancio.PGARCHIVIO"), QStringLiteral("copiamdb"),
+                          QStringLiteral("Ufficio.pgarchivio")}));
 }
 
 void TestPercorsi::elencoCartellaMancante() {
