@@ -66,7 +66,7 @@ qint64 RefreshLike(Contesto& c, const Filtro& filtro, const QStringList& parole)
                   QStringLiteral("SELECT Indice, DataScadenza, Descrizione, CliFor, Riferimento, "
                                  "ModalitaPagamento, Pagamento, Incasso, Stato, Chiuso FROM "
                                  "TabellaMovimenti WHERE Indice > 0") +
-                      cond.sql + OrdineGriglia(filtro),
+                      cond.sql + OrdineGriglia(filtro, a.motore()),
                   cond.parametri);
         while (q.Avanti()) {
             for (int col = 0; col < 10; ++col) {

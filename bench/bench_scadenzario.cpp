@@ -89,7 +89,7 @@ QString SqlGriglia(const Filtro& f) {
                "SELECT Indice, DataScadenza, Descrizione, CliFor, Riferimento, "
                "ModalitaPagamento, Pagamento, Incasso, Stato, Chiuso FROM TabellaMovimenti "
                "WHERE Indice > 0") +
-           QuerySelezione(f).sql + OrdineGriglia(f);
+           QuerySelezione(f).sql + OrdineGriglia(f, *CreaMotore(QStringLiteral("Archivio.mdb")));
 }
 
 sqlite3* Apri(const QString& percorso) {

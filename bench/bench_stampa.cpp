@@ -42,7 +42,7 @@ struct Tempi {
     qsizetype righe = 0;
 };
 
-Tempi Motore(Contesto& c, const RichiestaReport& r, const QString& pdf) {
+Tempi TempiReport(Contesto& c, const RichiestaReport& r, const QString& pdf) {
     Tempi t;
     QElapsedTimer orologio;
     orologio.start();
@@ -174,7 +174,7 @@ int main(int argc, char* argv[]) {
         std::vector<double> prepara, disegna, totale, pavimento;
         Tempi t;
         for (int prova = 0; prova < 3; ++prova) {
-            t = Motore(c, r, pdf);
+            t = TempiReport(c, r, pdf);
             prepara.push_back(t.prepara);
             disegna.push_back(t.disegna);
             totale.push_back(t.prepara + t.disegna);

@@ -38,6 +38,11 @@ class Motore {
     // program's unquoted statements find them.
     virtual QString Identificatore(const QString& nome) const = 0;
 
+    // A column as a sort key that keeps the column's comparison but is not served by its index:
+    // on a file, walking an index and fetching each row from it is slower than one sort of the
+    // selection; a server's planner weighs the two itself.
+    virtual QString OrdineSenzaIndice(const QString& campo) const = 0;
+
     // One bound parameter, the table's name: how many tables of that name (0 or 1).
     virtual QString EsisteTabellaSql() const = 0;
     // One bound parameter, the table's name: its column names, one a row.

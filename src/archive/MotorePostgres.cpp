@@ -335,6 +335,11 @@ QString MotorePostgres::Identificatore(const QString& nome) const {
     return Virgolette(nome);
 }
 
+QString MotorePostgres::OrdineSenzaIndice(const QString& campo) const {
+    // There is no unary plus for texts here, and the planner chooses between index and sort.
+    return campo;
+}
+
 QString MotorePostgres::EsisteTabellaSql() const {
     return QStringLiteral(
         "SELECT count(*) FROM pg_tables WHERE schemaname = current_schema() AND tablename = "

@@ -184,6 +184,11 @@ QString MotoreSqlite::Identificatore(const QString& nome) const {
     return Virgolette(nome);
 }
 
+QString MotoreSqlite::OrdineSenzaIndice(const QString& campo) const {
+    // A unary plus keeps the column's collation but makes the term no longer the bare column.
+    return QLatin1Char('+') + campo;
+}
+
 QString MotoreSqlite::EsisteTabellaSql() const {
     return QStringLiteral(
         "SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = ? COLLATE NOCASE");

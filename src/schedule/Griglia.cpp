@@ -336,7 +336,7 @@ ErroreDB PercorriSelezione(Contesto& c, const Filtro& filtro, const std::functio
         SommaCompensata incassi;
         SommaCompensata pagamenti;
         qint64 numero = 0;
-        Lettura q(a, SqlGriglia() + cond.sql + OrdineGriglia(filtro), cond.parametri);
+        Lettura q(a, SqlGriglia() + cond.sql + OrdineGriglia(filtro, a.motore()), cond.parametri);
         CelleMovimento celle;
         while (q.Avanti()) {
             celle.Indice = q.Intero(0);

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QStringList>
 
+#include "archive/Motore.h"
 #include "archive/Ricerca.h"
 #include "core/DateImporti.h"
 #include "core/Ricerca.h"
@@ -136,15 +137,16 @@ QString CampoColonna(Filtro::Colonna colonna) {
     return {};
 }
 
-QString OrdineGriglia(const Filtro& filtro) {
+QString OrdineGriglia(const Filtro& filtro, const Motore& motore) {
     // Sorted in the archive's own query: the rows come in their order as they are read, so a
     // heading's click costs one refresh and nothing more, however many rows there are. The texts
     // sort as their columns compare (letter case does not count).
     if (const QString campo = CampoColonna(filtro.colonnaOrdine); !campo.isEmpty()) {
         const QString verso = filtro.decrescente ? QStringLiteral(" DESC") : QString();
-        // "+" keeps the column's collation but no index: walking the customer's index and
-        // fetching each row from it was three times slower than one sort.
-        return QStringLiteral(" ORDER BY +") + campo + verso + QStringLiteral(", Indice") + verso;
+        // No index: walking the customer's index and fetching each row from it was three times
+        // slower than one sort.
+        return QStringLiteral(" ORDER BY ") + motore.OrdineSenzaIndice(campo) + verso +
+               QStringLiteral(", Indice") + verso;
     }
     // The key breaks ties between equal due dates, so a refresh never reshuffles them.
     return filtro.ordine == Filtro::Ordine::Data

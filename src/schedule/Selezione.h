@@ -3,6 +3,8 @@
 #include <QString>
 #include <QVariantList>
 
+class Motore;
+
 struct Contesto;
 
 // The filter bar read into plain values: what the main window shows is always exactly the
@@ -60,8 +62,8 @@ Condizioni QuerySelezione(const Filtro& filtro);
 // the others in its own language (the printout's formula).
 Condizioni CondizioniRicerca(const QString& ricerca);
 
-// " ORDER BY ..." for the grid.
-QString OrdineGriglia(const Filtro& filtro);
+// " ORDER BY ..." for the grid, in the SQL of the archive's engine.
+QString OrdineGriglia(const Filtro& filtro, const Motore& motore);
 
 // The two date texts that the month (1-12) and quarter (1-4) buttons put in the date boxes, for
 // the year in the year box, or the current year when it is empty or not a number.

@@ -1,6 +1,8 @@
 #include <QTest>
 #include <algorithm>
+#include <memory>
 
+#include "archive/Motore.h"
 #include "output/MotoreReport.h"
 #include "output/Stampa.h"
 #include "schedule/Griglia.h"
@@ -151,9 +153,11 @@ class TestOrdinamento : public QObject {
         RigheMovimenti righe;
         QVERIFY(CaricaMovimenti(arch->c, f, righe).ok());
         QCOMPARE(righe.Indice(0), chiavi.last());
-        QCOMPARE(OrdineGriglia(f), QStringLiteral(" ORDER BY Indice DESC"));
+        const std::unique_ptr<Motore> motore = CreaMotore(arch->Percorso());
+        QCOMPARE(OrdineGriglia(f, *motore), QStringLiteral(" ORDER BY Indice DESC"));
         f.ordine = Filtro::Ordine::Data;
-        QCOMPARE(OrdineGriglia(f), QStringLiteral(" ORDER BY DataScadenza DESC, Indice DESC"));
+        QCOMPARE(OrdineGriglia(f, *motore),
+                 QStringLiteral(" ORDER BY DataScadenza DESC, Indice DESC"));
     }
 
     void aperteChiuseOEntrambe_data() {

@@ -2,6 +2,7 @@
 #include <QTest>
 #include <memory>
 
+#include "archive/Motore.h"
 #include "core/DateImporti.h"
 #include "schedule/Griglia.h"
 #include "schedule/Selezione.h"
@@ -165,8 +166,10 @@ class TestSelezione : public QObject {
     }
 
     void ordine() {
-        QCOMPARE(OrdineGriglia(F({})), QStringLiteral(" ORDER BY Indice DESC"));
-        QVERIFY(OrdineGriglia(F({{"perdata", {}}})).startsWith(" ORDER BY DataScadenza DESC"));
+        const std::unique_ptr<Motore> motore = CreaMotore(QStringLiteral("Archivio.mdb"));
+        QCOMPARE(OrdineGriglia(F({}), *motore), QStringLiteral(" ORDER BY Indice DESC"));
+        QVERIFY(
+            OrdineGriglia(F({{"perdata", {}}}), *motore).startsWith(" ORDER BY DataScadenza DESC"));
     }
 
     void periodi_data() {
