@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Starts or stops the PostgreSQL server of the tests: a cluster of its own in a folder of the
 # build, on a loopback port and a Unix socket in that folder, trusted for local connections.
-# Usage: server_postgres.sh avvia|ferma CARTELLA PORTA
+# Usage: server_postgres.sh avvia|ferma|interrompi|riprendi CARTELLA PORTA
+# (interrompi stops the server at once, as a crash would, keeping its data; riprendi starts it
+# again on them.)
 set -euo pipefail
 azione=$1
 cartella=$2
@@ -32,6 +34,14 @@ avvia)
         start >/dev/null || { cat "$cartella/server.log"; exit 1; }
     chmod 755 "$cartella"
     echo "server di prova avviato: 127.0.0.1:$porta"
+    ;;
+interrompi)
+    "${come[@]}" "$bin/pg_ctl" -D "$cartella/dati" -m immediate -w stop >/dev/null
+    ;;
+riprendi)
+    "${come[@]}" "$bin/pg_ctl" -D "$cartella/dati" -l "$cartella/server.log" -w -t 60 \
+        -o "-p $porta -k $cartella -c listen_addresses=127.0.0.1 -c max_connections=300 -c fsync=off" \
+        start >/dev/null || { cat "$cartella/server.log"; exit 1; }
     ;;
 ferma)
     if [ -f "$cartella/dati/postmaster.pid" ]; then
