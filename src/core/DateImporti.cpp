@@ -79,6 +79,33 @@ QString TestoData(const QDate& data) {
     return data.toString(QStringLiteral("dd/MM/yyyy"));
 }
 
+qint32 GiornoArchivio(QByteArrayView iso) {
+    if (iso.size() != 10) {
+        return 0;
+    }
+    qint32 g = 0;
+    for (const int i : {0, 1, 2, 3, 5, 6, 8, 9}) {
+        const char c = iso[i];
+        if (c < '0' || c > '9') {
+            return 0;
+        }
+        g = g * 10 + (c - '0');
+    }
+    return g;
+}
+
+QString TestoGiorno(qint32 g) {
+    if (g == 0) {
+        return {};
+    }
+    const char c[10] = {
+        char('0' + g / 10 % 10),       char('0' + g % 10),           '/',
+        char('0' + g / 1000 % 10),     char('0' + g / 100 % 10),     '/',
+        char('0' + g / 10000000 % 10), char('0' + g / 1000000 % 10), char('0' + g / 100000 % 10),
+        char('0' + g / 10000 % 10)};
+    return QString::fromLatin1(c, 10);
+}
+
 QString ControllaData(Dialoghi* dialoghi, QString& testo) {
     if (!DataValida(testo) && SoloCifre(testo)) {
         if (testo.size() == 6) {

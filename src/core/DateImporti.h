@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QDate>
 #include <QString>
 #include <optional>
@@ -15,6 +16,13 @@ QDate LeggiData(const QString& testo);
 bool DataValida(const QString& testo);
 // dd/MM/yyyy.
 QString TestoData(const QDate& data);
+
+// A date as the archive stores it, 'YYYY-MM-DD', as the number yyyymmdd: what the rows read from
+// the archive keep instead of the text. 0 for anything else (the archive holds only such dates
+// or none).
+qint32 GiornoArchivio(QByteArrayView iso);
+// Such a number as dd/mm/yyyy; empty for 0.
+QString TestoGiorno(qint32 giorno);
 
 // Checks and normalises a typed date: six or eight bare digits are read as day, month, year; a
 // valid date becomes its date text; anything else that is not empty is reported with the

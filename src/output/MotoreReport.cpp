@@ -8,7 +8,12 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
+#include <QTextLayout>
+#include <array>
 #include <cmath>
+#include <limits>
+#include <memory>
+#include <unordered_map>
 
 #include "archive/Archivio.h"
 #include "archive/Lettura.h"
@@ -21,39 +26,6 @@
 
 namespace {
 
-// A stored 'YYYY-MM-DD' as dd/mm/yyyy; anything else as it stands.
-QString TestoDataArchivio(QByteArrayView iso) {
-    if (iso.size() != 10 || iso[4] != '-' || iso[7] != '-') {
-        return QString::fromUtf8(iso);
-    }
-    const char c[10] = {iso[8], iso[9], '/', iso[5], iso[6], '/', iso[0], iso[1], iso[2], iso[3]};
-    return QString::fromLatin1(c, 10);
-}
-
-QString TestoCella(const Lettura& q, int colonna, FormatoColonna formato) {
-    if (q.Nullo(colonna)) {
-        return {};
-    }
-    switch (formato) {
-        case FormatoColonna::Data:
-            return TestoDataArchivio(q.Byte(colonna));
-        case FormatoColonna::Importo: {
-            // As the grid shows amounts: nothing for 0.
-            const double importo = q.Reale(colonna);
-            const QString testo = FormattaImporto(importo);
-            return testo == QLatin1String("0,00") ? QString() : testo;
-        }
-        case FormatoColonna::Numero: {
-            const double numero = q.Reale(colonna);
-            return numero == std::floor(numero) ? QString::number(static_cast<qint64>(numero))
-                                                : QString::number(numero);
-        }
-        case FormatoColonna::Testo:
-            break;
-    }
-    return QString::fromUtf8(q.Byte(colonna));
-}
-
 // "{pagina}", "{pagine}" and "{data}" in a foot text.
 QString Sostituisci(QString testo, int pagina, int pagine, const QString& data) {
     testo.replace(QLatin1String("{pagina}"), QString::number(pagina));
@@ -61,6 +33,221 @@ QString Sostituisci(QString testo, int pagina, int pagine, const QString& data) 
     testo.replace(QLatin1String("{data}"), data);
     return testo;
 }
+
+// A cell's text as it is drawn: measured and laid out once on the device, so that drawing it
+// shapes it no more (and a text that recurs, a date or a customer, is not shaped again either).
+struct TestoCella {
+    QString testo;                          // what is drawn; empty: nothing
+    double larghezza;                       // once narrowed, the column's room
+    double stretto = 1.0;                   // an amount narrowed to its column
+    std::unique_ptr<QTextLayout> disposto;  // none: drawn as a string
+};
+
+// Widths told without shaping a text: each character's advance and each pair's adjustment
+// (kerning, a ligature) measured once on the device. Their sum is never less than the text's
+// width, so that a text it puts inside its column fits there; it is the width itself for a text
+// of figures whose pairs the font does not adjust (an amount, a date).
+class LarghezzeCaratteri {
+  public:
+    explicit LarghezzeCaratteri(const QFontMetricsF& metrica) : metrica_(metrica) {
+        carattere_.fill(-1);
+    }
+
+    // -1 for a text with characters it does not measure (beyond the Latin letters, controls).
+    double Stima(const QString& testo, bool& esatta) {
+        double larghezza = 0;
+        esatta = true;
+        char16_t prima = 0;
+        for (const QChar ch : testo) {
+            const char16_t c = ch.unicode();
+            if (c < 0x20 || (c >= 0x7F && c < 0xA0) || c >= Limite) {
+                return -1;
+            }
+            larghezza += Carattere(c);
+            esatta = esatta && ((c >= u'0' && c <= u'9') || c == u'.' || c == u',' || c == u'-' ||
+                                c == u'/' || c == u' ');
+            if (prima != 0) {
+                const double coppia = Coppia(prima, c);
+                if (std::isnan(coppia)) {
+                    return -1;
+                }
+                if (coppia != 0) {
+                    esatta = false;
+                }
+                larghezza += std::max(coppia, 0.0);
+            }
+            prima = c;
+        }
+        return larghezza;
+    }
+
+  private:
+    static constexpr char16_t Limite = 0x250;  // Latin-1 and the Latin extensions
+    static constexpr std::size_t CoppieMassime = 1 << 15;
+
+    double Carattere(char16_t c) {
+        double& l = carattere_[c];
+        if (l < 0) {
+            l = metrica_.horizontalAdvance(QString(QChar(c)));
+        }
+        return l;
+    }
+
+    // The pair's width beyond its two characters'; NaN once too many pairs have been seen.
+    double Coppia(char16_t a, char16_t b) {
+        const quint32 chiave = (quint32{a} << 16) | b;
+        if (const auto trovata = coppie_.find(chiave); trovata != coppie_.end()) {
+            return trovata->second;
+        }
+        if (coppie_.size() >= CoppieMassime) {
+            return std::numeric_limits<double>::quiet_NaN();
+        }
+        const QChar due[2] = {QChar(a), QChar(b)};
+        const double scarto =
+            metrica_.horizontalAdvance(QString(due, 2)) - Carattere(a) - Carattere(b);
+        coppie_.emplace(chiave, scarto);
+        return scarto;
+    }
+
+    const QFontMetricsF& metrica_;
+    std::array<double, Limite> carattere_;
+    std::unordered_map<quint32, double> coppie_;
+};
+
+// A text that a layout draws exactly where QPainter::drawText(QPointF, ...) puts it: no tab, line
+// break or other control character, which a layout would treat otherwise.
+bool TestoSemplice(const QString& testo) {
+    for (const QChar c : testo) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || (u >= 0x7F && u < 0xA0) || u == 0x2028 || u == 0x2029) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Measures a cell's text for a column `posto` wide. A text longer than its column ends in "…"
+// inside it: a column never spills over the next one nor off the page. An amount is never cut
+// (123.456.789,… reads as no figure at all): it is narrowed to its column instead.
+//
+// A text drawn once (most descriptions, references and amounts are distinct) is best shaped
+// once, by the drawing itself: when its width can be told from its characters it is drawn as a
+// string, as drawText would have drawn it after measuring it. A text that is kept for the cells
+// that repeat it is laid out once, and drawn from that layout each time.
+std::unique_ptr<TestoCella> MisuraCella(QString testo, const ColonnaReport& col, double posto,
+                                        bool tenuto, LarghezzeCaratteri& larghezze,
+                                        const QFont& font, const QFontMetricsF& metrica,
+                                        QPaintDevice* dispositivo, Qt::LayoutDirection direzione) {
+    auto t = std::make_unique<TestoCella>();
+    if (testo.isEmpty()) {
+        t->larghezza = 0;
+        return t;
+    }
+    if (!tenuto) {
+        bool esatta = false;
+        const double stima = larghezze.Stima(testo, esatta);
+        const bool aSinistra = !(col.allineamento & (Qt::AlignRight | Qt::AlignHCenter));
+        if (stima >= 0 && stima <= posto && (aSinistra || esatta)) {
+            t->larghezza = stima;
+            t->testo = std::move(testo);
+            return t;
+        }
+    }
+    std::unique_ptr<QTextLayout> disposto;
+    if (TestoSemplice(testo)) {
+        disposto = std::make_unique<QTextLayout>(testo, font, dispositivo);
+        QTextOption opzione(Qt::AlignLeft | Qt::AlignAbsolute);
+        opzione.setWrapMode(QTextOption::NoWrap);
+        opzione.setTextDirection(direzione);
+        disposto->setTextOption(opzione);
+        disposto->setCacheEnabled(true);
+        disposto->beginLayout();
+        QTextLine linea = disposto->createLine();
+        linea.setLineWidth(posto);
+        disposto->endLayout();
+        t->larghezza = linea.horizontalAdvance();
+    } else {
+        t->larghezza = metrica.horizontalAdvance(testo);
+    }
+    if (t->larghezza > posto && col.formato == FormatoColonna::Importo) {
+        t->stretto = posto / t->larghezza;
+        t->larghezza = posto;
+    } else if (t->larghezza > posto) {
+        // Cut texts are few: drawn as strings.
+        disposto.reset();
+        testo = metrica.elidedText(testo, Qt::ElideRight, posto);
+        t->larghezza = metrica.horizontalAdvance(testo);
+    }
+    t->testo = std::move(testo);
+    t->disposto = std::move(disposto);
+    return t;
+}
+
+// Draws a measured text with its baseline starting at `punto`.
+void DisegnaCella(QPainter& p, const TestoCella& t, const QPointF& punto) {
+    if (t.stretto < 1.0) {
+        p.save();
+        p.translate(punto);
+        p.scale(t.stretto, 1.0);
+        if (t.disposto) {
+            const QTextLine linea = t.disposto->lineAt(0);
+            linea.draw(&p, QPointF(0, -linea.ascent()));
+        } else {
+            p.drawText(QPointF(0, 0), t.testo);
+        }
+        p.restore();
+    } else if (t.disposto) {
+        const QTextLine linea = t.disposto->lineAt(0);
+        linea.draw(&p, QPointF(punto.x(), punto.y() - linea.ascent()));
+    } else {
+        p.drawText(punto, t.testo);
+    }
+}
+
+// The measured texts of one column by the key of their cells, while the column shows that its
+// texts recur: a column of mostly distinct texts (descriptions, references, amounts) is soon
+// left to measure each cell, and no column keeps more than a few thousand texts.
+class TestiColonna {
+  public:
+    const TestoCella* Trova(quint64 chiave) {
+        if (!attiva_) {
+            return nullptr;
+        }
+        ++cercati_;
+        if (const auto trovato = testi_.find(chiave); trovato != testi_.end()) {
+            ++trovati_;
+            return trovato->second.get();
+        }
+        return nullptr;
+    }
+
+    // Whether a text measured now would be kept.
+    bool Tiene() {
+        if (attiva_ && cercati_ >= ProvaRipetizioni && trovati_ * 10 < cercati_) {
+            attiva_ = false;
+            decltype(testi_)().swap(testi_);
+        }
+        return attiva_ && testi_.size() < TestiMassimi;
+    }
+
+    // Keeps the text when Tiene() says so; gives it back either way, valid until the next call.
+    const TestoCella* Conserva(quint64 chiave, std::unique_ptr<TestoCella> testo) {
+        if (Tiene()) {
+            return testi_.emplace(chiave, std::move(testo)).first->second.get();
+        }
+        ultimo_ = std::move(testo);
+        return ultimo_.get();
+    }
+
+  private:
+    static constexpr qsizetype ProvaRipetizioni = 2048;
+    static constexpr std::size_t TestiMassimi = 4096;
+    std::unordered_map<quint64, std::unique_ptr<TestoCella>> testi_;
+    std::unique_ptr<TestoCella> ultimo_;
+    qsizetype cercati_ = 0;
+    qsizetype trovati_ = 0;
+    bool attiva_ = true;
+};
 
 }  // namespace
 
@@ -80,7 +267,8 @@ struct Report::Misure {
     bool azienda = false;      // the company block is shown
     QStringList righeAzienda;  // under the company's name
     QImage logo;
-    QString filtri;
+    QString filtri;      // as drawn, cut to the page
+    QStringList titoli;  // of the columns, each cut to its column
     int righePerPagina = 1;
     int pagine = 1;
 };
@@ -144,15 +332,22 @@ EsitoReport Report::Prepara(Contesto& c, const RichiestaReport& richiesta) {
                         QStringLiteral(" WHERE ") + condizione.sql + orderBy;
 
     const int colonne = static_cast<int>(campi.size());
-    std::vector<QString> celle;
+    std::vector<FormatoColonna> formati;
+    for (const ColonnaReport& col : definizione.colonne) {
+        formati.push_back(col.formato);
+    }
+    RigheReport righe;
     std::vector<SommaCompensata> somme;
+    bool troppe = false;
     const ErroreDB e = Opera(c, richiesta.database, Modo::Lettura, [&](Archivio& a) {
-        celle.clear();
+        righe = RigheReport(formati);
+        troppe = false;
         somme.assign(static_cast<std::size_t>(sommati.size()), SommaCompensata());
         Lettura q(a, sql, condizione.parametri);
         while (q.Avanti()) {
-            for (int i = 0; i < colonne; ++i) {
-                celle.push_back(TestoCella(q, i, definizione.colonne.at(i).formato));
+            if (!righe.Aggiungi(q)) {
+                troppe = true;
+                return;
             }
             for (qsizetype i = 0; i < sommati.size(); ++i) {
                 somme[static_cast<std::size_t>(i)].Aggiungi(q.Reale(colonne + static_cast<int>(i)));
@@ -164,8 +359,14 @@ EsitoReport Report::Prepara(Contesto& c, const RichiestaReport& richiesta) {
             QStringLiteral("Non riesco a leggere l'archivio \"%1\": %2")
                 .arg(QFileInfo(richiesta.database).fileName(), MessaggioErrore(e)));
     }
+    if (troppe) {
+        return EsitoReport::Fallito(
+            QStringLiteral("La selezione è troppo grande per una stampa (%1 movimenti letti): "
+                           "restringerla, per esempio a un anno.")
+                .arg(righe.size()));
+    }
 
-    const qsizetype numero = colonne > 0 ? static_cast<qsizetype>(celle.size()) / colonne : 0;
+    const qsizetype numero = righe.size();
     const auto somma = [&](const QString& campo) {
         return somme[static_cast<std::size_t>(sommati.indexOf(campo))].Valore();
     };
@@ -192,14 +393,13 @@ EsitoReport Report::Prepara(Contesto& c, const RichiestaReport& richiesta) {
     parametri_ = parametri;
     azienda_ = richiesta.azienda;
     dataStampa_ = TestoData(QDate::currentDate());
-    celle_ = std::move(celle);
+    righe_ = std::move(righe);
     totali_ = totali;
     return {};
 }
 
 qsizetype Report::NumeroRighe() const {
-    const qsizetype colonne = definizione_.colonne.size();
-    return colonne > 0 ? static_cast<qsizetype>(celle_.size()) / colonne : 0;
+    return righe_.size();
 }
 
 QString Report::Parametro(const QString& nome) const {
@@ -278,7 +478,14 @@ Report::Misure Report::Misura(QPagedPaintDevice& dispositivo) const {
                                              : f.etichetta + QStringLiteral(": ") + valore);
         }
     }
-    m.filtri = filtri.join(QStringLiteral("     "));
+    m.filtri = corpo.elidedText(filtri.join(QStringLiteral("     ")), Qt::ElideRight, m.larghezza);
+    // The heading is the same on every page: its texts are cut once.
+    const QFontMetricsF grassetto(m.grassetto, &dispositivo);
+    const double margine = 1.5 * m.mm;
+    for (const ColonnaReport& c : definizione_.colonne) {
+        const double w = c.larghezza * m.mm;
+        m.titoli << grassetto.elidedText(c.titolo, Qt::ElideRight, w - 2 * margine);
+    }
     m.intestazione = altezzaAzienda + (definizione_.titolo.isEmpty() ? 0 : titolo.height()) +
                      (m.filtri.isEmpty() ? 0 : corpo.height()) + spazio + m.riga;
     m.piede = (definizione_.piedeSinistra.isEmpty() && definizione_.piedeDestra.isEmpty())
@@ -346,7 +553,7 @@ double Report::DisegnaIntestazione(QPainter& p, const Misure& m) const {
     const QFontMetricsF corpo(m.corpo, p.device());
     if (!m.filtri.isEmpty()) {
         p.drawText(QRectF(0, y, m.larghezza, corpo.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                   corpo.elidedText(m.filtri, Qt::ElideRight, m.larghezza));
+                   m.filtri);
         y += corpo.height();
     }
     y += spazio;
@@ -354,14 +561,13 @@ double Report::DisegnaIntestazione(QPainter& p, const Misure& m) const {
     // Column titles on a grey band, with a rule under them.
     p.fillRect(QRectF(0, y, m.larghezza, m.riga), QColor(225, 225, 225));
     p.setFont(m.grassetto);
-    const QFontMetricsF grassetto(m.grassetto, p.device());
     double x = 0;
     const double margine = 1.5 * m.mm;
-    for (const ColonnaReport& c : definizione_.colonne) {
+    for (qsizetype i = 0; i < definizione_.colonne.size(); ++i) {
+        const ColonnaReport& c = definizione_.colonne.at(i);
         const double w = c.larghezza * m.mm;
         p.drawText(QRectF(x + margine, y, w - 2 * margine, m.riga),
-                   c.allineamento | Qt::AlignVCenter,
-                   grassetto.elidedText(c.titolo, Qt::ElideRight, w - 2 * margine));
+                   c.allineamento | Qt::AlignVCenter, m.titoli.at(i));
         x += w;
     }
     y += m.riga;
@@ -395,6 +601,8 @@ EsitoReport Report::Disegna(QPagedPaintDevice& dispositivo,
     const QFontMetricsF corpo(m.corpo, &dispositivo);
     // The baseline of a row's text, centred in the row as the titles are.
     const double linea = (m.riga - corpo.height()) / 2 + corpo.ascent();
+    const auto testiColonne = std::make_unique<TestiColonna[]>(static_cast<std::size_t>(colonne));
+    LarghezzeCaratteri larghezze(corpo);
 
     qsizetype riga = 0;
     for (int pagina = 1; pagina <= m.pagine; ++pagina) {
@@ -419,45 +627,32 @@ EsitoReport Report::Disegna(QPagedPaintDevice& dispositivo,
                 p.fillRect(QRectF(0, y, x, m.riga), QColor(242, 242, 242));
             }
             for (int c = 0; c < colonne; ++c) {
-                const ColonnaReport& col = definizione_.colonne.at(c);
-                const double w =
-                    inizio[static_cast<std::size_t>(c) + 1] - inizio[static_cast<std::size_t>(c)];
-                const QString& testo = celle_[static_cast<std::size_t>(riga * colonne + c)];
-                if (testo.isEmpty()) {
+                if (righe_.Vuota(riga, c)) {
                     continue;
                 }
-                // A text longer than its column ends in "…" inside it: a column never spills over
-                // the next one nor off the page. Most texts fit, and are drawn at their place
-                // without a layout of their own: a printout of thousands of pages is mostly this.
-                // An amount is never cut (123.456.789,… reads as no figure at all): it is
-                // narrowed to its column instead.
-                const double posto = w - 2 * margine;
-                double larghezza = corpo.horizontalAdvance(testo);
-                QString mostrato;
-                double stretto = 1.0;
-                if (larghezza > posto && col.formato == FormatoColonna::Importo) {
-                    stretto = posto / larghezza;
-                    larghezza = posto;
-                } else if (larghezza > posto) {
-                    mostrato = corpo.elidedText(testo, Qt::ElideRight, posto);
-                    larghezza = corpo.horizontalAdvance(mostrato);
+                const ColonnaReport& col = definizione_.colonne.at(c);
+                const double posto = inizio[static_cast<std::size_t>(c) + 1] -
+                                     inizio[static_cast<std::size_t>(c)] - 2 * margine;
+                TestiColonna& misurati = testiColonne[static_cast<std::size_t>(c)];
+                const quint64 chiave = righe_.Chiave(riga, c);
+                const TestoCella* t = misurati.Trova(chiave);
+                if (t == nullptr) {
+                    t = misurati.Conserva(
+                        chiave,
+                        MisuraCella(righe_.Testo(riga, c), col, posto, misurati.Tiene(), larghezze,
+                                    m.corpo, corpo, &dispositivo, p.layoutDirection()));
+                }
+                if (t->testo.isEmpty()) {
+                    continue;
                 }
                 const double sinistra = inizio[static_cast<std::size_t>(c)] + margine;
                 double xt = sinistra;
                 if (col.allineamento & Qt::AlignRight) {
-                    xt = sinistra + posto - larghezza;
+                    xt = sinistra + posto - t->larghezza;
                 } else if (col.allineamento & Qt::AlignHCenter) {
-                    xt = sinistra + (posto - larghezza) / 2;
+                    xt = sinistra + (posto - t->larghezza) / 2;
                 }
-                if (stretto < 1.0) {
-                    p.save();
-                    p.translate(xt, y + linea);
-                    p.scale(stretto, 1.0);
-                    p.drawText(QPointF(0, 0), testo);
-                    p.restore();
-                } else {
-                    p.drawText(QPointF(xt, y + linea), mostrato.isNull() ? testo : mostrato);
-                }
+                DisegnaCella(p, *t, QPointF(xt, y + linea));
             }
             y += m.riga;
         }

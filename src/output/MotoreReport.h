@@ -10,6 +10,7 @@
 
 #include "config/Configurazione.h"
 #include "output/DefinizioneReport.h"
+#include "output/RigheReport.h"
 
 struct Contesto;
 class QPagedPaintDevice;
@@ -75,7 +76,7 @@ class Report {
     QMap<QString, QString> parametri_;  // names in lower case
     IntestazioneAzienda azienda_;
     QString dataStampa_;
-    std::vector<QString> celle_;  // row after row, one text per column
+    RigheReport righe_;
     QList<QPair<QString, QString>> totali_;
 };
 

@@ -29,34 +29,6 @@ QString SqlGriglia() {
         .arg(Schema::Nome(Schema::TabellaMovimenti));
 }
 
-// 'YYYY-MM-DD' as yyyymmdd; 0 for anything else (the archive holds only valid dates or none).
-qint32 Giorno(QByteArrayView iso) {
-    if (iso.size() != 10) {
-        return 0;
-    }
-    qint32 g = 0;
-    for (const int i : {0, 1, 2, 3, 5, 6, 8, 9}) {
-        const char c = iso[i];
-        if (c < '0' || c > '9') {
-            return 0;
-        }
-        g = g * 10 + (c - '0');
-    }
-    return g;
-}
-
-QString TestoGiorno(qint32 g) {
-    if (g == 0) {
-        return {};
-    }
-    const char c[10] = {
-        char('0' + g / 10 % 10),       char('0' + g % 10),           '/',
-        char('0' + g / 1000 % 10),     char('0' + g / 100 % 10),     '/',
-        char('0' + g / 10000000 % 10), char('0' + g / 1000000 % 10), char('0' + g / 100000 % 10),
-        char('0' + g / 10000 % 10)};
-    return QString::fromLatin1(c, 10);
-}
-
 // Amount text, empty for an amount that shows as 0,00.
 QString TestoImporto(double importo) {
     if (importo == 0) {
@@ -154,7 +126,7 @@ void RigheMovimenti::Aggiungi(const CelleMovimento& celle) {
     r.indice = celle.Indice;
     r.pagamento = celle.Pagamento;
     r.incasso = celle.Incasso;
-    r.giorno = Giorno(celle.DataScadenza);
+    r.giorno = GiornoArchivio(celle.DataScadenza);
     r.testi[Descrizione] = Conserva(Descrizione, celle.Descrizione);
     r.testi[CliFor] = Conserva(CliFor, celle.CliFor);
     r.testi[Riferimento] = Conserva(Riferimento, celle.Riferimento);
@@ -294,6 +266,24 @@ QVariant RigheMovimenti::Cella(qsizetype i, int colonna) const {
             return Stringa(r.testi[Stato]);
         case ModelloMovimenti::ColChiuso:
             return r.chiuso;
+        default:
+            return {};
+    }
+}
+
+std::string_view RigheMovimenti::Byte(qsizetype i, int colonna) const {
+    const Riga_& r = Compatta(i);
+    switch (colonna) {
+        case ModelloMovimenti::ColDescrizione:
+            return Vista(r.testi[Descrizione]);
+        case ModelloMovimenti::ColCliFor:
+            return Vista(r.testi[CliFor]);
+        case ModelloMovimenti::ColRiferimento:
+            return Vista(r.testi[Riferimento]);
+        case ModelloMovimenti::ColModalita:
+            return Vista(r.testi[Modalita]);
+        case ModelloMovimenti::ColStato:
+            return Vista(r.testi[Stato]);
         default:
             return {};
     }

@@ -72,6 +72,10 @@ class RigheMovimenti {
     double Incasso(qsizetype i) const { return Compatta(i).incasso; }
     // The cell of one grid column as the grid shows it (ModelloMovimenti::Colonna).
     QVariant Cella(qsizetype i, int colonna) const;
+    // The UTF-8 bytes of a text cell (ModelloMovimenti::ColDescrizione, ColCliFor,
+    // ColRiferimento, ColModalita, ColStato) as the archive gave them, valid while the rows are;
+    // empty for any other column.
+    std::string_view Byte(qsizetype i, int colonna) const;
     // The whole row as texts.
     RigaMovimento Riga(qsizetype i) const;
     RigaMovimento operator[](qsizetype i) const { return Riga(i); }

@@ -208,6 +208,88 @@ class TestMotoreReport : public QObject {
         QCOMPARE(tutte, attese);
     }
 
+    // A column may show any field in any format: each cell reads as the field's stored value in
+    // that format, also where the two do not go together, and a missing value shows nothing.
+    void formatiDelleColonne_data() {
+        QTest::addColumn<QString>("campo");
+        QTest::addColumn<QString>("formato");
+        QTest::addColumn<QString>("atteso");
+        QTest::newRow("data come data") << "DataScadenza"
+                                        << "data"
+                                        << "05/03/2024";
+        QTest::newRow("data come testo") << "DataScadenza"
+                                         << "testo"
+                                         << "2024-03-05";
+        QTest::newRow("testo a forma di data") << "Descrizione"
+                                               << "data"
+                                               << "06/05/2024";
+        QTest::newRow("testo qualsiasi come data") << "Riferimento"
+                                                   << "data"
+                                                   << "FT-12/2024";
+        QTest::newRow("importo") << "Pagamento"
+                                 << "importo"
+                                 << "1.234,50";
+        QTest::newRow("importo zero") << "Incasso"
+                                      << "importo"
+                                      << "";
+        QTest::newRow("importo come numero") << "Pagamento"
+                                             << "numero"
+                                             << "1234.5";
+        QTest::newRow("importo come testo") << "Pagamento"
+                                            << "testo"
+                                            << "1234.5";
+        QTest::newRow("zero come numero") << "Incasso"
+                                          << "numero"
+                                          << "0";
+        QTest::newRow("chiave come numero") << "Indice"
+                                            << "numero"
+                                            << "1";
+        QTest::newRow("mancante come numero") << "Chiuso"
+                                              << "numero"
+                                              << "";
+        QTest::newRow("mancante come data") << "Stato"
+                                            << "data"
+                                            << "";
+        QTest::newRow("testo come importo") << "ModalitaPagamento"
+                                            << "importo"
+                                            << "";
+    }
+    void formatiDelleColonne() {
+        QFETCH(QString, campo);
+        QFETCH(QString, formato);
+        QFETCH(QString, atteso);
+        ArchivioTemporaneo proprio;
+        proprio.Esegui(QStringLiteral(
+            "INSERT INTO TabellaMovimenti (DataScadenza, Descrizione, CliFor, Riferimento, "
+            "ModalitaPagamento, Pagamento, Incasso, Stato, Chiuso) VALUES ('2024-03-05', "
+            "'2024-05-06', 'Rossi', 'FT-12/2024', 'Bonifico', 1234.5, 0, NULL, NULL)"));
+        const QString rpt = proprio.dir.filePath(QStringLiteral("formati.rpt"));
+        ScriviFile(rpt,
+                   QStringLiteral("<report tabella=\"TabellaMovimenti\">\n"
+                                  "  <colonne>\n"
+                                  "    <colonna campo=\"%1\" titolo=\"Prova\" larghezza=\"40\" "
+                                  "formato=\"%2\"/>\n"
+                                  "    <colonna campo=\"CliFor\" titolo=\"Segno\" "
+                                  "larghezza=\"30\"/>\n"
+                                  "  </colonne>\n"
+                                  "</report>\n")
+                       .arg(campo, formato)
+                       .toUtf8());
+        RichiestaReport r;
+        r.fileReport = rpt;
+        r.database = proprio.Percorso();
+        Report report;
+        const EsitoReport e = report.Prepara(proprio.c, r);
+        QVERIFY2(e.ok(), qPrintable(e.messaggio));
+        const QString pdf = proprio.dir.filePath(QStringLiteral("formati.pdf"));
+        QVERIFY(ScriviPdf(report, pdf).ok());
+        const QRegularExpression riga(
+            QStringLiteral("^\\s*%1\\s*Rossi\\s*$").arg(QRegularExpression::escape(atteso)),
+            QRegularExpression::MultilineOption);
+        const QString testo = TestoPdf(pdf);
+        QVERIFY2(riga.match(testo).hasMatch(), qPrintable(testo));
+    }
+
     // An amount wider than its column was cut: 123.456.789,12 printed as "123.456.789,…". Every
     // figure is printed whole, the largest the program keeps too.
     void importiInteri() {
