@@ -8,15 +8,20 @@
 #include <QLocale>
 #include <QTemporaryFile>
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <pugixml.hpp>
 #include <string>
 #include <string_view>
 
 #include "core/DateImporti.h"
+
+using namespace std::string_view_literals;
 
 namespace {
 
@@ -187,10 +192,11 @@ void ColonnaInLettere(int colonna, std::string& out) {
     }
 }
 
-void AggiungiIntero(std::string& out, qint64 n) {
+template <typename Uscita>
+void AggiungiIntero(Uscita& out, qint64 n) {
     char buf[24];
     const auto r = std::to_chars(buf, buf + sizeof buf, n);
-    out.append(buf, r.ptr);
+    out.append(buf, static_cast<std::size_t>(r.ptr - buf));
 }
 
 bool ContieneQualcosa(pugi::xml_node cella) {
@@ -242,7 +248,8 @@ bool SequenzaFuga(const char16_t* p, qsizetype resto) {
     return true;
 }
 
-void Fuga(std::string& out, unsigned codice) {
+template <typename Uscita>
+void Fuga(Uscita& out, unsigned codice) {
     static const char cifre[] = "0123456789ABCDEF";
     out += "_x";
     for (int k = 3; k >= 0; --k) {
@@ -254,7 +261,8 @@ void Fuga(std::string& out, unsigned codice) {
 // The text as cell text in UTF-8: markup characters as entities; characters XML cannot carry
 // (control characters, a carriage return that a reader would turn into a line feed, lone
 // surrogates) as the format's _xHHHH_ escapes, so every text comes back as it was.
-void AggiungiTesto(std::string& out, const QString& testo) {
+template <typename Uscita>
+void AggiungiTesto(Uscita& out, const QString& testo) {
     const char16_t* p = reinterpret_cast<const char16_t*>(testo.utf16());
     const qsizetype n = testo.size();
     for (qsizetype i = 0; i < n; ++i) {
@@ -305,30 +313,171 @@ void AggiungiTesto(std::string& out, const QString& testo) {
     }
 }
 
-// The day of a grid date: the grid always shows dd/MM/yyyy, read here without the general
-// reader's allocations; anything else goes to the reader.
-QDate DataGriglia(const QString& testo) {
-    if (testo.size() == 10 && testo.at(2) == QLatin1Char('/') && testo.at(5) == QLatin1Char('/')) {
-        const auto cifre = [&](int da, int quante) {
-            int v = 0;
-            for (int k = da; k < da + quante; ++k) {
-                const char16_t c = testo.at(k).unicode();
-                if (c < u'0' || c > u'9') {
-                    return -1;
+// The same for a text held as UTF-8, straight from its bytes: the bytes of a plain character
+// are copied as they are. False, adding nothing, for bytes that are not plain UTF-8 (a byte order
+// mark, a malformed sequence): those go through the UTF-16 path as the grid reads them.
+template <typename Uscita>
+bool AggiungiByte(Uscita& out, std::string_view testo) {
+    const std::size_t n = testo.size();
+    if (n >= 3 && testo.substr(0, 3) == "\xEF\xBB\xBF") {
+        return false;
+    }
+    const std::size_t inizio = out.size();
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(testo[k]); };
+    const auto seguito = [&](std::size_t k) { return k < n && (byte(k) & 0xC0) == 0x80; };
+    // The bytes that need a look: markup, "_", controls and all beyond ASCII.
+    static constexpr auto speciale = [] {
+        std::array<bool, 256> t{};
+        for (int c = 0; c < 256; ++c) {
+            t[c] = c < 0x20 || c >= 0x80 || c == '<' || c == '>' || c == '&' || c == '_';
+        }
+        t['\t'] = false;
+        t['\n'] = false;
+        return t;
+    }();
+    std::size_t libero = 0;  // the bytes from here on are not copied yet
+    for (std::size_t i = 0; i < n;) {
+        if (!speciale[byte(i)]) {
+            ++i;
+            continue;
+        }
+        const unsigned char c = byte(i);
+        if (c >= 0x80) {
+            std::size_t lunghezza = 0;
+            if (c >= 0xC2 && c <= 0xDF) {
+                lunghezza = seguito(i + 1) ? 2 : 0;
+            } else if (c >= 0xE0 && c <= 0xEF) {
+                const unsigned char d = i + 1 < n ? byte(i + 1) : 0;
+                const bool valido = (c == 0xE0 ? d >= 0xA0 : true) && (c == 0xED ? d < 0xA0 : true);
+                lunghezza = valido && seguito(i + 1) && seguito(i + 2) ? 3 : 0;
+                // U+FFFE and U+FFFF, which XML cannot carry.
+                if (lunghezza == 3 && c == 0xEF && d == 0xBF && byte(i + 2) >= 0xBE) {
+                    out.append(testo.data() + libero, i - libero);
+                    Fuga(out, 0xFF00u | (byte(i + 2) == 0xBE ? 0xFEu : 0xFFu));
+                    i += 3;
+                    libero = i;
+                    continue;
                 }
-                v = v * 10 + (c - u'0');
+            } else if (c >= 0xF0 && c <= 0xF4) {
+                const unsigned char d = i + 1 < n ? byte(i + 1) : 0;
+                const bool valido = (c == 0xF0 ? d >= 0x90 : true) && (c == 0xF4 ? d < 0x90 : true);
+                lunghezza = valido && seguito(i + 1) && seguito(i + 2) && seguito(i + 3) ? 4 : 0;
             }
-            return v;
-        };
-        const int g = cifre(0, 2);
-        const int m = cifre(3, 2);
-        const int a = cifre(6, 4);
-        if (g >= 0 && m >= 0 && a >= 0) {
-            return QDate(a, m, g);
+            if (lunghezza == 0) {
+                out.resize(inizio);
+                return false;
+            }
+            i += lunghezza;
+            continue;
+        }
+        const char* entita = nullptr;
+        bool fuga = false;
+        switch (c) {
+            case '<':
+                entita = "&lt;";
+                break;
+            case '>':
+                entita = "&gt;";
+                break;
+            case '&':
+                entita = "&amp;";
+                break;
+            case '_': {
+                const std::string_view resto = testo.substr(i);
+                fuga = resto.size() >= 7 && resto[1] == 'x' && resto[6] == '_' &&
+                       std::all_of(resto.begin() + 2, resto.begin() + 6, [](char h) {
+                           return (h >= '0' && h <= '9') || (h >= 'a' && h <= 'f') ||
+                                  (h >= 'A' && h <= 'F');
+                       });
+                break;
+            }
+            default:
+                fuga = c < 0x20 && c != '\t' && c != '\n';
+        }
+        if (entita != nullptr || fuga) {
+            out.append(testo.data() + libero, i - libero);
+            if (entita != nullptr) {
+                out += entita;
+            } else {
+                Fuga(out, c);
+            }
+            libero = i + 1;
+        }
+        ++i;
+    }
+    out.append(testo.data() + libero, n - libero);
+    return true;
+}
+
+// The amount a grid cell shows, as a number: the stored amount to the cent, as its text reads
+// back. An amount that is already a whole number of cents is its own text's value, without
+// making the text; `testo` gives the grid's text for the others.
+template <typename Testo>
+double ImportoMostrato(double importo, Testo testo) {
+    if (importo == 0) {
+        return 0;
+    }
+    if (std::fabs(importo) < 1e13 && std::round(importo * 100) / 100 == importo) {
+        return importo;
+    }
+    return LeggiImporto(testo());
+}
+
+// The sheet's bytes on their way to the zip: a buffer whose appends are inlined (a row is some
+// forty of them) and whose bytes already handed over are dropped from its front.
+class BufferFoglio {
+  public:
+    BufferFoglio() = default;
+    BufferFoglio(const BufferFoglio&) = delete;
+    BufferFoglio& operator=(const BufferFoglio&) = delete;
+
+    std::size_t size() const { return fine_; }
+    const char* data() const { return dati_.get(); }
+    void clear() { fine_ = 0; }
+    void resize(std::size_t n) {
+        Spazio(n > fine_ ? n - fine_ : 0);
+        fine_ = n;
+    }
+    void append(const char* p, std::size_t n) {
+        Spazio(n);
+        std::memcpy(dati_.get() + fine_, p, n);
+        fine_ += n;
+    }
+    BufferFoglio& operator+=(std::string_view v) {
+        append(v.data(), v.size());
+        return *this;
+    }
+    BufferFoglio& operator+=(char c) {
+        Spazio(1);
+        dati_[fine_++] = c;
+        return *this;
+    }
+    // Drops the first `n` bytes.
+    void Togli(std::size_t n) {
+        std::memmove(dati_.get(), dati_.get() + n, fine_ - n);
+        fine_ -= n;
+    }
+
+  private:
+    void Spazio(std::size_t n) {
+        if (fine_ + n > capienza_) {
+            Cresci(n);
         }
     }
-    return LeggiData(testo);
-}
+    void Cresci(std::size_t n) {
+        const std::size_t capienza = std::max({capienza_ * 2, fine_ + n, std::size_t{1} << 18});
+        auto nuovi = std::make_unique_for_overwrite<char[]>(capienza);
+        if (fine_ > 0) {
+            std::memcpy(nuovi.get(), dati_.get(), fine_);
+        }
+        dati_ = std::move(nuovi);
+        capienza_ = capienza;
+    }
+
+    std::unique_ptr<char[]> dati_;
+    std::size_t fine_ = 0;
+    std::size_t capienza_ = 0;
+};
 
 class RigheFoglio {
   public:
@@ -343,6 +492,9 @@ class RigheFoglio {
           passo_(
               std::clamp<qsizetype>(righe.size() / PassiAvanzamento, 1, PassoAvanzamentoMassimo)) {
         std::copy(std::begin(stili), std::end(stili), std::begin(stiliColonna_));
+        for (int k = 1; k <= ColonneScritte; ++k) {
+            FineApertura(stiliColonna_[k], fineAperture_[k]);
+        }
         zip_error_init(&errore);
     }
     ~RigheFoglio() { zip_error_fini(&errore); }
@@ -362,7 +514,7 @@ class RigheFoglio {
     size_t Leggi(char* dati, size_t n) {
         while (buffer_.size() - letto_ < n && fase_ != Fase::Fine) {
             if (letto_ > 0) {
-                buffer_.erase(0, letto_);
+                buffer_.Togli(letto_);
                 letto_ = 0;
             }
             Prosegui();
@@ -419,13 +571,13 @@ class RigheFoglio {
                     ++g_;
                 }
             } else if (g_ < righe_.size()) {
-                ScriviRiga(righe_[g_++], &riga);
+                ScriviRiga(g_++, &riga);
             } else {
                 buffer_ += riga.intera;
             }
             ++r_;
         } else if (g_ < righe_.size()) {
-            ScriviRiga(righe_[g_++], nullptr);
+            ScriviRiga(g_++, nullptr);
             ++r_;
         } else if (t_ < modello_.size()) {
             r_ = modello_[t_].numero;
@@ -438,17 +590,26 @@ class RigheFoglio {
         return true;
     }
 
-    void Apri(int colonna, const RigaModello* modello) {
-        buffer_ += "<c r=\"";
-        ColonnaInLettere(colonna, buffer_);
-        buffer_ += riferimentoRiga_;
-        const int stile = modello && modello->stile[colonna] >= 0 ? modello->stile[colonna]
-                                                                  : stiliColonna_[colonna];
+    // The end of a cell's opening tag: its style, when it has one, and the closing quote.
+    static void FineApertura(int stile, std::string& fine) {
+        fine.clear();
         if (stile > 0) {
-            buffer_ += "\" s=\"";
-            AggiungiIntero(buffer_, stile);
+            fine += "\" s=\"";
+            AggiungiIntero(fine, stile);
         }
-        buffer_ += '"';
+        fine += '"';
+    }
+
+    void Apri(int colonna, const RigaModello* modello) {
+        buffer_ += "<c r=\""sv;
+        buffer_ += static_cast<char>('A' + colonna - 1);  // A to H
+        buffer_ += riferimentoRiga_;
+        if (modello && modello->stile[colonna] >= 0) {
+            FineApertura(modello->stile[colonna], fineModello_);
+            buffer_ += fineModello_;
+        } else {
+            buffer_ += fineAperture_[colonna];
+        }
     }
 
     void Testo(int colonna, const QString& testo, const RigaModello* modello) {
@@ -459,56 +620,87 @@ class RigheFoglio {
         const char16_t primo = testo.front().unicode();
         const char16_t ultimo = testo.back().unicode();
         buffer_ += SpazioXml(primo) || SpazioXml(ultimo)
-                       ? " t=\"inlineStr\"><is><t xml:space=\"preserve\">"
-                       : " t=\"inlineStr\"><is><t>";
+                       ? " t=\"inlineStr\"><is><t xml:space=\"preserve\">"sv
+                       : " t=\"inlineStr\"><is><t>"sv;
         AggiungiTesto(buffer_, testo);
-        buffer_ += "</t></is></c>";
+        buffer_ += "</t></is></c>"sv;
     }
 
     void Numero(int colonna, double valore, const RigaModello* modello) {
         Apri(colonna, modello);
-        buffer_ += "><v>";
+        buffer_ += "><v>"sv;
         char buf[32];
         const auto r = std::to_chars(buf, buf + sizeof buf, valore);
-        buffer_.append(buf, r.ptr);
-        buffer_ += "</v></c>";
+        buffer_.append(buf, static_cast<std::size_t>(r.ptr - buf));
+        buffer_ += "</v></c>"sv;
     }
 
-    void Importo(int colonna, const QString& testo, const RigaModello* modello) {
-        const double valore = LeggiImporto(testo);
+    void Importo(int colonna, double valore, const RigaModello* modello) {
         if (valore != 0) {
             Numero(colonna, valore, modello);
         }
     }
 
-    void ScriviRiga(const RigaMovimento& m, const RigaModello* modello) {
+    void TestoByte(int colonna, std::string_view testo, const RigaModello* modello) {
+        if (testo.empty()) {
+            return;
+        }
+        const std::size_t prima = buffer_.size();
+        Apri(colonna, modello);
+        buffer_ += SpazioXml(static_cast<char16_t>(testo.front())) ||
+                           SpazioXml(static_cast<char16_t>(testo.back()))
+                       ? " t=\"inlineStr\"><is><t xml:space=\"preserve\">"sv
+                       : " t=\"inlineStr\"><is><t>"sv;
+        if (!AggiungiByte(buffer_, testo)) {
+            buffer_.resize(prima);
+            Testo(colonna, QString::fromUtf8(testo.data(), static_cast<qsizetype>(testo.size())),
+                  modello);
+            return;
+        }
+        buffer_ += "</t></is></c>"sv;
+    }
+
+    // One grid row, from the compact row itself: its texts' bytes, its date and amounts as
+    // numbers, as the grid shows them.
+    void ScriviRiga(qsizetype g, const RigaModello* modello) {
         riferimentoRiga_.clear();
         AggiungiIntero(riferimentoRiga_, r_);
         if (modello) {
             buffer_ += modello->apertura;
         } else {
-            buffer_ += "<row r=\"";
+            buffer_ += "<row r=\""sv;
             buffer_ += riferimentoRiga_;
-            buffer_ += "\">";
+            buffer_ += "\">"sv;
         }
         // A date the spreadsheet cannot hold as a date (before 1900) stays as its text.
-        const qint64 seriale = SerialeData(DataGriglia(m.DataScadenza));
+        const qint64 seriale = SerialeData(righe_.DataScadenza(g));
         if (seriale > 0) {
-            Numero(1, static_cast<double>(seriale), modello);
+            Apri(1, modello);
+            buffer_ += "><v>"sv;
+            AggiungiIntero(buffer_, seriale);
+            buffer_ += "</v></c>"sv;
         } else {
-            Testo(1, m.DataScadenza, modello);
+            Testo(1, righe_.Cella(g, ModelloMovimenti::ColData).toString(), modello);
         }
-        Testo(2, m.Descrizione, modello);
-        Testo(3, m.CliFor, modello);
-        Testo(4, m.Riferimento, modello);
-        Testo(5, m.ModalitaPagamento, modello);
-        Importo(6, m.Pagamento, modello);
-        Importo(7, m.Incasso, modello);
-        Testo(8, m.Stato, modello);
+        TestoByte(2, righe_.Byte(g, ModelloMovimenti::ColDescrizione), modello);
+        TestoByte(3, righe_.Byte(g, ModelloMovimenti::ColCliFor), modello);
+        TestoByte(4, righe_.Byte(g, ModelloMovimenti::ColRiferimento), modello);
+        TestoByte(5, righe_.Byte(g, ModelloMovimenti::ColModalita), modello);
+        Importo(6,
+                ImportoMostrato(
+                    righe_.Pagamento(g),
+                    [&] { return righe_.Cella(g, ModelloMovimenti::ColPagamento).toString(); }),
+                modello);
+        Importo(7,
+                ImportoMostrato(
+                    righe_.Incasso(g),
+                    [&] { return righe_.Cella(g, ModelloMovimenti::ColIncasso).toString(); }),
+                modello);
+        TestoByte(8, righe_.Byte(g, ModelloMovimenti::ColStato), modello);
         if (modello) {
             buffer_ += modello->oltre;
         }
-        buffer_ += "</row>";
+        buffer_ += "</row>"sv;
     }
 
     const RigheMovimenti& righe_;
@@ -516,6 +708,8 @@ class RigheFoglio {
     const std::string dopo_;
     const std::vector<RigaModello> modello_;
     int stiliColonna_[ColonneScritte + 1] = {};
+    std::string fineAperture_[ColonneScritte + 1];
+    std::string fineModello_;
     const std::function<void(qsizetype)>& avanzamento_;
     const qsizetype passo_;
 
@@ -524,7 +718,7 @@ class RigheFoglio {
     int r_ = 2;        // next sheet row
     size_t t_ = 0;     // next template row
     std::string riferimentoRiga_;
-    std::string buffer_;
+    BufferFoglio buffer_;
     size_t letto_ = 0;
 };
 
@@ -601,13 +795,18 @@ struct Zip {
 }  // namespace
 
 qint64 SerialeData(const QDate& data) {
-    if (!data.isValid() || data.year() < 1900 || data.year() > 9999) {
+    // Told by the day number alone: this runs for every row of an export.
+    static const qint64 primo = QDate(1900, 1, 1).toJulianDay();
+    static const qint64 ultimo = QDate(9999, 12, 31).toJulianDay();
+    static const qint64 marzo1900 = QDate(1900, 3, 1).toJulianDay();
+    static const qint64 base = QDate(1899, 12, 30).toJulianDay();
+    const qint64 giorno = data.toJulianDay();
+    if (!data.isValid() || giorno < primo || giorno > ultimo) {
         return 0;
     }
     // The spreadsheet programs count a 29 February 1900 that never was: from March 1900 on the
     // serial is the days since 30/12/1899, before it the days since 31/12/1899.
-    const QDate base = data < QDate(1900, 3, 1) ? QDate(1899, 12, 31) : QDate(1899, 12, 30);
-    return base.daysTo(data);
+    return giorno < marzo1900 ? giorno - base - 1 : giorno - base;
 }
 
 QString PercorsoModelloXls(const QString& cartellaProgramma) {

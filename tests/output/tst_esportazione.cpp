@@ -243,6 +243,62 @@ class TestEsportazione : public QObject {
         }
     }
 
+    // Rows as the archive hands them to the grid: texts as stored bytes, which another program
+    // may have written badly, and amounts of more than cents. The sheet holds what the grid shows
+    // for them: the bytes read as the grid reads them, the amount rounded to the cent as its cell
+    // text shows it.
+    void celleDallArchivio_data() {
+        QTest::addColumn<QByteArray>("byte");
+        QTest::addColumn<double>("importo");
+        QTest::addColumn<QVariant>("g");  // invalid: no cell
+        QTest::newRow("semplice") << QByteArray("Fattura n. 12") << 150.0 << QVariant(150.0);
+        QTest::newRow("accenti") << QByteArray("Citt\xC3\xA0 \xE2\x82\xAC") << 0.01
+                                 << QVariant(0.01);
+        QTest::newRow("sequenza troncata")
+            << QByteArray("ab\xC3") << 1234.5678 << QVariant(1234.57);
+        QTest::newRow("surrogato codificato")
+            << QByteArray("a\xED\xA0\x80z") << -0.004 << QVariant();
+        QTest::newRow("troppo lunga") << QByteArray("\xC0\xAF") << 0.004 << QVariant();
+        QTest::newRow("oltre U+10FFFF")
+            << QByteArray("x\xF4\x90\x80\x80") << -2.5 << QVariant(-2.5);
+        QTest::newRow("segno d'ordine")
+            << QByteArray("\xEF\xBB\xBFinizio") << 99.999 << QVariant(100.0);
+        QTest::newRow("non carattere U+FFFF")
+            << QByteArray("a\xEF\xBF\xBF" "b") << 1e15 + 0.5 << QVariant(1e15 + 0.5);
+        QTest::newRow("fuga e markup") << QByteArray("_x0041_ <&> \x01") << -0.0 << QVariant();
+    }
+    void celleDallArchivio() {
+        QFETCH(QByteArray, byte);
+        QFETCH(double, importo);
+        QFETCH(QVariant, g);
+        CelleMovimento celle;
+        celle.Indice = 1;
+        celle.DataScadenza = "2024-03-05";
+        celle.Descrizione = byte;
+        celle.CliFor = byte;
+        celle.Riferimento = byte;
+        celle.ModalitaPagamento = byte;
+        celle.Stato = byte;
+        celle.Incasso = importo;
+        RigheMovimenti righe;
+        righe.Aggiungi(celle);
+        QTemporaryDir dir;
+        const EsitoEsportazione e = EsportaMovimenti(modello, dir.path(), Oggi, righe);
+        QVERIFY2(e.ok(), qPrintable(e.errore));
+        const FoglioLetto f = LeggiFoglio(QDir(dir.path()).filePath(NomeFile));
+        QVERIFY2(f.errore.isEmpty(), qPrintable(f.errore));
+        const QString mostrato = righe.Cella(0, ModelloMovimenti::ColDescrizione).toString();
+        for (const char* col : {"B2", "C2", "D2", "E2", "H2"}) {
+            const CellaLetta c = f.celle.value(QLatin1String(col));
+            QCOMPARE(c.tipo, CellaLetta::Tipo::Testo);
+            QCOMPARE(c.testo, mostrato);
+        }
+        QCOMPARE(f.Ha(QStringLiteral("G2")), g.isValid());
+        if (g.isValid()) {
+            QCOMPARE(f.celle.value(QStringLiteral("G2")).numero, g.toDouble());
+        }
+    }
+
     // An empty grid gives the template as it is.
     void grigliaVuotaCopiaIlModello() {
         QTemporaryDir dir;
