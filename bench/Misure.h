@@ -1,8 +1,12 @@
 #pragma once
 
-// How the benchmarks time their work: milliseconds from a timer, and the median of runs.
+// How the benchmarks time their work and weigh its memory: milliseconds from a timer, the
+// median of runs, the process's resident size and its peak (Linux).
+
+#include <malloc.h>
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QStringList>
 #include <algorithm>
 #include <utility>
@@ -49,5 +53,42 @@ double Mediana(int volte, Lavoro lavoro) {
     return Mediana(
         volte, [] {}, lavoro);
 }
+
+// A line of /proc/self/status in kB ("VmRSS:", "VmHWM:"); -1 when it cannot be read.
+inline qint64 VoceStatus(const char* voce) {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    for (const QByteArray& riga : f.readAll().split('\n')) {
+        if (riga.startsWith(voce)) {
+            return riga.mid(static_cast<qsizetype>(qstrlen(voce)))
+                .trimmed()
+                .split(' ')
+                .front()
+                .toLongLong();
+        }
+    }
+    return -1;
+}
+
+// The peak resident growth of the work done while it lives: made before the work, it hands
+// freed memory back, clears the kernel's peak mark and notes the resident size; Crescita() is
+// then how far above that the peak went, in bytes.
+class PiccoMemoria {
+  public:
+    PiccoMemoria() {
+        malloc_trim(0);
+        QFile azzera(QStringLiteral("/proc/self/clear_refs"));
+        if (azzera.open(QIODevice::WriteOnly)) {
+            azzera.write("5");
+        }
+        prima_ = VoceStatus("VmRSS:");
+    }
+    qint64 Crescita() const { return (VoceStatus("VmHWM:") - prima_) * 1024; }
+
+  private:
+    qint64 prima_ = 0;
+};
 
 }  // namespace misure

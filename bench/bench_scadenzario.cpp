@@ -53,6 +53,7 @@ using generatore::AnnoCorrente;
 using generatore::Genera;
 using misure::Mediana;
 using misure::Millisecondi;
+using misure::VoceStatus;
 
 QTextStream out(stdout);
 
@@ -175,24 +176,6 @@ double TempoProcesso(const QString& programma, const QStringList& argomenti) {
         out << programma << " non riuscito: " << p.readAllStandardError() << Qt::endl;
     }
     return ms;
-}
-
-// Current resident size of this process, in kB.
-qint64 VoceStatus(const char* voce) {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    for (const QByteArray& riga : f.readAll().split('\n')) {
-        if (riga.startsWith(voce)) {
-            return riga.mid(static_cast<qsizetype>(qstrlen(voce)))
-                .trimmed()
-                .split(' ')
-                .front()
-                .toLongLong();
-        }
-    }
-    return -1;
 }
 
 struct Aggiornamento {

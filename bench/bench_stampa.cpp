@@ -1,13 +1,14 @@
-// Speed of the schedule printout: the report engine writing the PDF of the default view (open
-// movements, by due date) of the 100 000-movement archive and of one year of the
-// 1 000 000-movement archive, with the shipped "stampa.rpt".
+// Speed and memory of the schedule printout: the report engine writing the PDF of the default
+// view (open movements, by due date) of each archive asked for, and of one year of those of a
+// million movements and more, with the shipped "stampa.rpt".
 //
-//   bench_stampa CARTELLA [FILE.rpt]
+//   bench_stampa CARTELLA [FILE.rpt] [MOVIMENTI ...]      (default 100000 1000000)
 //
-// CARTELLA holds the archives bench_scadenzario generates (Bench-100000.mdb, Bench-1000000.mdb);
-// run that first. The yardstick is the plainest fast way to the same pages: the same rows read
-// with one prepared statement, each cell drawn with QPainter::drawText at its place on a
-// QPdfWriter, a new page every as many rows as the engine puts on one, no formula, no layout.
+// CARTELLA holds the archives Bench-N.mdb; a missing one is generated there first. The
+// yardstick is the plainest fast way to the same pages: the same rows in the same order read
+// with one prepared statement, each cell (dates and amounts formatted) drawn with
+// QPainter::drawText at its place on a QPdfWriter, a new page every as many rows as the engine
+// puts on one, no formula, no layout. Beside each time, the peak resident growth of the run.
 
 #include <sqlite3.h>
 
@@ -23,6 +24,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "Generatore.h"
 #include "Misure.h"
 #include "core/Contesto.h"
 #include "core/DateImporti.h"
@@ -40,10 +42,12 @@ struct Tempi {
     double disegna = 0;
     int pagine = 0;
     qsizetype righe = 0;
+    qint64 memoria = 0;  // peak resident growth, bytes
 };
 
 Tempi TempiReport(Contesto& c, const RichiestaReport& r, const QString& pdf) {
     Tempi t;
+    const misure::PiccoMemoria picco;
     QElapsedTimer orologio;
     orologio.start();
     Report report;
@@ -66,12 +70,14 @@ Tempi TempiReport(Contesto& c, const RichiestaReport& r, const QString& pdf) {
     t.disegna = static_cast<double>(orologio.nsecsElapsed()) / 1e6;
     t.pagine = pagine;
     t.righe = report.NumeroRighe();
+    t.memoria = picco.Crescita();
     return t;
 }
 
 // The same rows, plainly: one statement, the amounts and dates formatted, every cell drawn.
 double Pavimento(const QString& archivio, const QString& where, const QString& pdf,
-                 int righePerPagina) {
+                 int righePerPagina, qint64& memoria) {
+    const misure::PiccoMemoria picco;
     QElapsedTimer orologio;
     orologio.start();
     sqlite3* db = nullptr;
@@ -79,7 +85,7 @@ double Pavimento(const QString& archivio, const QString& where, const QString& p
     const QByteArray sql = QStringLiteral(
                                "SELECT DataScadenza, Descrizione, CliFor, Riferimento, "
                                "ModalitaPagamento, Pagamento, Incasso, Stato FROM "
-                               "TabellaMovimenti WHERE %1 ORDER BY DataScadenza DESC, Indice DESC")
+                               "TabellaMovimenti WHERE %1 ORDER BY DataScadenza DESC")
                                .arg(where)
                                .toUtf8();
     sqlite3_stmt* st = nullptr;
@@ -108,6 +114,11 @@ double Pavimento(const QString& archivio, const QString& where, const QString& p
             if (c == 5 || c == 6) {
                 const double importo = sqlite3_column_double(st, c);
                 testo = importo == 0 ? QString() : FormattaImporto(importo);
+            } else if (c == 0) {
+                const auto* iso = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+                const char g[10] = {iso[8], iso[9], '/',    iso[5], iso[6],
+                                    '/',    iso[0], iso[1], iso[2], iso[3]};
+                testo = QString::fromLatin1(g, 10);
             } else {
                 testo =
                     QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)));
@@ -120,7 +131,9 @@ double Pavimento(const QString& archivio, const QString& where, const QString& p
     p.end();
     sqlite3_finalize(st);
     sqlite3_close(db);
-    return static_cast<double>(orologio.nsecsElapsed()) / 1e6;
+    const double ms = static_cast<double>(orologio.nsecsElapsed()) / 1e6;
+    memoria = picco.Crescita();
+    return ms;
 }
 
 }  // namespace
@@ -130,15 +143,16 @@ int main(int argc, char* argv[]) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QGuiApplication app(argc, argv);
-    const QStringList args = app.arguments().mid(1);
+    QStringList args = app.arguments().mid(1);
     if (args.isEmpty()) {
-        out << "uso: bench_stampa CARTELLA [FILE.rpt]" << Qt::endl;
+        out << "uso: bench_stampa CARTELLA [FILE.rpt] [MOVIMENTI ...]" << Qt::endl;
         return 2;
     }
-    const QString cartella = args.at(0);
-    const QString rpt = args.size() > 1 ? args.at(1)
-                                        : QDir(QCoreApplication::applicationDirPath())
-                                              .filePath(QStringLiteral("../src/stampa.rpt"));
+    const QString cartella = args.takeFirst();
+    const QString rpt = !args.isEmpty() && args.front().endsWith(QLatin1String(".rpt"))
+                            ? args.takeFirst()
+                            : QDir(QCoreApplication::applicationDirPath())
+                                  .filePath(QStringLiteral("../src/stampa.rpt"));
     Contesto c;
     c.Termina = [](int codice) { std::exit(codice); };
     const int anno = QDate::currentDate().year() - 2;
@@ -147,12 +161,19 @@ int main(int argc, char* argv[]) {
         int numero;
         bool annoSolo;
     };
-    for (const Caso caso : {Caso{100000, false}, Caso{1000000, true}}) {
+    std::vector<Caso> casi;
+    for (const int numero : misure::NumeriMovimenti(args, {100000, 1000000})) {
+        casi.push_back({numero, false});
+        if (numero >= 1000000) {
+            casi.push_back({numero, true});
+        }
+    }
+    for (const Caso caso : casi) {
         const QString archivio =
             QDir(cartella).filePath(QStringLiteral("Bench-%1.mdb").arg(caso.numero));
         if (!QFile::exists(archivio)) {
-            out << "manca " << archivio << ": generarlo prima con bench_scadenzario" << Qt::endl;
-            continue;
+            out << "genero " << archivio << " ..." << Qt::endl;
+            generatore::Genera(c, archivio, caso.numero);
         }
         Filtro f;
         f.ordine = Filtro::Ordine::Data;
@@ -171,17 +192,21 @@ int main(int argc, char* argv[]) {
         const QString pdf = QDir(cartella).filePath(QStringLiteral("bench-stampa.pdf"));
         const QString pdfPavimento = QDir(cartella).filePath(QStringLiteral("bench-pavimento.pdf"));
 
-        std::vector<double> prepara, disegna, totale, pavimento;
+        std::vector<double> prepara, disegna, totale, pavimento, memoria, memoriaPavimento;
         Tempi t;
         for (int prova = 0; prova < 3; ++prova) {
             t = TempiReport(c, r, pdf);
             prepara.push_back(t.prepara);
             disegna.push_back(t.disegna);
             totale.push_back(t.prepara + t.disegna);
+            memoria.push_back(static_cast<double>(t.memoria));
             // As many rows on a page as the engine puts there, so both write the same pages.
             const int perPagina =
                 static_cast<int>((t.righe + t.pagine - 1) / std::max(1, t.pagine));
-            pavimento.push_back(Pavimento(archivio, where, pdfPavimento, std::max(1, perPagina)));
+            qint64 m = 0;
+            pavimento.push_back(
+                Pavimento(archivio, where, pdfPavimento, std::max(1, perPagina), m));
+            memoriaPavimento.push_back(static_cast<double>(m));
         }
         out << caso.numero << " movimenti, "
             << (caso.annoSolo ? QStringLiteral("anno %1").arg(anno)
@@ -195,6 +220,13 @@ int main(int argc, char* argv[]) {
                    .arg(Mediana(disegna), 0, 'f', 0)
                    .arg(Mediana(pavimento), 0, 'f', 0)
                    .arg(Mediana(totale) / Mediana(pavimento), 0, 'f', 2)
+            << Qt::endl;
+        const double righe = static_cast<double>(std::max<qsizetype>(t.righe, 1));
+        out << QStringLiteral(
+                   "  picco di memoria: motore +%1 MB (%2 byte per riga)   semplice +%3 MB")
+                   .arg(Mediana(memoria) / 1048576, 0, 'f', 1)
+                   .arg(Mediana(memoria) / righe, 0, 'f', 0)
+                   .arg(Mediana(memoriaPavimento) / 1048576, 0, 'f', 1)
             << Qt::endl;
     }
     return 0;
