@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QProcess>
 #include <QSqlRecord>
+#include <QTcpServer>
 #include <QTest>
 #include <filesystem>
 
@@ -36,8 +37,11 @@ class ServerProprio {
             dir_.path().toStdString(),
             std::filesystem::perms::others_exec | std::filesystem::perms::others_read,
             std::filesystem::perm_options::add);
-        porta_ =
-            qEnvironmentVariable("TARVENNA_PROVE_SERVER").section(QLatin1Char(':'), -1).toInt() + 1;
+        // A port nobody listens on now: the test servers of other builds use ports of their own.
+        QTcpServer libera;
+        libera.listen(QHostAddress::LocalHost, 0);
+        porta_ = libera.serverPort();
+        libera.close();
         ok_ = Script(QStringLiteral("avvia"));
     }
     ~ServerProprio() { Script(QStringLiteral("ferma")); }
