@@ -1,4 +1,5 @@
 #include <QTest>
+#include <memory>
 
 #include "archive/Archivio.h"
 #include "archive/Schema.h"
@@ -6,6 +7,7 @@
 #include "schedule/Griglia.h"
 #include "schedule/Movimenti.h"
 #include "support/ArchivioTemporaneo.h"
+#include "support/ServerDiProva.h"
 
 Q_DECLARE_METATYPE(Filtro)
 
@@ -194,9 +196,8 @@ class TestMovimenti : public QObject {
                 break;
             case 4:
                 // The card is written after the movement: its refusal must undo the movement.
-                arch.Esegui(
-                    "CREATE TRIGGER rifiuta BEFORE INSERT ON TabellaCliFor BEGIN "
-                    "SELECT RAISE(ABORT, 'scheda rifiutata'); END");
+                arch.Rifiuta(QStringLiteral("INSERT"), QStringLiteral("TabellaCliFor"),
+                             QStringLiteral("scheda rifiutata"));
                 break;
         }
         qint64 k2 = -1;
@@ -208,6 +209,9 @@ class TestMovimenti : public QObject {
     }
 
     void archivioOccupato() {
+        SOLO_SU_FILE(
+            "il blocco di scrittura del file; sul server chi scrive righe diverse non "
+            "attende");
         ArchivioTemporaneo arch;
         const QString prima = Istantanea(arch);
         {
@@ -215,6 +219,28 @@ class TestMovimenti : public QObject {
             Archivio altro(arch.Percorso());
             altro.Inizia(true);
             const ErroreDB e = SalvaMovimento(arch.c, Nuovo("Occupato"));
+            QVERIFY(ErroreOccupato(e.codice));
+            QVERIFY(arch.attese > 0);
+        }
+        QCOMPARE(Istantanea(arch), prima);
+    }
+
+    // Another copy is changing the same movement and has not finished: the save waits for it,
+    // then reports the archive busy and changes nothing.
+    void movimentoInModificaAltrove() {
+        ArchivioTemporaneo arch;
+        qint64 k = 0;
+        QVERIFY(SalvaMovimento(arch.c, Nuovo("Conteso"), &k).ok());
+        const QString prima = Istantanea(arch);
+        {
+            Archivio altro(arch.Percorso());
+            altro.Inizia(true);
+            altro.Esegui(QStringLiteral("UPDATE TabellaMovimenti SET Stato = 'Altrove' WHERE "
+                                        "Indice = ?"),
+                         {k});
+            Movimento m = Nuovo("Mio");
+            m.Indice = k;
+            const ErroreDB e = SalvaMovimento(arch.c, m);
             QVERIFY(ErroreOccupato(e.codice));
             QVERIFY(arch.attese > 0);
         }
@@ -319,16 +345,12 @@ class TestMovimenti : public QObject {
         // A key shown but outside the filter now (closed meanwhile) is not touched either.
         QVERIFY(CambiaStatoSelezione(arch.c, filtro, "Saldato", {a, fuori}, &numero).ok());
         QCOMPARE(numero, 1);
-        QCOMPARE(arch.Valore("SELECT group_concat(Descrizione) FROM (SELECT Descrizione FROM "
-                             "TabellaMovimenti WHERE Stato = 'Saldato' ORDER BY 1)")
-                     .toString(),
-                 QStringLiteral("a"));
+        QCOMPARE(arch.Righe("SELECT Descrizione FROM TabellaMovimenti WHERE Stato = 'Saldato'"),
+                 (QList<QVariantList>{{"a"}}));
         QVERIFY(CancellaMovimentiSelezione(arch.c, filtro, {a, fuori}, &numero).ok());
         QCOMPARE(numero, 1);
-        QCOMPARE(arch.Valore("SELECT group_concat(Indice) FROM (SELECT Indice FROM "
-                             "TabellaMovimenti ORDER BY 1)")
-                     .toString(),
-                 QStringLiteral("%1,%2").arg(b).arg(fuori));
+        QCOMPARE(arch.Righe("SELECT Indice FROM TabellaMovimenti ORDER BY 1"),
+                 (QList<QVariantList>{{b}, {fuori}}));
         // Nothing shown: nothing touched.
         QVERIFY(CancellaMovimentiSelezione(arch.c, filtro, QList<qint64>{}, &numero).ok());
         QCOMPARE(numero, 0);
@@ -341,9 +363,8 @@ class TestMovimenti : public QObject {
         const QString prima = Istantanea(arch);
 
         // One row that cannot go makes the whole deletion fail, and nothing is deleted.
-        arch.Esegui(
-            "CREATE TRIGGER trattieni BEFORE DELETE ON TabellaMovimenti WHEN "
-            "old.Descrizione = 'e' BEGIN SELECT RAISE(ABORT, 'trattenuto'); END");
+        arch.Rifiuta(QStringLiteral("DELETE"), QStringLiteral("TabellaMovimenti"),
+                     QStringLiteral("trattenuto"), QStringLiteral("OLD.Descrizione = 'e'"));
         qint64 numero = -1;
         QVERIFY(!CancellaMovimentiSelezione(arch.c, Filtro{}, &numero).ok());
         QCOMPARE(numero, 0);
@@ -374,9 +395,11 @@ class TestMovimenti : public QObject {
         QCOMPARE(r.size(), 1);
         QCOMPARE(arch.Valore("SELECT RagioneSociale FROM TabellaCliFor").toString(), nome);
         QVERIFY(!arch.Valore("SELECT RagioneSociale FROM TabellaCliFor").isNull());
+        const std::unique_ptr<Motore> motore = CreaMotore(arch.Percorso());
         for (const DefinizioneCampo& campo : Schema::TabellaCliFor.campi.subspan(2)) {
-            const QVariant v = arch.Valore(
-                QStringLiteral("SELECT \"%1\" FROM TabellaCliFor").arg(QLatin1String(campo.nome)));
+            const QVariant v =
+                arch.Valore(QStringLiteral("SELECT %1 FROM TabellaCliFor")
+                                .arg(motore->Identificatore(QLatin1String(campo.nome))));
             QVERIFY2(!v.isNull() && v.toString().isEmpty(), campo.nome);
         }
         QCOMPARE(Conta(arch, "SELECT count(*) FROM TabellaMovimenti"), 1);
@@ -464,11 +487,13 @@ class TestMovimenti : public QObject {
             "UPDATE TabellaMovimenti SET Stato = NULL, ModalitaPagamento = NULL WHERE "
             "Indice = ?",
             {k});
+        // Every movement grouped, each group written as its first movement writes it.
         const auto comePrima = [&](const char* campo, QStringList lista, bool senzaDoppioni) {
-            for (const QVariantList& r :
-                 arch.Righe(QStringLiteral("SELECT %1 FROM TabellaMovimenti NOT INDEXED GROUP BY "
-                                           "%1 ORDER BY %1 DESC")
-                                .arg(QLatin1String(campo)))) {
+            for (const QVariantList& r : arch.Righe(
+                     QStringLiteral("SELECT %1 FROM TabellaMovimenti WHERE Indice IN (SELECT "
+                                    "min(Indice) FROM TabellaMovimenti GROUP BY %1) ORDER BY %1 "
+                                    "DESC")
+                         .arg(QLatin1String(campo)))) {
                 const QString v = r.front().toString();
                 if (!v.trimmed().isEmpty() &&
                     !(senzaDoppioni && lista.contains(v, Qt::CaseInsensitive))) {

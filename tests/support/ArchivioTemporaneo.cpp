@@ -70,6 +70,29 @@ QList<QVariantList> ArchivioTemporaneo::Righe(const QString& sql,
     return righe;
 }
 
+void ArchivioTemporaneo::Rifiuta(const QString& evento, const QString& tabella,
+                                 const QString& messaggio, const QString& condizione) const {
+    const QString nome = QStringLiteral("rifiuta_%1_%2").arg(tabella, evento).toLower();
+    const QString testo = QLatin1Char('\'') + RaddoppiaApici(messaggio) + QLatin1Char('\'');
+    if (ServerDiProva::Attivo()) {
+        Esegui(QStringLiteral("CREATE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $f$ BEGIN "
+                              "RAISE EXCEPTION %2; END $f$")
+                   .arg(nome, testo));
+        Esegui(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 FOR EACH ROW %4 EXECUTE "
+                              "FUNCTION %1()")
+                   .arg(nome, evento, tabella,
+                        condizione.isEmpty() ? QString()
+                                             : QStringLiteral("WHEN (%1)").arg(condizione)));
+    } else {
+        Esegui(
+            QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 %4 BEGIN SELECT RAISE(ABORT, "
+                           "%5); END")
+                .arg(nome, evento, tabella,
+                     condizione.isEmpty() ? QString() : QStringLiteral("WHEN %1").arg(condizione),
+                     testo));
+    }
+}
+
 qint64 ArchivioTemporaneo::AggiungiMovimento(const QString& data, const QString& descrizione,
                                              const QString& clifor, double pagamento,
                                              double incasso, const QString& stato, int chiuso,

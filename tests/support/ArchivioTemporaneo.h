@@ -41,6 +41,12 @@ class ArchivioTemporaneo {
     QVariant Valore(const QString& sql, const QVariantList& parametri = {}) const;
     QList<QVariantList> Righe(const QString& sql, const QVariantList& parametri = {}) const;
 
+    // Makes the archive refuse every `evento` ("INSERT", "UPDATE" or "DELETE") on `tabella`, or
+    // only those whose row satisfies `condizione` (SQL on NEW or OLD), with the error
+    // `messaggio`: a fault met in the middle of an operation.
+    void Rifiuta(const QString& evento, const QString& tabella, const QString& messaggio,
+                 const QString& condizione = {}) const;
+
     // Adds a movement by SQL; the date as 'YYYY-MM-DD'. Gives its key.
     qint64 AggiungiMovimento(const QString& data, const QString& descrizione, const QString& clifor,
                              double pagamento, double incasso, const QString& stato = {},

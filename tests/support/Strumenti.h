@@ -10,6 +10,10 @@
 #include <QStringList>
 #include <QTest>
 #include <QWidget>
+#include <memory>
+
+#include "archive/Archivio.h"
+#include "archive/IndirizzoServer.h"
 
 // Small tools shared by the tests.
 
@@ -46,23 +50,47 @@ inline EsitoCli EseguiCli(const QStringList& argomenti) {
 }
 
 // Another copy of the program holding the archive: an exclusive lock taken on a connection of
-// its own, released by Libera() or when the object goes.
+// its own, released by Libera() or when the object goes. A server has no lock of a whole
+// database: there the other session holds every table of the archive, as a restore does while
+// it replaces them, so that readers and writers wait for it.
 class BloccoArchivio {
   public:
     explicit BloccoArchivio(const QString& percorso) {
+        if (ArchivioSuServer(percorso)) {
+            try {
+                server_ = std::make_unique<Archivio>(percorso);
+                server_->Inizia(true);
+                const QString tabelle =
+                    server_
+                        ->Valore(QStringLiteral(
+                            "SELECT string_agg(quote_ident(tablename), ', ') FROM pg_tables "
+                            "WHERE schemaname = current_schema()"))
+                        .toString();
+                server_->Esegui(
+                    QStringLiteral("LOCK TABLE %1 IN ACCESS EXCLUSIVE MODE").arg(tabelle));
+                bloccato_ = true;
+            } catch (const EccezioneDB& e) {
+                qWarning("BloccoArchivio: %s", qPrintable(e.errore.descrizione));
+                server_.reset();
+            }
+            return;
+        }
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nome_);
         db.setDatabaseName(percorso);
         bloccato_ = db.open() && QSqlQuery(db).exec(QStringLiteral("BEGIN EXCLUSIVE"));
     }
     ~BloccoArchivio() {
         Libera();
-        QSqlDatabase::removeDatabase(nome_);
+        if (QSqlDatabase::contains(nome_)) {
+            QSqlDatabase::removeDatabase(nome_);
+        }
     }
     BloccoArchivio(const BloccoArchivio&) = delete;
     BloccoArchivio& operator=(const BloccoArchivio&) = delete;
 
     bool Bloccato() const { return bloccato_; }
     void Libera() {
+        server_.reset();  // its transaction undone
         QSqlDatabase db = QSqlDatabase::database(nome_, false);
         if (db.isOpen()) {
             QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
@@ -73,6 +101,7 @@ class BloccoArchivio {
 
   private:
     const QString nome_ = QStringLiteral("altra-copia");
+    std::unique_ptr<Archivio> server_;
     bool bloccato_ = false;
 };
 
