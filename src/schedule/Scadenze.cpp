@@ -49,9 +49,11 @@ ErroreDB CaricaRiepilogoScadenze(Contesto& c, const QDate& oggi, int giorni,
     const ErroreDB e = Opera(c, Modo::Lettura, [&](Archivio& a) {
         letto = {};
         SommaCompensata incassiScaduti, pagamentiScaduti, incassiInScadenza, pagamentiInScadenza;
-        // The stored dates compare as text in the order of the dates.
+        // The stored dates compare as text in the order of the dates. The comparison is read as
+        // a number: a server gives it as a truth value of its own.
         Lettura q(a,
-                  QStringLiteral("SELECT DataScadenza < ?, Pagamento, Incasso FROM %1 WHERE "
+                  QStringLiteral("SELECT CASE WHEN DataScadenza < ? THEN 1 ELSE 0 END, "
+                                 "Pagamento, Incasso FROM %1 WHERE "
                                  "Indice > 0 AND DataScadenza IS NOT NULL")
                           .arg(Schema::Nome(Schema::TabellaMovimenti)) +
                       cond.sql,

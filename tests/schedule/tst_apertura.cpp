@@ -2,6 +2,7 @@
 // the load or lets it go on; the steps' order; the one wait for a busy archive; the password gate.
 #include <QTest>
 
+#include "archive/Archivio.h"
 #include "archive/ControlloStruttura.h"
 #include "schedule/Apertura.h"
 #include "support/ArchivioTemporaneo.h"
@@ -194,7 +195,7 @@ void TestApertura::archivioMancante() {
     QCOMPARE(int(r.esito), int(EsitoApertura::CreaArchivio));
     QCOMPARE(r.errore.codice, FileNonTrovato);
     QVERIFY(!controllato);
-    QVERIFY(!QFileInfo::exists(t.Percorso()));
+    QVERIFY(!ArchivioPresente(t.Percorso()));
 }
 
 void TestApertura::archivioPiuRecente() {
