@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "archive/AccessoServer.h"
 #include "archive/IndirizzoServer.h"
 #include "archive/ui/Attendere.h"
 #include "archive/ui/F_CreazioneDB.h"
@@ -116,6 +117,14 @@ void Programma::ApriSuServer(const QString& indicato) {
         const QFileInfo file(percorso);
         AggiornaDBPath_e_Variabili(c_, file.absolutePath(), file.fileName());
         MemorizzaPercorso(c_, file.absolutePath(), file.fileName());
+    }
+    // The server's password, when it asks one, before the main window's load reads anything.
+    if (const ErroreDB e = AccediAlServer(c_, percorso); !e.ok()) {
+        if (e.codice == CodiciErrore::AccessoNegato) {
+            c_.dialoghi->Messaggio(MessaggioErrore(e), Icona::Errore);
+        }
+        MostraAvvio();
+        return;
     }
     ApriPrincipale();
 }

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <cstdio>
 
+#include "archive/AccessoServer.h"
 #include "archive/Archivio.h"
 #include "archive/ControlloStruttura.h"
 #include "archive/ErroriMotore.h"
@@ -18,6 +19,11 @@ Risposta DialoghiConsole::Messaggio(const QString& testo, Icona, Pulsanti pulsan
                                     const QString&) {
     err_ << testo << Qt::endl;
     return pulsanti == Pulsanti::Ok ? Risposta::Ok : Risposta::No;
+}
+
+QString DialoghiConsole::ChiediPassword(const QString& richiesta, const QString&) {
+    QString letta;
+    return LeggiRigaSenzaEco(err_, richiesta + QLatin1Char(' '), letta) ? letta : QString();
 }
 
 Argomenti LeggiArgomenti(const QStringList& args, const QStringList& conValore,
@@ -66,6 +72,14 @@ QString TestoStampabile(const QString& testo) {
         }
     }
     return pulito;
+}
+
+int Accedi(Ambiente& a, const QString& percorso) {
+    if (const ErroreDB e = AccediAlServer(a.c, percorso); !e.ok()) {
+        a.err << MessaggioErrore(e) << Qt::endl;
+        return Fallimento;
+    }
+    return Successo;
 }
 
 namespace {
@@ -137,6 +151,9 @@ int ApriArchivio(Ambiente& a, const QString& percorso) {
     // the wait, not an archive, damaged, unreachable) is refused before anything else is read;
     // a missing table is completed by the structure check below.
     const QString assoluto = PercorsoArchivioAssoluto(percorso);
+    if (const int esito = Accedi(a, assoluto); esito != Successo) {
+        return esito;
+    }
     const EsitoPasso sonda = EseguiPassoApertura(
         a.c, [&assoluto] { return SondaStruttura(assoluto); }, ScadenzaAttesa(a.c));
     if (sonda.passo == PassoApertura::Abbandona) {
@@ -150,6 +167,10 @@ int ComandoCrea(Ambiente& a, const QStringList& args) {
     const Argomenti arg = LeggiArgomenti(args, {}, {});
     if (!arg.errore.isEmpty() || arg.posizionali.size() != 1) {
         return ErroreUso(a, arg.errore, UsoCrea);
+    }
+    if (const int esito = Accedi(a, PercorsoArchivioAssoluto(arg.posizionali.front()));
+        esito != Successo) {
+        return esito;
     }
     return Prepara(a, arg.posizionali.front(), true);
 }

@@ -21,13 +21,19 @@ struct Ambiente {
     QTextStream& err;
 };
 
+// One line of standard input; on a terminal the prompt goes to `err` and the typing is not
+// echoed. False at the end of the input.
+bool LeggiRigaSenzaEco(QTextStream& err, const QString& richiesta, QString& letta);
+
 // Messages go to standard error; the tool never asks a question, so any question reads as "No".
+// A password is the exception: it is read as the archive's own password is (LeggiRigaSenzaEco).
 class DialoghiConsole : public Dialoghi {
   public:
     explicit DialoghiConsole(QTextStream& err) : err_(err) {}
     Risposta Messaggio(const QString& testo, Icona icona, Pulsanti pulsanti,
                        const QString& titolo) override;
     QString ChiediTesto(const QString&, const QString&, const QString&) override { return {}; }
+    QString ChiediPassword(const QString& richiesta, const QString& titolo) override;
     QString ScegliCartella(const QString&, const QString&) override { return {}; }
     QString ScegliFile(const QString&, const QString&, const QString&) override { return {}; }
 
@@ -54,6 +60,10 @@ Argomenti LeggiArgomenti(const QStringList& args, const QStringList& conValore,
 // an existing archive: the structure brought up to date, a newer archive refused.
 // Gives Successo or the exit code after printing the reason.
 int ApriArchivio(Ambiente& a, const QString& percorso);
+
+// The password of a server archive, when its server asks one (AccediAlServer): read from the
+// terminal without echo or from standard input. Successo, or Fallimento after saying why.
+int Accedi(Ambiente& a, const QString& percorso);
 
 // Prints the reason, when there is one, and the synopsis of `uso` (its first line); gives Uso.
 int ErroreUso(Ambiente& a, const QString& motivo, const char* uso);

@@ -76,13 +76,13 @@ bool LeggiDallaConsole(QString& letta) {
 }
 #endif
 
-// One line of standard input; on a terminal the prompt goes to standard error and the typing is
-// not echoed. False at the end of the input.
-bool LeggiRiga(Ambiente& a, const QString& richiesta, QString& letta) {
+}  // namespace
+
+bool LeggiRigaSenzaEco(QTextStream& err, const QString& richiesta, QString& letta) {
     std::string riga;
     bool ok = false;
     if (Terminale()) {
-        a.err << richiesta << Qt::flush;
+        err << richiesta << Qt::flush;
 #ifdef Q_OS_UNIX
         termios prima{};
         const bool nascondi = tcgetattr(STDIN_FILENO, &prima) == 0;
@@ -97,10 +97,10 @@ bool LeggiRiga(Ambiente& a, const QString& richiesta, QString& letta) {
         }
 #elif defined(Q_OS_WIN)
         ok = LeggiDallaConsole(letta);
-        a.err << Qt::endl;
+        err << Qt::endl;
         return ok;
 #endif
-        a.err << Qt::endl;
+        err << Qt::endl;
     } else {
         ok = static_cast<bool>(std::getline(std::cin, riga));
     }
@@ -111,7 +111,6 @@ bool LeggiRiga(Ambiente& a, const QString& richiesta, QString& letta) {
     std::fill(riga.begin(), riga.end(), '\0');
     return ok;
 }
-}  // namespace
 
 int ControllaPassword(Ambiente& a) {
     QString memorizzata;
@@ -133,7 +132,7 @@ int ControllaPassword(Ambiente& a) {
     const QByteArray ambiente = qgetenv("TARVENNA_PASSWORD");
     if (!ambiente.isNull()) {
         digitata = QString::fromUtf8(ambiente);
-    } else if (!LeggiRiga(a, QStringLiteral("Password: "), digitata)) {
+    } else if (!LeggiRigaSenzaEco(a.err, QStringLiteral("Password: "), digitata)) {
         a.err << QStringLiteral("L'archivio è protetto da password: nessuna password indicata")
               << Qt::endl;
         return Fallimento;
@@ -224,14 +223,15 @@ int ComandoPassword(Ambiente& a, const QStringList& args) {
     }
     QString nuova;
     if (!arg.opzioni.contains(QStringLiteral("rimuovi"))) {
-        if (!LeggiRiga(a, QStringLiteral("Nuova password: "), nuova) || nuova.isEmpty()) {
+        if (!LeggiRigaSenzaEco(a.err, QStringLiteral("Nuova password: "), nuova) ||
+            nuova.isEmpty()) {
             a.err << QStringLiteral("Nessuna password indicata (--rimuovi per toglierla)")
                   << Qt::endl;
             return Uso;
         }
         if (Terminale()) {
             QString ripetuta;
-            LeggiRiga(a, QStringLiteral("Ripeti la nuova password: "), ripetuta);
+            LeggiRigaSenzaEco(a.err, QStringLiteral("Ripeti la nuova password: "), ripetuta);
             const bool uguali = ripetuta == nuova;
             CancellaPassword(ripetuta);
             if (!uguali) {

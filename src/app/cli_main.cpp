@@ -55,6 +55,9 @@ void Aiuto(QTextStream& out) {
            "variabile\nTARVENNA_PASSWORD) e senza quella giusta non lavora. Un archivio "
            "occupato da un'altra copia\ndel programma viene atteso fino a 30 secondi "
            "(TARVENNA_ATTESA_SECONDI per cambiarli).\n";
+    out << "\nUn archivio su un server PostgreSQL (un file .pgarchivio o un indirizzo "
+           "postgresql://)\nprende la password dell'utente da ~/.pgpass, PGPASSFILE o "
+           "PGPASSWORD; altrimenti la chiede\nallo stesso modo.\n";
     out << "\nEsce con 0 se riesce, 1 se l'operazione non riesce, 2 se gli argomenti sono "
            "errati.\n";
     out.flush();

@@ -34,6 +34,11 @@ int ComandoSposta(Ambiente& a, const QStringList& args) {
     }
     const QString origine = PercorsoArchivioAssoluto(arg.posizionali.at(0));
     const QString destinazione = PercorsoArchivioAssoluto(arg.posizionali.at(1));
+    for (const QString& archivio : {origine, destinazione}) {
+        if (const int esito = Accedi(a, archivio); esito != Successo) {
+            return esito;
+        }
+    }
     if (!ArchivioPresente(origine)) {
         a.err << QStringLiteral("Archivio non trovato: %1").arg(arg.posizionali.at(0)) << Qt::endl;
         return Fallimento;

@@ -41,6 +41,14 @@ class Dialoghi {
         return testo;
     }
 
+    // An input box for a password, which shows nothing of what is typed: the typed text, or the
+    // empty text when the user cancels. One that cannot hide the typing asks nothing and cancels.
+    virtual QString ChiediPassword(const QString& richiesta, const QString& titolo = {}) {
+        Q_UNUSED(richiesta);
+        Q_UNUSED(titolo);
+        return {};
+    }
+
     // A folder dialog starting at `partenza`: the chosen folder, or empty on cancel.
     virtual QString ScegliCartella(const QString& titolo, const QString& partenza) = 0;
 

@@ -5,17 +5,24 @@
 #include "config/Configurazione.h"
 #include "config/Password.h"
 #include "support/ArchivioTemporaneo.h"
+#include "support/ServerConPassword.h"
 #include "support/Strumenti.h"
 
 namespace {
-// One run with `ingresso` on standard input and TARVENNA_PASSWORD set when not null.
+// One run with `ingresso` on standard input, TARVENNA_PASSWORD set when not null, and the server's
+// PGPASSWORD when not null (never one of this machine's own places).
 EsitoCli Esegui(const QStringList& argomenti, const QByteArray& ingresso = {},
-                const QString& variabile = QString()) {
+                const QString& variabile = QString(), const QString& pgpassword = QString()) {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("TARVENNA_PASSWORD"));
+    env.remove(QStringLiteral("PGPASSFILE"));
+    env.remove(QStringLiteral("PGPASSWORD"));
     if (!variabile.isNull()) {
         env.insert(QStringLiteral("TARVENNA_PASSWORD"), variabile);
+    }
+    if (!pgpassword.isNull()) {
+        env.insert(QStringLiteral("PGPASSWORD"), pgpassword);
     }
     p.setProcessEnvironment(env);
     p.start(QStringLiteral(TARVENNA_CLI), argomenti);
@@ -45,6 +52,16 @@ class TestCliConfigurazione : public QObject {
     void password();
     void controllo_data();
     void controllo();
+    void passwordDelServer_data();
+    void passwordDelServer();
+    void cleanupTestCase() { server_.reset(); }
+
+  private:
+    // The server that asks every connection a password, started by the first case that needs it,
+    // with the archive made on it.
+    std::unique_ptr<ServerConPassword> server_;
+    QTemporaryDir dir_;
+    QString file_;
 };
 
 void TestCliConfigurazione::stampaEImposta() {
@@ -213,6 +230,66 @@ void TestCliConfigurazione::controllo() {
                                              "NomeVar = 'Nome'"))
                          .toBool());
         }
+    }
+}
+
+// The user's password of a server archive, read as the archive's own password is; PostgreSQL's
+// own variable spares it. The archive's own password still applies on top.
+void TestCliConfigurazione::passwordDelServer_data() {
+    QTest::addColumn<QByteArray>("ingresso");
+    QTest::addColumn<QString>("pgpassword");  // null: not set
+    QTest::addColumn<int>("codice");
+    QTest::addColumn<QString>("errore");  // the start of standard error; empty: nothing
+    QTest::newRow("dallo standard input") << QByteArray("segreta\n") << QString() << 0 << QString();
+    QTest::newRow("da PGPASSWORD") << QByteArray() << QStringLiteral("segreta") << 0 << QString();
+    QTest::newRow("nessuna") << QByteArray() << QString() << 1
+                             << QStringLiteral("Il server dell'archivio chiede la password");
+    QTest::newRow("sbagliata") << QByteArray("sbagliata\n") << QString() << 1
+                               << QStringLiteral("Il server ha rifiutato l'accesso");
+    QTest::newRow("sbagliata in PGPASSWORD")
+        << QByteArray("segreta\n") << QStringLiteral("vecchia") << 1
+        << QStringLiteral("Il server ha rifiutato l'accesso");
+}
+
+void TestCliConfigurazione::passwordDelServer() {
+    QFETCH(QByteArray, ingresso);
+    QFETCH(QString, pgpassword);
+    QFETCH(int, codice);
+    QFETCH(QString, errore);
+    if (!server_) {
+        server_ = std::make_unique<ServerConPassword>();
+        QVERIFY(server_->Attivo());
+        file_ = dir_.filePath(QStringLiteral("Ufficio.pgarchivio"));
+        QVERIFY(server_->ScriviFile(file_));
+        const EsitoCli crea = Esegui({QStringLiteral("crea"), file_}, "segreta\n");
+        QVERIFY2(crea.codice == 0, qPrintable(crea.err));
+    }
+    const EsitoCli e = Esegui({QStringLiteral("variabile"), file_, QStringLiteral("Prova")},
+                              ingresso, {}, pgpassword);
+    QVERIFY2(e.codice == codice, qPrintable(e.err));
+    if (errore.isEmpty()) {
+        QCOMPARE(e.err, QString());
+    } else {
+        QVERIFY2(e.err.startsWith(errore), qPrintable(e.err));
+    }
+    // Nothing typed is ever echoed or printed back.
+    QVERIFY(!e.err.contains(QStringLiteral("segreta")));
+    QVERIFY(!e.out.contains(QStringLiteral("segreta")));
+
+    // With the archive's own password set, both are asked, the server's first.
+    if (QTest::currentDataTag() == QLatin1String("dallo standard input")) {
+        const EsitoCli imposta = Esegui({QStringLiteral("password"), file_}, "segreta\nDitta\n");
+        QVERIFY2(imposta.codice == 0, qPrintable(imposta.err));
+        QCOMPARE(Esegui({QStringLiteral("variabile"), file_, QStringLiteral("Prova")}, "segreta\n")
+                     .codice,
+                 1);
+        QCOMPARE(Esegui({QStringLiteral("variabile"), file_, QStringLiteral("Prova")},
+                        "segreta\nDitta\n")
+                     .codice,
+                 0);
+        const EsitoCli togli = Esegui(
+            {QStringLiteral("password"), file_, QStringLiteral("--rimuovi")}, "segreta\nDitta\n");
+        QVERIFY2(togli.codice == 0, qPrintable(togli.err));
     }
 }
 

@@ -20,6 +20,7 @@
 #include "startup/ui/AvvioSelezione.h"
 #include "startup/ui/info.h"
 #include "support/FileSystemPieno.h"
+#include "support/ServerConPassword.h"
 #include "support/ServerDiProva.h"
 #include "support/Strumenti.h"
 
@@ -68,6 +69,7 @@ class TestAvvioSelezione : public QObject {
     void archivioSulServerNellElenco();
     void archivioSulServerDaRigaDiComando_data();
     void archivioSulServerDaRigaDiComando();
+    void passwordDelServerChiestaDaOK();
 
   private:
     // The window built on the environment and shown until its first activation has run.
@@ -925,6 +927,63 @@ void TestAvvioSelezione::archivioSulServerDaRigaDiComando() {
         QCOMPARE(Impostazione(a.programma, "Percorso"), dati);
         QCOMPARE(Impostazione(a.programma, "Nome"), QStringLiteral("Ufficio.pgarchivio"));
     }
+}
+
+// A server that asks every connection a password: choosing its archive asks nothing (the list is
+// read again every few seconds), OK asks the password, and opens once the server took one.
+void TestAvvioSelezione::passwordDelServerChiestaDaOK() {
+    if (ServerDiProva::Attivo()) {
+        QSKIP("avvia un server suo, lo stesso in entrambe le esecuzioni");
+    }
+    const ServerConPassword server;
+    QVERIFY(server.Attivo());
+    AmbienteAvvio a;
+    const QString ufficio = a.Archivi() + QStringLiteral("/Ufficio.pgarchivio");
+    QDir().mkpath(a.Archivi());
+    QVERIFY(server.ScriviFile(ufficio));
+    ImpostaPasswordDiSessione(server.Indirizzo(), ServerConPassword::Password);
+    AmbienteAvvio::CreaArchivio(ufficio);
+    // A new session: no password given yet.
+    ImpostaPasswordDiSessione(server.Indirizzo(), QString());
+
+    auto w = Apri(a);
+    QSignalSpy scelto(w.get(), &AvvioSelezione::ArchivioScelto);
+    QCOMPARE(w->Nome(), QStringLiteral("Ufficio.pgarchivio"));
+    QCOMPARE(
+        w->Messaggio(),
+        QStringLiteral("Il server dell'archivio chiede la password: premere OK per inserirla"));
+    QVERIFY(Pulsante(*w, "OK")->isEnabled());
+    QVERIFY(a.dialoghi.chiesti.isEmpty());
+
+    // Cancelled: nothing opens, nothing more is said.
+    QTest::mouseClick(Pulsante(*w, "OK"), Qt::LeftButton);
+    QCOMPARE(a.dialoghi.chiesti.size(), 1);
+    QCOMPARE(a.dialoghi.chiesti.front().tipo, QStringLiteral("password"));
+    QCOMPARE(scelto.count(), 0);
+    QVERIFY(w->isVisible());
+
+    // A wrong one, then cancelled: the refusal is told.
+    a.dialoghi.Azzera();
+    a.dialoghi.password.enqueue(QStringLiteral("sbagliata"));
+    QTest::mouseClick(Pulsante(*w, "OK"), Qt::LeftButton);
+    QCOMPARE(a.dialoghi.chiesti.size(), 3);
+    QCOMPARE(a.dialoghi.chiesti.at(2).tipo, QStringLiteral("messaggio"));
+    QCOMPARE(a.dialoghi.chiesti.at(2).icona, Icona::Errore);
+    QVERIFY2(a.dialoghi.chiesti.at(2).testo.startsWith(
+                 QStringLiteral("Il server ha rifiutato l'accesso")),
+             qPrintable(a.dialoghi.chiesti.at(2).testo));
+    QCOMPARE(scelto.count(), 0);
+
+    // The right one: the archive's settings are read, and the main window is to open on it.
+    a.dialoghi.Azzera();
+    a.dialoghi.password.enqueue(ServerConPassword::Password);
+    QTest::mouseClick(Pulsante(*w, "OK"), Qt::LeftButton);
+    QCOMPARE(a.dialoghi.chiesti.size(), 1);
+    QCOMPARE(scelto.count(), 1);
+    QVERIFY(w->Messaggio().isEmpty());
+    QCOMPARE(a.c.PercorsoArchivio, ufficio);
+    QCOMPARE(Impostazione(a.programma, "Nome"), QStringLiteral("Ufficio.pgarchivio"));
+    ImpostaPasswordDiSessione(server.Indirizzo(), QString());
 }
 
 QTEST_MAIN(TestAvvioSelezione)

@@ -36,6 +36,12 @@ QString DialoghiScriptati::ChiediTestoControllato(
     return {};
 }
 
+QString DialoghiScriptati::ChiediPassword(const QString& richiesta, const QString& titolo) {
+    chiesti.append(
+        {QStringLiteral("password"), richiesta, Icona::Nessuna, Pulsanti::Ok, titolo, {}});
+    return password.isEmpty() ? QString() : password.dequeue();
+}
+
 QString DialoghiScriptati::ScegliCartella(const QString& titolo, const QString& partenza) {
     chiesti.append(
         {QStringLiteral("cartella"), titolo, Icona::Nessuna, Pulsanti::Ok, partenza, {}});

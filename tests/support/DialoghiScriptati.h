@@ -12,8 +12,8 @@
 class DialoghiScriptati : public Dialoghi {
   public:
     struct Chiesto {
-        // "messaggio", "testo", "cartella", "file", "salva"; "motivo": the reason an input box
-        // that stays open gave for refusing the text in `predefinito`.
+        // "messaggio", "testo", "password", "cartella", "file", "salva"; "motivo": the reason an
+        // input box that stays open gave for refusing the text in `predefinito`.
         QString tipo;
         QString testo;
         Icona icona = Icona::Nessuna;
@@ -26,6 +26,8 @@ class DialoghiScriptati : public Dialoghi {
     // Answers for ChiediTesto, ScegliCartella, ScegliFile, SalvaFile; for ScegliFileMultipli the
     // files of one answer are separated by line ends.
     QQueue<QString> testi;
+    // Answers for ChiediPassword, apart: a password never comes from the queue of shown texts.
+    QQueue<QString> password;
     QList<Chiesto> chiesti;
 
     Risposta Messaggio(const QString& testo, Icona icona, Pulsanti pulsanti,
@@ -37,6 +39,7 @@ class DialoghiScriptati : public Dialoghi {
     QString ChiediTestoControllato(
         const QString& richiesta, const QString& titolo, const QString& predefinito,
         const std::function<QString(const QString&)>& controllo) override;
+    QString ChiediPassword(const QString& richiesta, const QString& titolo) override;
     QString ScegliCartella(const QString& titolo, const QString& partenza) override;
     QString ScegliFile(const QString& titolo, const QString& cartella,
                        const QString& filtro) override;
@@ -52,5 +55,6 @@ class DialoghiScriptati : public Dialoghi {
         chiesti.clear();
         risposte.clear();
         testi.clear();
+        password.clear();
     }
 };

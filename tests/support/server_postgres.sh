@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Starts or stops the PostgreSQL server of the tests: a cluster of its own in a folder of the
-# build, on a loopback port and a Unix socket in that folder, trusted for local connections.
-# Usage: server_postgres.sh avvia|ferma|interrompi|riprendi CARTELLA PORTA
+# build, on a loopback port and a Unix socket in that folder, trusted for local connections; with a
+# file holding the superuser's password (PASSWORD), every connection logs in with a password
+# instead (SCRAM), as on an office's server.
+# Usage: server_postgres.sh avvia|ferma|interrompi|riprendi CARTELLA PORTA [PASSWORD]
 # (interrompi stops the server at once, as a crash would, keeping its data; riprendi starts it
 # again on them.)
 set -euo pipefail
 azione=$1
 cartella=$2
 porta=$3
+password=${4:-}
 bin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -1)
 [ -x "$bin/initdb" ] || { echo "PostgreSQL non trovato (pacchetto postgresql-15)"; exit 1; }
 
@@ -27,8 +30,16 @@ avvia)
     rm -rf "$cartella"
     mkdir -p "$cartella"
     [ ${#come[@]} -gt 0 ] && chown "$utente" "$cartella"
-    "${come[@]}" "$bin/initdb" -D "$cartella/dati" -A trust -U postgres -E UTF8 --locale=C \
+    accesso=(-A trust)
+    if [ -n "$password" ]; then
+        # A copy the server's own user can read, gone once the cluster is made.
+        cp "$password" "$cartella/password"
+        [ ${#come[@]} -gt 0 ] && chown "$utente" "$cartella/password"
+        accesso=(-A scram-sha-256 --pwfile="$cartella/password")
+    fi
+    "${come[@]}" "$bin/initdb" -D "$cartella/dati" "${accesso[@]}" -U postgres -E UTF8 --locale=C \
         >"$cartella/initdb.log" 2>&1 || { cat "$cartella/initdb.log"; exit 1; }
+    rm -f "$cartella/password"
     "${come[@]}" "$bin/pg_ctl" -D "$cartella/dati" -l "$cartella/server.log" -w -t 60 \
         -o "-p $porta -k $cartella -c listen_addresses=127.0.0.1 -c max_connections=300 -c fsync=off" \
         start >/dev/null || { cat "$cartella/server.log"; exit 1; }

@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <algorithm>
 
@@ -120,6 +121,18 @@ QString DialoghiQt::ChiediTestoControllato(
     box.setWindowTitle(Titolo(titolo));
     box.setLabelText(richiesta);
     box.setTextValue(predefinito);
+    // As ChiediTesto: wide enough for the whole title.
+    const QSize misura = box.sizeHint();
+    box.resize(std::max(misura.width(), LarghezzaPerTitolo(box.windowTitle())), misura.height());
+    return box.exec() == QDialog::Accepted ? box.textValue() : QString();
+}
+
+QString DialoghiQt::ChiediPassword(const QString& richiesta, const QString& titolo) {
+    QInputDialog box(Proprietario());
+    box.setWindowTitle(Titolo(titolo));
+    box.setLabelText(richiesta);
+    box.setInputMode(QInputDialog::TextInput);
+    box.setTextEchoMode(QLineEdit::Password);
     // As ChiediTesto: wide enough for the whole title.
     const QSize misura = box.sizeHint();
     box.resize(std::max(misura.width(), LarghezzaPerTitolo(box.windowTitle())), misura.height());

@@ -15,6 +15,7 @@ class DialoghiQt : public Dialoghi {
     QString ChiediTestoControllato(
         const QString& richiesta, const QString& titolo, const QString& predefinito,
         const std::function<QString(const QString&)>& controllo) override;
+    QString ChiediPassword(const QString& richiesta, const QString& titolo) override;
     QString ScegliCartella(const QString& titolo, const QString& partenza) override;
     QString ScegliFile(const QString& titolo, const QString& cartella,
                        const QString& filtro) override;

@@ -9,6 +9,7 @@
 #include <QUrl>
 #include <utility>
 
+#include "archive/AccessoServer.h"
 #include "archive/Percorsi.h"
 #include "config/Password.h"
 #include "config/ui/F_Pass.h"
@@ -32,6 +33,9 @@ const QString MessaggioArchivioJet = QStringLiteral(
 const QString MessaggioJetEstraneo = QStringLiteral(
     "File di Access di un altro programma: non è un archivio della versione precedente");
 const QString ImpostazioneNonSalvata = QStringLiteral("Impostazione del backup non salvata. ");
+// Shown under the list for a server archive whose server asks the user's password, which OK asks.
+const QString MessaggioPasswordServer =
+    QStringLiteral("Il server dell'archivio chiede la password: premere OK per inserirla");
 constexpr int LarghezzaTwip = 9405;
 constexpr int TwipPerPixel = 15;
 // What the window keeps below the separator that closes it.
@@ -263,9 +267,9 @@ void AvvioSelezione::MessaggioCambiato() {
 // OK needs an archive name and no pending error, whichever of the two changed last: an error
 // cleared while no archive is listed must not open the main window on the bare folder.
 void AvvioSelezione::AbilitaOK() {
-    ui->OK->setEnabled(
-        !Nome().trimmed().isEmpty() &&
-        (Messaggio().isEmpty() || (Messaggio() == MessaggioArchivioJet && ArchivioJet())));
+    ui->OK->setEnabled(!Nome().trimmed().isEmpty() &&
+                       (Messaggio().isEmpty() || accessoDaChiedere_ ||
+                        (Messaggio() == MessaggioArchivioJet && ArchivioJet())));
 }
 
 // What the Jet file chosen is, by its tables: an archive of the earlier program to import, or
@@ -311,7 +315,14 @@ void AvvioSelezione::MostraImpostazioniBackup() {
     ui->PercorsoBackup->setText(backup.PercorsoBackup);
     ui->SalvataggioAutomatico->setChecked(backup.SalvataggioAutomatico);
     MostraTitoloBackup(backup.LabelBackup);
-    ImpostaMessaggio(ArchivioJet() ? MessaggioFileJet() : backup.Messaggio);
+    // A server that wants the user's password is asked it by OK, never by a mere selection: the
+    // list is read again every few seconds.
+    using namespace CodiciErrore;
+    accessoDaChiedere_ =
+        backup.errore.codice == PasswordRichiesta || backup.errore.codice == AccessoNegato;
+    ImpostaMessaggio(ArchivioJet()                               ? MessaggioFileJet()
+                     : backup.errore.codice == PasswordRichiesta ? MessaggioPasswordServer
+                                                                 : backup.Messaggio);
     if (std::exchange(aggiornaDopoSelezione_, false)) {
         selezioneInCorso_ = false;
         AggiornaElenco();
@@ -358,6 +369,9 @@ void AvvioSelezione::OK_Click() {
         return;
     }
     const EsitoSalvataggio percorso = AggiornaDBPath_e_Variabili(c_, Percorso(), Nome());
+    if (!AccessoAlServer()) {
+        return;
+    }
     const EsitoSalvataggio impostazioni = MemorizzaPercorso(c_, Percorso(), Nome());
     if (!percorso || !impostazioni) {
         // The archive opens all the same; the files beside the program keep the last choice
@@ -471,6 +485,9 @@ void AvvioSelezione::CreaNuovoArchivio_Click() {
 // archive cannot be read, the user is told `rifiuto` and why.
 bool AvvioSelezione::PasswordAccettata(const QString& rifiuto) {
     AggiornaDBPath_e_Variabili(c_, Percorso(), Nome());
+    if (!AccessoAlServer()) {
+        return false;
+    }
     if (!passwordAccettataPer_.isEmpty() &&
         StessoPercorso(passwordAccettataPer_, c_.PercorsoArchivio)) {
         return true;
@@ -492,6 +509,31 @@ bool AvvioSelezione::PasswordAccettata(const QString& rifiuto) {
         return false;
     }
     passwordAccettataPer_ = c_.PercorsoArchivio;
+    return true;
+}
+
+// The server's password for the archive chosen, when its server asks one, asked before anything
+// is done on it (its settings shown again once they can be read). False when the user gave none
+// that the server took; a refusal is told.
+bool AvvioSelezione::AccessoAlServer() {
+    ErroreDB e;
+    {
+        // While the box is open the list stays as it is, as during any read of the archive.
+        const QScopedValueRollback<bool> inCorso(selezioneInCorso_, true);
+        e = AccediAlServer(c_, c_.PercorsoArchivio);
+    }
+    if (e.codice == CodiciErrore::AccessoNegato) {
+        c_.dialoghi->Messaggio(MessaggioErrore(e), Icona::Errore);
+    }
+    if (!e.ok()) {
+        return false;
+    }
+    if (accessoDaChiedere_) {
+        // What could not be read before the password, shown now; a failure of its own keeps the
+        // archive closed, as for any archive.
+        MostraImpostazioniBackup();
+        return ui->OK->isEnabled();
+    }
     return true;
 }
 

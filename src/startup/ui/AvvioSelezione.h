@@ -95,6 +95,7 @@ class AvvioSelezione : public QWidget {
     void MostraImpostazioniBackup();
     void MemorizzaPercorsoBackup();
     bool PasswordAccettata(const QString& rifiuto);
+    bool AccessoAlServer();
 
     Ui::AvvioSelezione* ui;
     Contesto& c_;
@@ -111,6 +112,8 @@ class AvvioSelezione : public QWidget {
     bool aggiornaDopoSelezione_ = false;
     // The first line of "Percorso.txt" as found at load, before this run rewrote it.
     std::optional<QString> rigaFilePercorso_;
+    // The chosen archive's server asks a password, or refused the one given: OK asks it.
+    bool accessoDaChiedere_ = false;
     // The archive whose password was last given here: not asked again while it stays chosen.
     QString passwordAccettataPer_;
 };
