@@ -52,12 +52,12 @@ Argomenti LeggiArgomenti(const QStringList& args, const QStringList& conValore,
     return r;
 }
 
-int ErroreUso(Ambiente& a, const QString& motivo, const char* uso) {
+int ErroreUso(Ambiente& a, const QString& motivo, const QString& uso) {
     if (!motivo.isEmpty()) {
         a.err << motivo << '\n';
     }
     // The synopsis alone; the whole text is one --help away.
-    const QString sinossi = QString::fromUtf8(uso).section(QLatin1Char('\n'), 0, 0);
+    const QString sinossi = uso.section(QLatin1Char('\n'), 0, 0);
     const QString comando = sinossi.section(QLatin1Char(' '), 0, 0);
     a.err << "uso: tarvenna-cli " << sinossi << " (tarvenna-cli " << comando
           << " --help per i dettagli)" << Qt::endl;

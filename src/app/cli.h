@@ -66,21 +66,14 @@ int ApriArchivio(Ambiente& a, const QString& percorso);
 int Accedi(Ambiente& a, const QString& percorso);
 
 // Prints the reason, when there is one, and the synopsis of `uso` (its first line); gives Uso.
-int ErroreUso(Ambiente& a, const QString& motivo, const char* uso);
+int ErroreUso(Ambiente& a, const QString& motivo, const QString& uso);
 
 inline constexpr const char* UsoCrea =
     "crea ARCHIVIO\n      crea l'archivio se manca, aggiorna la struttura di uno più vecchio";
 inline constexpr const char* UsoVariabile =
     "variabile ARCHIVIO NOME [VALORE]\n      legge o scrive una variabile del programma";
-inline constexpr const char* UsoConfigurazione =
-    "configurazione ARCHIVIO [--CAMPO VALORE ...]\n"
-    "      stampa la configurazione dell'archivio (mai la password); le opzioni ne cambiano i "
-    "campi:\n"
-    "      --RagSociale --Indirizzo --Cap --Comune --Provincia --Piva --CodiceFiscale --Tel "
-    "--Fax\n"
-    "      --PercorsoBackup --prnDocs --prnDocsPDF (testi), --VisualizzaIntestazione "
-    "--VisualizzaLogo\n"
-    "      --SalvataggioAutomatico (0 o 1)";
+// Its options are the fields that the configuration's field table lets the command line set.
+QString UsoConfigurazione();
 inline constexpr const char* UsoPassword =
     "password ARCHIVIO [--rimuovi]\n"
     "      imposta la password dell'archivio, letta dal terminale senza eco o dallo standard "

@@ -26,6 +26,23 @@ bool CampoSiNo(const QString& nome) {
     return ValoreCampoConfigurazione(RigaConfigurazione(), nome).typeId() == QMetaType::Int;
 }
 
+// The words as lines of the help's details, no wider than the others' (95 characters).
+QString Righe(const QStringList& parole) {
+    const QString rientro = QStringLiteral("      ");
+    constexpr qsizetype Larghezza = 95;
+    QStringList righe;
+    QString riga = rientro;
+    for (const QString& parola : parole) {
+        if (riga.size() > rientro.size() && riga.size() + 1 + parola.size() > Larghezza) {
+            righe << riga;
+            riga = rientro;
+        }
+        riga += (riga.size() > rientro.size() ? QStringLiteral(" ") : QString()) + parola;
+    }
+    righe << riga;
+    return righe.join(QLatin1Char('\n'));
+}
+
 int DimensioneCampo(const QString& nome) {
     for (const DefinizioneCampo& campo : Schema::Configurazioni.campi) {
         if (nome == QLatin1String(campo.nome)) {
@@ -147,11 +164,33 @@ int ControllaPassword(Ambiente& a) {
     return Successo;
 }
 
+QString UsoConfigurazione() {
+    // The text fields first, then the yes/no ones, each group in the table's order.
+    QStringList testi;
+    QStringList siNo;
+    for (const QString& nome : CampiConfigurazione(DallaRigaDiComando)) {
+        (CampoSiNo(nome) ? siNo : testi) << QStringLiteral("--") + nome;
+    }
+    QStringList parole = testi;
+    if (!testi.isEmpty()) {
+        parole.back() += siNo.isEmpty() ? QStringLiteral(" (testi)") : QStringLiteral(" (testi),");
+    }
+    parole += siNo;
+    if (!siNo.isEmpty()) {
+        parole.back() += QStringLiteral(" (0 o 1)");
+    }
+    return QStringLiteral(
+               "configurazione ARCHIVIO [--CAMPO VALORE ...]\n"
+               "      stampa la configurazione dell'archivio (mai la password); le "
+               "opzioni ne cambiano i campi:\n") +
+           Righe(parole);
+}
+
 int ComandoConfigurazione(Ambiente& a, const QStringList& args) {
     const QStringList nomi = CampiConfigurazione(DallaRigaDiComando);
     const Argomenti arg = LeggiArgomenti(args, nomi, {});
     if (!arg.errore.isEmpty() || arg.posizionali.size() != 1) {
-        return ErroreUso(a, arg.errore, UsoConfigurazione);
+        return ErroreUso(a, arg.errore, UsoConfigurazione());
     }
     RigaConfigurazione nuova;
     for (const QString& nome : nomi) {

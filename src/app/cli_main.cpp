@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "app/cli.h"
 
@@ -16,39 +17,44 @@ namespace {
 struct Comando {
     const char* nome;
     int (*esegui)(cli::Ambiente&, const QStringList&);
-    const char* uso;
+    QString uso;
 };
 
-const Comando comandi[] = {
-    {"crea", cli::ComandoCrea, cli::UsoCrea},
-    {"variabile", cli::ComandoVariabile, cli::UsoVariabile},
-    {"configurazione", cli::ComandoConfigurazione, cli::UsoConfigurazione},
-    {"password", cli::ComandoPassword, cli::UsoPassword},
-    {"elenca", cli::ComandoElenca, cli::UsoElenca},
-    {"stampa", cli::ComandoStampa, cli::UsoStampa},
-    {"stampanti", cli::ComandoStampanti, cli::UsoStampanti},
-    {"esporta", cli::ComandoEsporta, cli::UsoEsporta},
-    {"inserisci", cli::ComandoInserisci, cli::UsoInserisci},
-    {"modifica", cli::ComandoModifica, cli::UsoModifica},
-    {"scadenze", cli::ComandoScadenze, cli::UsoScadenze},
-    {"cancella", cli::ComandoCancella, cli::UsoCancella},
-    {"cancella-selezione", cli::ComandoCancellaSelezione, cli::UsoCancellaSelezione},
-    {"cambia-stato", cli::ComandoCambiaStato, cli::UsoCambiaStato},
-    {"nuovo", cli::ComandoNuovo, cli::UsoNuovo},
-    {"compatta", cli::ComandoCompatta, cli::UsoCompatta},
-    {"backup", cli::ComandoBackup, cli::UsoBackup},
-    {"backup-elenco", cli::ComandoBackupElenco, cli::UsoBackupElenco},
-    {"ripristina", cli::ComandoRipristina, cli::UsoRipristina},
-    {"sposta", cli::ComandoSposta, cli::UsoSposta},
-    {"importa", cli::ComandoImporta, cli::UsoImporta},
-    {"importa-csv", cli::ComandoImportaCsv, cli::UsoImportaCsv},
-    {"importa-fatture", cli::ComandoImportaFatture, cli::UsoImportaFatture},
-};
+// Built at the first call: the help of `configurazione` is made from the configuration's field
+// table.
+const std::vector<Comando>& Comandi() {
+    static const std::vector<Comando> comandi{
+        {"crea", cli::ComandoCrea, cli::UsoCrea},
+        {"variabile", cli::ComandoVariabile, cli::UsoVariabile},
+        {"configurazione", cli::ComandoConfigurazione, cli::UsoConfigurazione()},
+        {"password", cli::ComandoPassword, cli::UsoPassword},
+        {"elenca", cli::ComandoElenca, cli::UsoElenca},
+        {"stampa", cli::ComandoStampa, cli::UsoStampa},
+        {"stampanti", cli::ComandoStampanti, cli::UsoStampanti},
+        {"esporta", cli::ComandoEsporta, cli::UsoEsporta},
+        {"inserisci", cli::ComandoInserisci, cli::UsoInserisci},
+        {"modifica", cli::ComandoModifica, cli::UsoModifica},
+        {"scadenze", cli::ComandoScadenze, cli::UsoScadenze},
+        {"cancella", cli::ComandoCancella, cli::UsoCancella},
+        {"cancella-selezione", cli::ComandoCancellaSelezione, cli::UsoCancellaSelezione},
+        {"cambia-stato", cli::ComandoCambiaStato, cli::UsoCambiaStato},
+        {"nuovo", cli::ComandoNuovo, cli::UsoNuovo},
+        {"compatta", cli::ComandoCompatta, cli::UsoCompatta},
+        {"backup", cli::ComandoBackup, cli::UsoBackup},
+        {"backup-elenco", cli::ComandoBackupElenco, cli::UsoBackupElenco},
+        {"ripristina", cli::ComandoRipristina, cli::UsoRipristina},
+        {"sposta", cli::ComandoSposta, cli::UsoSposta},
+        {"importa", cli::ComandoImporta, cli::UsoImporta},
+        {"importa-csv", cli::ComandoImportaCsv, cli::UsoImportaCsv},
+        {"importa-fatture", cli::ComandoImportaFatture, cli::UsoImportaFatture},
+    };
+    return comandi;
+}
 
 void Aiuto(QTextStream& out) {
     out << "Tarvenna: scadenzario di pagamenti e incassi, da riga di comando.\n\n"
            "uso: tarvenna-cli COMANDO ARGOMENTI\n\ncomandi:\n";
-    for (const Comando& c : comandi) {
+    for (const Comando& c : Comandi()) {
         out << "  " << c.uso << "\n";
     }
     out << "\nSu un archivio protetto da password ogni comando la chiede (o la legge dalla "
@@ -121,7 +127,7 @@ int main(int argc, char* argv[]) {
     }
     const QString nome = args.takeFirst();
     cli::Ambiente ambiente{c, out, err};
-    for (const Comando& comando : comandi) {
+    for (const Comando& comando : Comandi()) {
         if (nome == QLatin1String(comando.nome)) {
             if (args.contains(QLatin1String("--help"))) {
                 out << "uso: tarvenna-cli " << comando.uso << Qt::endl;

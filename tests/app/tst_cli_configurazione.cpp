@@ -1,5 +1,6 @@
 // tarvenna-cli configurazione and password, and the password gate of every command.
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 
 #include "config/Configurazione.h"
@@ -47,6 +48,7 @@ class TestCliConfigurazione : public QObject {
     Q_OBJECT
   private Q_SLOTS:
     void stampaEImposta();
+    void aiuto();
     void valoriErrati_data();
     void valoriErrati();
     void password();
@@ -94,6 +96,42 @@ void TestCliConfigurazione::stampaEImposta() {
     QCOMPARE(v.codice, 0);
     QVERIFY(v.out.startsWith(QStringLiteral("(nessuna configurazione: valori predefiniti)")));
     QCOMPARE(vuoto.Valore(QStringLiteral("SELECT COUNT(*) FROM Configurazioni")).toInt(), 0);
+}
+
+// The help names every field the command sets, the text ones before the yes/no ones, and no
+// other: a field added to the table is in the help, and the manual page made from it, by itself.
+void TestCliConfigurazione::aiuto() {
+    const EsitoCli e = Esegui({QStringLiteral("configurazione"), QStringLiteral("--help")});
+    QCOMPARE(e.codice, 0);
+    const qsizetype siNo = e.out.indexOf(QStringLiteral("(testi),"));
+    QVERIFY(siNo > 0);
+    QStringList testi;
+    QStringList numeri;
+    const QRegularExpression opzione(QStringLiteral("--([A-Za-z]+)"));
+    for (const QRegularExpressionMatch& m : opzione.globalMatch(e.out)) {
+        if (m.captured(1) != QLatin1String("CAMPO")) {
+            (m.capturedStart() < siNo ? testi : numeri) << m.captured(1);
+        }
+    }
+    QStringList attesiTesti;
+    QStringList attesiNumeri;
+    for (const QString& nome : CampiConfigurazione(DallaRigaDiComando)) {
+        const bool numero =
+            ValoreCampoConfigurazione(RigaConfigurazione(), nome).typeId() == QMetaType::Int;
+        (numero ? attesiNumeri : attesiTesti) << nome;
+    }
+    QCOMPARE(testi, attesiTesti);
+    QCOMPARE(numeri, attesiNumeri);
+    QVERIFY(e.out.trimmed().endsWith(QStringLiteral("(0 o 1)")));
+    // Wrapped as the other commands' details are.
+    for (const QString& riga : e.out.split(QLatin1Char('\n')).mid(1)) {
+        QVERIFY2(riga.size() <= 95, qPrintable(riga));
+    }
+    // The synopsis of a usage error is the help's first line.
+    const EsitoCli errore = Esegui({QStringLiteral("configurazione")});
+    QCOMPARE(errore.codice, 2);
+    QVERIFY(errore.err.contains(
+        QStringLiteral("uso: tarvenna-cli configurazione ARCHIVIO [--CAMPO VALORE ...] (")));
 }
 
 void TestCliConfigurazione::valoriErrati_data() {

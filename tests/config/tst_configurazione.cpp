@@ -77,10 +77,17 @@ void TestConfigurazione::initTestCase() {
 }
 
 void TestConfigurazione::ogniCampoDelloSchema() {
-    // A field added to the table but not to the row would silently never be read or written.
+    // A field added to the table but not to the row would silently never be read or written; one
+    // whose member is of another kind than its column would be read converted, and lose data.
     QStringList schema;
+    const RigaConfigurazione riga;
     for (const DefinizioneCampo& campo : Schema::Configurazioni.campi.subspan(1)) {
-        schema << QLatin1String(campo.nome);
+        const QString nome = QLatin1String(campo.nome);
+        schema << nome;
+        const int tipo = campo.tipo == TipoCampo::Lungo     ? QMetaType::Int
+                         : campo.tipo == TipoCampo::Binario ? QMetaType::QByteArray
+                                                            : QMetaType::QString;
+        QCOMPARE(ValoreCampoConfigurazione(riga, nome).typeId(), tipo);
     }
     QCOMPARE(CampiConfigurazione(), schema);
 }
