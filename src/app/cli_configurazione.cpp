@@ -4,7 +4,6 @@
 #include <string>
 
 #include "app/cli.h"
-#include "archive/Schema.h"
 #include "config/Configurazione.h"
 #include "config/Password.h"
 
@@ -41,15 +40,6 @@ QString Righe(const QStringList& parole) {
     }
     righe << riga;
     return righe.join(QLatin1Char('\n'));
-}
-
-int DimensioneCampo(const QString& nome) {
-    for (const DefinizioneCampo& campo : Schema::Configurazioni.campi) {
-        if (nome == QLatin1String(campo.nome)) {
-            return campo.dimensione;
-        }
-    }
-    return 0;
 }
 
 bool Terminale() {
@@ -203,10 +193,9 @@ int ComandoConfigurazione(Ambiente& a, const QStringList& args) {
             a.err << QStringLiteral("%1 vale 0 oppure 1").arg(nome) << Qt::endl;
             return Uso;
         }
-        if (!siNo && valore.size() > DimensioneCampo(nome)) {
-            a.err << QStringLiteral("%1: al massimo %2 caratteri")
-                         .arg(nome)
-                         .arg(DimensioneCampo(nome))
+        const int dimensione = DimensioneCampoConfigurazione(nome);
+        if (!siNo && dimensione > 0 && valore.size() > dimensione) {
+            a.err << QStringLiteral("%1: al massimo %2 caratteri").arg(nome).arg(dimensione)
                   << Qt::endl;
             return Uso;
         }

@@ -186,6 +186,15 @@ QStringList CampiConfigurazione(UsoCampoConfigurazione uso) {
     return nomi;
 }
 
+int DimensioneCampoConfigurazione(const QString& nome) {
+    for (const DefinizioneCampo& campo : Schema::Configurazioni.campi) {
+        if (nome == QLatin1String(campo.nome)) {
+            return campo.tipo == TipoCampo::Testo ? campo.dimensione : 0;
+        }
+    }
+    return 0;
+}
+
 QVariant ValoreCampoConfigurazione(const RigaConfigurazione& riga, const QString& nome) {
     for (const CampoRiga& campo : campi) {
         if (nome == QLatin1String(campo.nome)) {

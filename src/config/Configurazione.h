@@ -90,6 +90,9 @@ enum UsoCampoConfigurazione {
 };
 // The field names with that use, in the table's order.
 QStringList CampiConfigurazione(UsoCampoConfigurazione uso);
+// The most characters the text field of that name holds in the archive; 0 for a field of another
+// kind, a text without a limit or an unknown name.
+int DimensioneCampoConfigurazione(const QString& nome);
 // The field's value as the row holds it (QString, int or QByteArray); invalid for any other name.
 QVariant ValoreCampoConfigurazione(const RigaConfigurazione& riga, const QString& nome);
 // Sets the field of the row with that name (a name of CampiConfigurazione) from `valore`,

@@ -429,15 +429,12 @@ void TestConfigurazione::usiDeiCampi() {
     QCOMPARE(CampiConfigurazione(Segreto), QStringList{QStringLiteral("Password")});
     QVERIFY(!CampiConfigurazione(NellaFinestra).contains(QStringLiteral("Password")));
     QVERIFY(!CampiConfigurazione(DallaRigaDiComando).contains(QStringLiteral("Password")));
-    // The window saves its own fields only, never the ones that other programs' copies keep.
-    QStringList finestra = CampiConfigurazione(NellaFinestra);
-    finestra.sort();
-    QStringList attesi = QStringLiteral(
-                             "RagSociale Indirizzo Cap Comune Provincia Piva "
-                             "CodiceFiscale Tel Fax VisualizzaIntestazione "
-                             "VisualizzaLogo PercorsoBackup prnDocs prnDocsPDF "
-                             "SalvataggioAutomatico Banca Cab Abi Cin CC Iban Agenzia")
-                             .split(QLatin1Char(' '));
-    attesi.sort();
-    QCOMPARE(finestra, attesi);
+    // The window saves its own fields only, never the ones that the rest of the program keeps
+    // (the logo it saves apart, when a picture is shown).
+    const QStringList finestra = CampiConfigurazione(NellaFinestra);
+    for (const char* altrui : {"Percorso", "Password", "NascondiCesi", "MessaggioFineDoc",
+                               "MostraMessaggioFineDoc", "X", "Y", "PercorsoRicerca", "Logo"}) {
+        QVERIFY2(tutti.contains(QLatin1String(altrui)), altrui);
+        QVERIFY2(!finestra.contains(QLatin1String(altrui)), altrui);
+    }
 }

@@ -92,6 +92,7 @@ class TestFinestraConfigurazioni : public QObject {
     Q_OBJECT
   private Q_SLOTS:
     void tabellaVuota();
+    void ogniCampoHaIlSuoControllo();
     void caricaEVisualizza();
     void salvaCampiDigitati();
     void salvataggioFallito();
@@ -147,6 +148,31 @@ void TestFinestraConfigurazioni::tabellaVuota() {
     QCOMPARE(b.a.dialoghi.Testi(), QStringList{QStringLiteral("REGISTRAZIONE EFFETTUATA")});
     QCOMPARE(b.a.Valore(QStringLiteral("SELECT COUNT(*) FROM Configurazioni")).toInt(), 1);
     QCOMPARE(b.Riga().PercorsoBackup, CartellaBackupPredefinita());
+}
+
+// Every field the window shows and saves has its control, of a kind that holds its value: a
+// field without one would be saved empty over what the archive holds. A text box takes no more
+// than the field does, so that what is typed is also saved.
+void TestFinestraConfigurazioni::ogniCampoHaIlSuoControllo() {
+    Banco b;
+    auto f = b.Apri(false);
+    QVERIFY(f);
+    const RigaConfigurazione riga;
+    for (const QString& campo : CampiConfigurazione(NellaFinestra)) {
+        QWidget* controllo = f->findChild<QWidget*>(campo);
+        QVERIFY2(controllo != nullptr, qPrintable(campo));
+        if (ValoreCampoConfigurazione(riga, campo).typeId() == QMetaType::Int) {
+            QVERIFY2(qobject_cast<QCheckBox*>(controllo) != nullptr, qPrintable(campo));
+            continue;
+        }
+        // A printer is picked from its list, never cut to fit.
+        if (qobject_cast<QComboBox*>(controllo) != nullptr) {
+            continue;
+        }
+        auto* casella = qobject_cast<QLineEdit*>(controllo);
+        QVERIFY2(casella != nullptr, qPrintable(campo));
+        QVERIFY2(casella->maxLength() <= DimensioneCampoConfigurazione(campo), qPrintable(campo));
+    }
 }
 
 void TestFinestraConfigurazioni::caricaEVisualizza() {

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <algorithm>
 
 #include "archive/Archivio.h"
 #include "archive/Percorsi.h"
@@ -48,6 +49,15 @@ F_Configurazioni::F_Configurazioni(Contesto& contesto, QWidget* parent)
     ui->Frame7->setVisible(false);
     ui->Frame8->setVisible(false);
     ui->Frame9->setVisible(false);
+
+    // A box takes no more than its field holds; the form may allow fewer (the province's two).
+    for (const QString& campo : CampiConfigurazione(NellaFinestra)) {
+        auto* casella = qobject_cast<QLineEdit*>(Controllo(campo));
+        const int dimensione = DimensioneCampoConfigurazione(campo);
+        if (casella != nullptr && dimensione > 0) {
+            casella->setMaxLength(std::min(casella->maxLength(), dimensione));
+        }
+    }
 
     ui->prnDocs->installEventFilter(this);
     ui->prnDocs->lineEdit()->installEventFilter(this);
