@@ -10,6 +10,7 @@
 #include "core/Contesto.h"
 #include "support/ArchivioTemporaneo.h"
 #include "support/Radice.h"
+#include "support/ServerDiProva.h"
 #include "support/Strumenti.h"
 
 class TestConfigurazione : public QObject {
@@ -334,6 +335,7 @@ void TestConfigurazione::scritturaFallita() {
         blocco = std::make_unique<BloccoArchivio>(a.Percorso());
         QVERIFY(blocco->Bloccato());
     } else if (come == QLatin1String("sola lettura")) {
+        SOLO_SU_FILE("the permissions of the archive file");
         if (ComeRadice()) {
             QSKIP("root writes read-only files");
         }
@@ -356,6 +358,7 @@ void TestConfigurazione::scritturaFallita() {
 }
 
 void TestConfigurazione::discoPieno() {
+    SOLO_SU_FILE("a full disk under the archive file");
     if (!ComeRadice()) {
         QSKIP("mounting a small filesystem needs root");
     }

@@ -98,11 +98,13 @@ class TestAnagrafiche : public QObject {
         QVERIFY(letta);
         QCOMPARE(*letta, s);
         // Column by column, so that two swapped fields cannot cancel out through CercaScheda.
+        // The names unquoted: a server keeps them in lower case.
         for (const CampoScheda& campo : CampiScheda()) {
-            QCOMPARE(t.Valore(QStringLiteral("SELECT \"%1\" FROM TabellaCliFor")
-                                  .arg(QLatin1String(campo.nome)))
-                         .toString(),
-                     s.*campo.membro);
+            QCOMPARE(
+                t.Valore(
+                     QStringLiteral("SELECT %1 FROM TabellaCliFor").arg(QLatin1String(campo.nome)))
+                    .toString(),
+                s.*campo.membro);
         }
     }
 

@@ -205,10 +205,10 @@ class TestPannelloAnagrafiche : public QObject {
         QCOMPARE(b.t.dialoghi.Testi(), QStringList{QStringLiteral("Registrazione Effettuata")});
         QCOMPARE(b.t.dialoghi.chiesti.back().icona, Icona::Informazione);
         QCOMPARE(b.Schede(), 1);
+        // The names unquoted: a server keeps them in lower case.
         auto valore = [&](const char* campo) {
             return b.t
-                .Valore(
-                    QStringLiteral("SELECT \"%1\" FROM TabellaCliFor").arg(QLatin1String(campo)))
+                .Valore(QStringLiteral("SELECT %1 FROM TabellaCliFor").arg(QLatin1String(campo)))
                 .toString();
         };
         QCOMPARE(valore("RagioneSociale"), QStringLiteral("Bianchi & Figli "));
