@@ -36,8 +36,8 @@ ErroreDB AccediAlServer(Contesto& c, const QString& percorso) {
         if (e.codice != CodiciErrore::PasswordRichiesta && !rifiutata) {
             break;
         }
-        QString richiesta = QStringLiteral("Password dell'utente per l'archivio sul server %1:")
-                                .arg(indirizzo.Descrizione());
+        QString richiesta =
+            QStringLiteral("Password per l'archivio sul server %1:").arg(indirizzo.Descrizione());
         if (rifiutata) {
             richiesta.prepend(QStringLiteral("Il server non ha accettato la password.\n\n"));
         }

@@ -835,6 +835,11 @@ void TestAvvioSelezione::archivioSulServerNellElenco() {
     QSignalSpy scelto(w.get(), &AvvioSelezione::ArchivioScelto);
     QCOMPARE(Voci(*w),
              QStringList({QStringLiteral("Alfa.mdb"), QStringLiteral("Ufficio.pgarchivio")}));
+    // Where its data is, said on the entry; an archive file's says nothing.
+    QCOMPARE(Elenco(*w)->item(1)->toolTip(),
+             QStringLiteral("Archivio sul server postgres@%1/%2")
+                 .arg(qEnvironmentVariable("TARVENNA_PROVE_SERVER"), server.database));
+    QVERIFY(Elenco(*w)->item(0)->toolTip().isEmpty());
 
     Elenco(*w)->setCurrentRow(1);
     QCOMPARE(w->Nome(), QStringLiteral("Ufficio.pgarchivio"));
@@ -917,6 +922,10 @@ void TestAvvioSelezione::archivioSulServerDaRigaDiComando() {
     QVERIFY2(programma.Principale(), qPrintable(a.dialoghi.Testi().join(QLatin1Char('|'))));
     QVERIFY(programma.Principale()->isVisible());
     QVERIFY(a.dialoghi.chiesti.isEmpty());
+    // The title says where the data is, and as whom it is reached.
+    QCOMPARE(programma.Principale()->windowTitle(),
+             QStringLiteral("Tarvenna Ver." TARVENNA_VERSIONE " (server postgres@%1/%2)")
+                 .arg(qEnvironmentVariable("TARVENNA_PROVE_SERVER"), server->database));
     if (caso == QLatin1String("indirizzo")) {
         // The address is this run's archive only: the next start offers what was chosen before.
         QCOMPARE(a.c.PercorsoArchivio, argomento);

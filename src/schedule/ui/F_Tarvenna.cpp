@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "archive/AccessoServer.h"
 #include "archive/Archivio.h"
 #include "archive/ErroriMotore.h"
 #include "archive/Schema.h"
@@ -542,6 +543,10 @@ F_Tarvenna::EsitoCaricamento F_Tarvenna::Form_Load() {
     QString titolo = QStringLiteral("Tarvenna Ver.") + c_.VersioneProgramma;
     if (c_.PercorsoArchivio.startsWith(QStringLiteral("\\\\"))) {
         titolo += QStringLiteral(" (Net)");
+    }
+    // On a server the user sees where the data is, and as whom it is reached.
+    if (const QString luogo = LuogoArchivio(c_.PercorsoArchivio); !luogo.isEmpty()) {
+        titolo += QStringLiteral(" (server %1)").arg(luogo);
     }
     setWindowTitle(titolo);
     CaricaAnnoRif();

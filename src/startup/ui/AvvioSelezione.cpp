@@ -217,6 +217,14 @@ void AvvioSelezione::AggiornaElenco() {
     if (!invariato) {
         ui->CartellaArchivi->clear();
         ui->CartellaArchivi->addItems(elenco.nomi);
+        // A server archive's entry tells where its data is.
+        for (int i = 0; i < ui->CartellaArchivi->count(); ++i) {
+            QListWidgetItem* voce = ui->CartellaArchivi->item(i);
+            if (const QString luogo = LuogoArchivio(UnisciPercorso(Percorso(), voce->text()));
+                !luogo.isEmpty()) {
+                voce->setToolTip(QStringLiteral("Archivio sul server %1").arg(luogo));
+            }
+        }
     }
 
     // Selecting an entry runs the archive-selected step, also when it is the one already
