@@ -73,6 +73,13 @@ class TestCliCompletamento : public QObject {
         // The options as before.
         QTest::newRow("opzione") << QStringList{"tarvenna-cli", "stampa", "--stamp"}
                                  << QStringList{"--stampante"} << false;
+        // The configuration's fields, whole and in their own case; no placeholder.
+        QTest::newRow("campo della configurazione")
+            << QStringList{"tarvenna-cli", "configurazione", "a.mdb", "--prn"}
+            << QStringList{"--prnDocs", "--prnDocsPDF"} << false;
+        QTest::newRow("campi con la maiuscola")
+            << QStringList{"tarvenna-cli", "configurazione", "a.mdb", "--C"}
+            << QStringList{"--Cap", "--CodiceFiscale", "--Comune"} << false;
     }
     void valori() {
         QFETCH(QStringList, parole);
