@@ -12,12 +12,16 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <ctime>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <pugixml.hpp>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "core/DateImporti.h"
 
@@ -479,6 +483,12 @@ class BufferFoglio {
     std::size_t capienza_ = 0;
 };
 
+// The sheet's rows, written by a thread of their own while libzip compresses what is ready, so
+// that the writing and the compression, which take the time, overlap. The rows go over in pieces
+// of some tens of kilobytes through a queue of a few pieces: the memory stays the same for any
+// number of rows. Only the reading side, libzip's, tells the caller how far the rows have got.
+// The grid's rows must not change while the sheet is written (the window starts nothing else
+// meanwhile).
 class RigheFoglio {
   public:
     RigheFoglio(const RigheMovimenti& righe, std::string prima, std::string dopo,
@@ -497,55 +507,175 @@ class RigheFoglio {
         }
         zip_error_init(&errore);
     }
-    ~RigheFoglio() { zip_error_fini(&errore); }
+    ~RigheFoglio() {
+        Ferma();
+        zip_error_fini(&errore);
+    }
     RigheFoglio(const RigheFoglio&) = delete;
     RigheFoglio& operator=(const RigheFoglio&) = delete;
 
+    // From the first row, on a thread of its own.
     void Riparti() {
+        Ferma();
         fase_ = Fase::Inizio;
         g_ = 0;
         r_ = 2;
         t_ = 0;
-        buffer_.clear();
+        // The pieces of an earlier reading are free again (the thread is stopped).
+        for (std::unique_ptr<Pezzo>& pezzo : pronti_) {
+            liberi_.push_back(std::move(pezzo));
+        }
+        pronti_.clear();
+        if (corrente_) {
+            liberi_.push_back(std::move(corrente_));
+        }
         letto_ = 0;
+        finito_ = false;
+        fallito_ = false;
+        fermo_ = false;
+        riportate_ = 0;
+        lavoro_ = std::thread([this] { Lavora(); });
     }
 
-    // Up to `n` bytes of the sheet into `dati`; 0 at its end.
-    size_t Leggi(char* dati, size_t n) {
-        while (buffer_.size() - letto_ < n && fase_ != Fase::Fine) {
-            if (letto_ > 0) {
-                buffer_.Togli(letto_);
-                letto_ = 0;
-            }
-            Prosegui();
+    // Stops the writing thread, wherever it is.
+    void Ferma() {
+        {
+            const std::lock_guard<std::mutex> blocco(m_);
+            fermo_ = true;
         }
-        const size_t dati_n = std::min(n, buffer_.size() - letto_);
-        std::memcpy(dati, buffer_.data() + letto_, dati_n);
-        letto_ += dati_n;
-        return dati_n;
+        cambiato_.notify_all();
+        if (lavoro_.joinable()) {
+            lavoro_.join();
+        }
+    }
+
+    // Up to `n` bytes of the sheet into `dati`; 0 at its end, -1 when the rows could not be
+    // written.
+    zip_int64_t Leggi(char* dati, size_t n) {
+        size_t fatti = 0;
+        while (fatti < n && !finito_) {
+            if (!corrente_ || letto_ == corrente_->dati.size()) {
+                if (corrente_) {
+                    finito_ = corrente_->ultimo;
+                    Restituisci(std::move(corrente_));
+                    continue;
+                }
+                {
+                    std::unique_lock<std::mutex> blocco(m_);
+                    cambiato_.wait(blocco, [this] { return !pronti_.empty() || fallito_; });
+                    if (pronti_.empty()) {
+                        zip_error_set(&errore, ZIP_ER_MEMORY, 0);
+                        return -1;
+                    }
+                    corrente_ = std::move(pronti_.front());
+                    pronti_.pop_front();
+                }
+                letto_ = 0;
+                if (avanzamento_ && corrente_->righe / passo_ != riportate_ / passo_) {
+                    riportate_ = corrente_->righe;
+                    avanzamento_(riportate_);
+                }
+            }
+            const size_t k = std::min(n - fatti, corrente_->dati.size() - letto_);
+            std::memcpy(dati + fatti, corrente_->dati.data() + letto_, k);
+            letto_ += k;
+            fatti += k;
+        }
+        return static_cast<zip_int64_t>(fatti);
     }
 
     zip_error_t errore{};
 
   private:
     enum class Fase { Inizio, Righe, Fine };
+    struct Pezzo {
+        BufferFoglio dati;
+        qsizetype righe = 0;  // grid rows written up to its end
+        bool ultimo = false;
+    };
+    static constexpr std::size_t BytePezzo = 1 << 16;
+    static constexpr int PezziMassimi = 4;
+
+    // The writing thread: fills free pieces and queues them, until the sheet's end or Ferma().
+    void Lavora() {
+        try {
+            for (;;) {
+                std::unique_ptr<Pezzo> pezzo;
+                {
+                    std::unique_lock<std::mutex> blocco(m_);
+                    cambiato_.wait(blocco, [this] {
+                        return fermo_ || !liberi_.empty() || pezzi_ < PezziMassimi;
+                    });
+                    if (fermo_) {
+                        return;
+                    }
+                    if (!liberi_.empty()) {
+                        pezzo = std::move(liberi_.back());
+                        liberi_.pop_back();
+                    } else {
+                        pezzo = std::make_unique<Pezzo>();
+                        ++pezzi_;
+                    }
+                }
+                pezzo->dati.clear();
+                buffer_ = &pezzo->dati;
+                // A piece also ends where the caller is to hear of the rows done.
+                const qsizetype passo = g_ / passo_;
+                while (pezzo->dati.size() < BytePezzo && fase_ != Fase::Fine &&
+                       g_ / passo_ == passo) {
+                    Prosegui();
+                }
+                buffer_ = nullptr;
+                pezzo->righe = g_;
+                pezzo->ultimo = fase_ == Fase::Fine;
+                const bool ultimo = pezzo->ultimo;
+                {
+                    const std::lock_guard<std::mutex> blocco(m_);
+                    pronti_.push_back(std::move(pezzo));
+                }
+                cambiato_.notify_all();
+                if (ultimo) {
+                    return;
+                }
+            }
+        } catch (...) {
+            // No memory for a piece: the reading side says so to libzip.
+            {
+                const std::lock_guard<std::mutex> blocco(m_);
+                fallito_ = true;
+            }
+            cambiato_.notify_all();
+        }
+    }
+
+    void Restituisci(std::unique_ptr<Pezzo> pezzo) {
+        {
+            const std::lock_guard<std::mutex> blocco(m_);
+            liberi_.push_back(std::move(pezzo));
+        }
+        cambiato_.notify_all();
+    }
 
     // Adds a slice of the sheet to the buffer.
     void Prosegui() {
         switch (fase_) {
             case Fase::Inizio:
-                buffer_ += prima_;
+                *buffer_ += prima_;
                 // The template's rows above the first written one (its titles).
                 while (t_ < modello_.size() && modello_[t_].numero < r_) {
-                    buffer_ += modello_[t_++].intera;
+                    *buffer_ += modello_[t_++].intera;
                 }
                 fase_ = Fase::Righe;
                 return;
             case Fase::Righe:
-                for (int k = 0; k < 256; ++k) {
+                for (int k = 0; k < 64; ++k) {
+                    const qsizetype passo = g_ / passo_;
                     if (!UnaRiga()) {
-                        buffer_ += dopo_;
+                        *buffer_ += dopo_;
                         fase_ = Fase::Fine;
+                        return;
+                    }
+                    if (g_ / passo_ != passo) {
                         return;
                     }
                 }
@@ -557,23 +687,22 @@ class RigheFoglio {
 
     // Writes the next sheet row; false when nothing is left.
     bool UnaRiga() {
-        const qsizetype fatte = g_;
         if (t_ < modello_.size() && modello_[t_].numero <= r_) {
             const RigaModello& riga = modello_[t_++];
             if (riga.numero < r_) {
                 // Out of order in the template: kept, not filled.
-                buffer_ += riga.intera;
+                *buffer_ += riga.intera;
                 return true;
             }
             if (riga.occupataA) {
-                buffer_ += riga.intera;
+                *buffer_ += riga.intera;
                 if (g_ < righe_.size()) {
                     ++g_;
                 }
             } else if (g_ < righe_.size()) {
                 ScriviRiga(g_++, &riga);
             } else {
-                buffer_ += riga.intera;
+                *buffer_ += riga.intera;
             }
             ++r_;
         } else if (g_ < righe_.size()) {
@@ -583,9 +712,6 @@ class RigheFoglio {
             r_ = modello_[t_].numero;
         } else {
             return false;
-        }
-        if (avanzamento_ && g_ / passo_ != fatte / passo_) {
-            avanzamento_(g_);
         }
         return true;
     }
@@ -601,14 +727,14 @@ class RigheFoglio {
     }
 
     void Apri(int colonna, const RigaModello* modello) {
-        buffer_ += "<c r=\""sv;
-        buffer_ += static_cast<char>('A' + colonna - 1);  // A to H
-        buffer_ += riferimentoRiga_;
+        *buffer_ += "<c r=\""sv;
+        *buffer_ += static_cast<char>('A' + colonna - 1);  // A to H
+        *buffer_ += riferimentoRiga_;
         if (modello && modello->stile[colonna] >= 0) {
             FineApertura(modello->stile[colonna], fineModello_);
-            buffer_ += fineModello_;
+            *buffer_ += fineModello_;
         } else {
-            buffer_ += fineAperture_[colonna];
+            *buffer_ += fineAperture_[colonna];
         }
     }
 
@@ -619,20 +745,20 @@ class RigheFoglio {
         Apri(colonna, modello);
         const char16_t primo = testo.front().unicode();
         const char16_t ultimo = testo.back().unicode();
-        buffer_ += SpazioXml(primo) || SpazioXml(ultimo)
-                       ? " t=\"inlineStr\"><is><t xml:space=\"preserve\">"sv
-                       : " t=\"inlineStr\"><is><t>"sv;
-        AggiungiTesto(buffer_, testo);
-        buffer_ += "</t></is></c>"sv;
+        *buffer_ += SpazioXml(primo) || SpazioXml(ultimo)
+                        ? " t=\"inlineStr\"><is><t xml:space=\"preserve\">"sv
+                        : " t=\"inlineStr\"><is><t>"sv;
+        AggiungiTesto(*buffer_, testo);
+        *buffer_ += "</t></is></c>"sv;
     }
 
     void Numero(int colonna, double valore, const RigaModello* modello) {
         Apri(colonna, modello);
-        buffer_ += "><v>"sv;
+        *buffer_ += "><v>"sv;
         char buf[32];
         const auto r = std::to_chars(buf, buf + sizeof buf, valore);
-        buffer_.append(buf, static_cast<std::size_t>(r.ptr - buf));
-        buffer_ += "</v></c>"sv;
+        buffer_->append(buf, static_cast<std::size_t>(r.ptr - buf));
+        *buffer_ += "</v></c>"sv;
     }
 
     void Importo(int colonna, double valore, const RigaModello* modello) {
@@ -645,19 +771,19 @@ class RigheFoglio {
         if (testo.empty()) {
             return;
         }
-        const std::size_t prima = buffer_.size();
+        const std::size_t prima = buffer_->size();
         Apri(colonna, modello);
-        buffer_ += SpazioXml(static_cast<char16_t>(testo.front())) ||
-                           SpazioXml(static_cast<char16_t>(testo.back()))
-                       ? " t=\"inlineStr\"><is><t xml:space=\"preserve\">"sv
-                       : " t=\"inlineStr\"><is><t>"sv;
-        if (!AggiungiByte(buffer_, testo)) {
-            buffer_.resize(prima);
+        *buffer_ += SpazioXml(static_cast<char16_t>(testo.front())) ||
+                            SpazioXml(static_cast<char16_t>(testo.back()))
+                        ? " t=\"inlineStr\"><is><t xml:space=\"preserve\">"sv
+                        : " t=\"inlineStr\"><is><t>"sv;
+        if (!AggiungiByte(*buffer_, testo)) {
+            buffer_->resize(prima);
             Testo(colonna, QString::fromUtf8(testo.data(), static_cast<qsizetype>(testo.size())),
                   modello);
             return;
         }
-        buffer_ += "</t></is></c>"sv;
+        *buffer_ += "</t></is></c>"sv;
     }
 
     // One grid row, from the compact row itself: its texts' bytes, its date and amounts as
@@ -666,19 +792,19 @@ class RigheFoglio {
         riferimentoRiga_.clear();
         AggiungiIntero(riferimentoRiga_, r_);
         if (modello) {
-            buffer_ += modello->apertura;
+            *buffer_ += modello->apertura;
         } else {
-            buffer_ += "<row r=\""sv;
-            buffer_ += riferimentoRiga_;
-            buffer_ += "\">"sv;
+            *buffer_ += "<row r=\""sv;
+            *buffer_ += riferimentoRiga_;
+            *buffer_ += "\">"sv;
         }
         // A date the spreadsheet cannot hold as a date (before 1900) stays as its text.
         const qint64 seriale = SerialeData(righe_.DataScadenza(g));
         if (seriale > 0) {
             Apri(1, modello);
-            buffer_ += "><v>"sv;
-            AggiungiIntero(buffer_, seriale);
-            buffer_ += "</v></c>"sv;
+            *buffer_ += "><v>"sv;
+            AggiungiIntero(*buffer_, seriale);
+            *buffer_ += "</v></c>"sv;
         } else {
             Testo(1, righe_.Cella(g, ModelloMovimenti::ColData).toString(), modello);
         }
@@ -698,9 +824,9 @@ class RigheFoglio {
                 modello);
         TestoByte(8, righe_.Byte(g, ModelloMovimenti::ColStato), modello);
         if (modello) {
-            buffer_ += modello->oltre;
+            *buffer_ += modello->oltre;
         }
-        buffer_ += "</row>"sv;
+        *buffer_ += "</row>"sv;
     }
 
     const RigheMovimenti& righe_;
@@ -718,8 +844,23 @@ class RigheFoglio {
     int r_ = 2;        // next sheet row
     size_t t_ = 0;     // next template row
     std::string riferimentoRiga_;
-    BufferFoglio buffer_;
+    BufferFoglio* buffer_ = nullptr;  // the piece being written
+
+    // Shared by the two sides.
+    std::mutex m_;
+    std::condition_variable cambiato_;
+    std::deque<std::unique_ptr<Pezzo>> pronti_;
+    std::vector<std::unique_ptr<Pezzo>> liberi_;
+    int pezzi_ = 0;
+    bool fermo_ = false;
+    bool fallito_ = false;
+    std::thread lavoro_;
+
+    // The reading side's.
+    std::unique_ptr<Pezzo> corrente_;
     size_t letto_ = 0;
+    bool finito_ = false;
+    qsizetype riportate_ = 0;
 };
 
 zip_int64_t SorgenteFoglio(void* stato, void* dati, zip_uint64_t n, zip_source_cmd_t comando) {
@@ -729,8 +870,10 @@ zip_int64_t SorgenteFoglio(void* stato, void* dati, zip_uint64_t n, zip_source_c
             righe->Riparti();
             return 0;
         case ZIP_SOURCE_READ:
-            return static_cast<zip_int64_t>(righe->Leggi(static_cast<char*>(dati), n));
+            return righe->Leggi(static_cast<char*>(dati), n);
         case ZIP_SOURCE_CLOSE:
+            righe->Ferma();
+            return 0;
         case ZIP_SOURCE_FREE:
             return 0;
         case ZIP_SOURCE_STAT: {

@@ -1,7 +1,9 @@
 #include <QComboBox>
 #include <QDate>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -189,6 +191,34 @@ class TestFinestraEsportazione : public QObject {
         const FoglioLetto foglio = LeggiFoglio(percorso);
         QVERIFY2(foglio.errore.isEmpty(), qPrintable(foglio.errore));
         QCOMPARE(foglio.ultimaRiga, 4);
+    }
+
+    // A search typed just before the export waits for the export's end: the rows do not change
+    // under the file being written, which holds the rows shown when it started.
+    void ricercaInAttesaAspettaLaFine() {
+        {
+            QFile precedente(file);
+            QVERIFY(precedente.open(QIODevice::WriteOnly));
+            precedente.write("l'esportazione di prima");
+        }
+        QTest::keyClicks(Controllo<QLineEdit>(f.get(), "TestoRicerca"), QStringLiteral("prima"));
+        int righeDurante = -1;
+        dialoghi.alMessaggio = [&] {
+            if (righeDurante < 0) {
+                // Well past the search's pause, with the window's events running.
+                QTest::qWait(3 * F_Tarvenna::RitardoRicercaMs);
+                righeDurante = f->Modello().rowCount();
+            }
+        };
+        dialoghi.testi.enqueue(uscita.path());
+        dialoghi.risposte << Risposta::Si;
+        Esporta();
+        QCOMPARE(righeDurante, 3);
+        const FoglioLetto foglio = LeggiFoglio(file);
+        QVERIFY2(foglio.errore.isEmpty(), qPrintable(foglio.errore));
+        QCOMPARE(foglio.ultimaRiga, 4);
+        // Then the search is done.
+        QTRY_COMPARE(f->Modello().rowCount(), 1);
     }
 
     // The bar moves with the rows written, not from empty to full at the end.

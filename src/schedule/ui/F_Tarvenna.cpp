@@ -402,7 +402,15 @@ void F_Tarvenna::Collega() {
     connect(ui->Cerca, &QToolButton::clicked, this, [this] { Aggiorna(); });
     connect(ui->TestoRicerca, &QLineEdit::textEdited, this, [this] { ritardoRicerca_.start(); });
     connect(ui->TestoRicerca, &QLineEdit::returnPressed, this, [this] { Aggiorna(); });
-    connect(&ritardoRicerca_, &QTimer::timeout, this, [this] { Aggiorna(); });
+    connect(&ritardoRicerca_, &QTimer::timeout, this, [this] {
+        // A search typed just before an operation waits for its end: the grid's rows do not
+        // change under an export or a bulk change that is working through them.
+        if (cambioInCorso_) {
+            ritardoRicerca_.start();
+            return;
+        }
+        Aggiorna();
+    });
     connect(new QShortcut(QKeySequence::Find, this), &QShortcut::activated, this, [this] {
         ui->TestoRicerca->setFocus(Qt::ShortcutFocusReason);
         ui->TestoRicerca->selectAll();
