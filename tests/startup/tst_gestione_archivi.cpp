@@ -19,6 +19,7 @@
 #include "startup/AmbienteAvvio.h"
 #include "startup/Backup.h"
 #include "startup/ui/AvvioSelezione.h"
+#include "support/ServerDiProva.h"
 #include "support/Strumenti.h"
 
 namespace {
@@ -65,6 +66,7 @@ class TestGestioneArchivi : public QObject {
     void nomeDiUnaDitta();
     void nuovoArchivioInCartellaMancante();
     void ottimizza();
+    void spostaSulServerEIndietro();
     void backup_data();
     void backup();
     void impostazioniBackup();
@@ -248,6 +250,72 @@ void TestGestioneArchivi::ottimizza() {
     QCOMPARE(a.dialoghi.chiesti.back().icona, Icona::Informazione);
     QCOMPARE(AmbienteAvvio::Movimenti(a.Archivi() + QStringLiteral("/Alfa.mdb")), 3);
     QVERIFY(!QGuiApplication::overrideCursor());
+}
+
+// An archive file into an empty server database and back into a new file, from the panel's button:
+// the same movements at each step, the origin left as it was, and the list showing the new file.
+void TestGestioneArchivi::spostaSulServerEIndietro() {
+    AmbienteAvvio a;
+    Programma programma(a.c);
+    AvvioSelezione* w = Avvia(programma);
+    w->ApriChiudiImpostazioni(true);
+    // No archive chosen: nothing is asked but that.
+    Clic(w, "SpostaArchivio");
+    QCOMPARE(a.dialoghi.Testi(),
+             QStringList{"Scegliere prima nell'elenco l'archivio da spostare."});
+    a.dialoghi.chiesti.clear();
+
+    const QString alfa = a.Archivi() + QStringLiteral("/Alfa.mdb");
+    AmbienteAvvio::CreaArchivio(alfa, 3);
+    w->AggiornaElenco();
+    Controllo<QListWidget>(w, "CartellaArchivi")->setCurrentRow(0);
+    QCOMPARE(Selezionata(w), QStringLiteral("Alfa.mdb"));
+    const QByteArray prima = Contenuto(alfa);
+
+    // The user cancels the choice of the server archive: nothing more.
+    a.dialoghi.testi.enqueue(QString());
+    Clic(w, "SpostaArchivio");
+    QCOMPARE(a.dialoghi.Testi(), QStringList{"Archivio sul server in cui spostare"});
+    if (!ServerDiProva::Attivo()) {
+        return;
+    }
+    const QString ufficio = a.Archivi() + QStringLiteral("/Ufficio.pgarchivio");
+    const QString database = ServerDiProva::NuovoDatabase(ufficio);
+    a.dialoghi.testi.enqueue(ufficio);
+    a.dialoghi.risposte.enqueue(Risposta::Si);
+    Clic(w, "SpostaArchivio");
+    QCOMPARE(a.dialoghi.Ultimo(), QStringLiteral("Spostamento eseguito: 3 movimenti copiati in %1.")
+                                      .arg(QDir::toNativeSeparators(ufficio)));
+    QCOMPARE(AmbienteAvvio::Movimenti(ufficio), 3);
+    QCOMPARE(Contenuto(alfa), prima);
+
+    // Back from the server into a new file, proposed beside the archives.
+    const QList<QListWidgetItem*> voci =
+        Controllo<QListWidget>(w, "CartellaArchivi")
+            ->findItems(QStringLiteral("Ufficio.pgarchivio"), Qt::MatchExactly);
+    QCOMPARE(voci.size(), 1);
+    Controllo<QListWidget>(w, "CartellaArchivi")->setCurrentItem(voci.front());
+    a.dialoghi.chiesti.clear();
+    const QString portatile = a.Archivi() + QStringLiteral("/Portatile.mdb");
+    a.dialoghi.testi.enqueue(portatile);
+    a.dialoghi.risposte.enqueue(Risposta::Si);
+    Clic(w, "SpostaArchivio");
+    QCOMPARE(a.dialoghi.Ultimo(), QStringLiteral("Spostamento eseguito: 3 movimenti copiati in %1.")
+                                      .arg(QDir::toNativeSeparators(portatile)));
+    QCOMPARE(AmbienteAvvio::Movimenti(portatile), 3);
+    QVERIFY(!Controllo<QListWidget>(w, "CartellaArchivi")
+                 ->findItems(QStringLiteral("Portatile.mdb"), Qt::MatchExactly)
+                 .isEmpty());
+
+    // Into the same server archive again: refused, it is no longer empty.
+    Controllo<QListWidget>(w, "CartellaArchivi")->setCurrentRow(0);
+    a.dialoghi.testi.enqueue(ufficio);
+    a.dialoghi.risposte.enqueue(Risposta::Si);
+    Clic(w, "SpostaArchivio");
+    QVERIFY2(a.dialoghi.Ultimo().startsWith(QStringLiteral("Spostamento non eseguito.")),
+             qPrintable(a.dialoghi.Ultimo()));
+    QCOMPARE(AmbienteAvvio::Movimenti(ufficio), 3);
+    ServerDiProva::EliminaDatabase(database);
 }
 
 // A protected archive is neither read nor changed from the startup window without its password:

@@ -22,6 +22,7 @@
 #include "startup/Avvio.h"
 #include "startup/Backup.h"
 #include "startup/CreazioneEOttimizzazione.h"
+#include "startup/Spostamento.h"
 #include "startup/ui/info.h"
 #include "ui_AvvioSelezione.h"
 
@@ -103,6 +104,7 @@ AvvioSelezione::AvvioSelezione(Contesto& contesto, QWidget* parent)
             &AvvioSelezione::CreaNuovoArchivio_Click);
     connect(ui->OttimizzaArchivio, &QPushButton::clicked, this,
             &AvvioSelezione::OttimizzaArchivio_Click);
+    connect(ui->SpostaArchivio, &QPushButton::clicked, this, &AvvioSelezione::SpostaArchivio_Click);
     connect(ui->Backup, &QPushButton::clicked, this, &AvvioSelezione::Backup_Click);
     connect(ui->SelezionaPercorsoBackup, &QPushButton::clicked, this,
             &AvvioSelezione::SelezionaPercorsoBackup_Click);
@@ -543,6 +545,21 @@ bool AvvioSelezione::AccessoAlServer() {
         return ui->OK->isEnabled();
     }
     return true;
+}
+
+void AvvioSelezione::SpostaArchivio_Click() {
+    AggiornaDBPath_e_Variabili(c_, Percorso(), Nome());
+    if (Nome().trimmed().isEmpty()) {
+        c_.dialoghi->Messaggio(
+            QStringLiteral("Scegliere prima nell'elenco l'archivio da spostare."),
+            Icona::Informazione);
+        return;
+    }
+    if (!PasswordAccettata(QStringLiteral("Spostamento non eseguito. "))) {
+        return;
+    }
+    EseguiSpostamento(c_, c_.PercorsoArchivio, Percorso(), Clessidra);
+    AggiornaElenco();
 }
 
 void AvvioSelezione::OttimizzaArchivio_Click() {

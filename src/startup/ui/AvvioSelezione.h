@@ -88,6 +88,7 @@ class AvvioSelezione : public QWidget {
     QString ChiediNomeNuovoArchivio(const QString& richiesta, const QString& titolo,
                                     const QString& proposto);
     void OttimizzaArchivio_Click();
+    void SpostaArchivio_Click();
     void Backup_Click();
     void SelezionaPercorsoBackup_Click();
     void ApriCartellaBakcup_Click();
