@@ -7,12 +7,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QTemporaryFile>
 #include <QUrl>
 #include <functional>
 #include <utility>
 
 #include "archive/Archivio.h"
 #include "archive/ErroriMotore.h"
+#include "archive/IndirizzoServer.h"
+#include "archive/ProgrammiPostgres.h"
 #include "archive/Schema.h"
 #include "archive/Versione.h"
 
@@ -183,6 +187,176 @@ void TogliParzialiAbbandonati(const QFileInfo& arrivo) {
     }
 }
 
+// A new empty file beside `arrivo`, named after it with SuffissoParziale and a random part of its
+// own, so that two copies writing the same name at once never write into one file.
+ErroreDB CreaTemporaneo(const QFileInfo& arrivo, QString& temporaneo) {
+    temporaneo =
+        arrivo.absoluteFilePath() + SuffissoParziale +
+        QString::number(QRandomGenerator::system()->generate64(), 16).rightJustified(16, u'0');
+    QFile vuoto(temporaneo);
+    if (!vuoto.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        const bool scrivibile = QFileInfo(arrivo.absolutePath()).isWritable();
+        return ErroreFile(
+            scrivibile ? CodiciErrore::ErroreDisco : CodiciErrore::SolaLettura,
+            QStringLiteral("Impossibile scrivere %1: %2").arg(temporaneo, vuoto.errorString()));
+    }
+    return {};
+}
+
+// Gives the finished, synced file `temporaneo` the first free name of `nome` in `cartella`: a
+// file there is never replaced. The temporary file is gone whatever happens.
+ErroreDB DaiNomeLibero(const QString& temporaneo, const QString& cartella, const QString& nome,
+                       QString& fatta) {
+    auto togli = [&] { QFile::remove(temporaneo); };
+    if (!Sincronizza(temporaneo, false)) {
+        togli();
+        return ErroreFile(CodiciErrore::ErroreDisco,
+                          QStringLiteral("Impossibile salvare su disco ") + temporaneo);
+    }
+    const QString dove = QFileInfo(QDir(cartella).filePath(nome)).absolutePath();
+    for (;;) {
+        const QString libero = QDir(dove).filePath(NomeLibero(cartella, nome));
+        switch (RinominaSenzaSostituire(temporaneo, libero)) {
+            case Rinomina::Fatto:
+                Sincronizza(dove, true);
+                fatta = libero;
+                return {};
+            case Rinomina::NomePreso:
+                // Taken between the look and the rename: the next free name.
+                continue;
+            case Rinomina::Fallita:
+                togli();
+                return ErroreFile(
+                    CodiciErrore::ErroreDisco,
+                    QStringLiteral("Impossibile rinominare %1 in %2").arg(temporaneo, libero));
+        }
+    }
+}
+
+// One try of a server archive's snapshot into `file`, an empty file already there: pg_dump in
+// its custom format, which reads one snapshot of the database in one transaction. The archive is
+// opened first, so that a database that is missing or is not an archive is refused as on any
+// other operation.
+ErroreDB DumpDelServer(const QString& sorgente, const QString& file) {
+    IndirizzoServer indirizzo;
+    if (ErroreDB e = LeggiIndirizzoServer(sorgente, indirizzo); !e.ok()) {
+        return e;
+    }
+    try {
+        Archivio a(sorgente);
+    } catch (const EccezioneDB& e) {
+        return e.errore;
+    }
+    // A table held by another session (a structure check under way) is waited for as long as
+    // the server's writers wait; then the program's own retry takes over.
+    return EseguiProgrammaPostgres(
+        QStringLiteral("pg_dump"), indirizzo,
+        {QStringLiteral("--format=custom"), QStringLiteral("--lock-wait-timeout=500ms"),
+         QStringLiteral("--file=") + file});
+}
+
+// The names of the tables a dump holds, in lower case, from its table of contents.
+QStringList TabelleDelDump(const QByteArray& elenco) {
+    static const QRegularExpression tabella(
+        QStringLiteral("^\\d+; \\d+ \\d+ TABLE \\S+ (\\S+) "),
+        QRegularExpression::MultilineOption);
+    QStringList nomi;
+    for (auto m = tabella.globalMatch(QString::fromUtf8(elenco)); m.hasNext();) {
+        nomi << m.next().captured(1).toLower();
+    }
+    return nomi;
+}
+
+// The version stamp a dump carries: the first row of its version table, read from the data
+// pg_restore gives back for that table alone. Empty when the table is empty.
+ErroreDB VersioneDelDump(const QString& percorso, QString& versione) {
+    QByteArray dati;
+    if (ErroreDB e = EseguiProgrammaPostgres(
+            QStringLiteral("pg_restore"), IndirizzoServer{},
+            {QStringLiteral("--data-only"),
+             QStringLiteral("--table=") + Schema::Nome(Schema::TabellaVersione).toLower(),
+             QStringLiteral("--file=-"), percorso},
+            &dati);
+        !e.ok()) {
+        return e;
+    }
+    const QStringList righe = QString::fromUtf8(dati).split(u'\n');
+    qsizetype colonna = -1;
+    qint64 primo = 0;
+    bool dentro = false;
+    for (const QString& riga : righe) {
+        if (!dentro) {
+            if (riga.startsWith(QLatin1String("COPY "))) {
+                const qsizetype da = riga.indexOf(u'(');
+                const qsizetype a = riga.indexOf(u')');
+                const QStringList campi = riga.mid(da + 1, a - da - 1).split(QStringLiteral(", "));
+                colonna = campi.indexOf(QStringLiteral("versione"));
+                dentro = true;
+            }
+            continue;
+        }
+        if (riga == QLatin1String("\\.")) {
+            break;
+        }
+        const QStringList valori = riga.split(u'\t');
+        const qint64 indice = valori.value(0).toLongLong();
+        if (colonna >= 0 && colonna < valori.size() && (versione.isEmpty() || indice < primo)) {
+            versione = valori.at(colonna);
+            primo = indice;
+        }
+    }
+    return {};
+}
+
+// Whether the dump at `percorso` may take the place of a server archive's content.
+ErroreDB VerificaDump(const QString& percorso, const QString& versione) {
+    QByteArray elenco;
+    const QString assoluto = QFileInfo(percorso).absoluteFilePath();
+    if (ErroreDB e = EseguiProgrammaPostgres(QStringLiteral("pg_restore"), IndirizzoServer{},
+                                             {QStringLiteral("--list"), assoluto}, &elenco);
+        !e.ok()) {
+        if (e.codice == CodiciErrore::StrumentoMancante) {
+            return e;
+        }
+        return ErroreFile(CodiciErrore::ArchivioDanneggiato, e.descrizione);
+    }
+    const QStringList tabelle = TabelleDelDump(elenco);
+    for (const DefinizioneTabella* t : Schema::TabelleIndispensabili()) {
+        if (!tabelle.contains(Schema::Nome(*t).toLower())) {
+            return ErroreFile(CodiciErrore::NonUnArchivio,
+                              QStringLiteral("Non è un archivio di Tarvenna: ") + percorso);
+        }
+    }
+    if (tabelle.contains(Schema::Nome(Schema::TabellaVersione).toLower())) {
+        QString stampata;
+        if (ErroreDB e = VersioneDelDump(assoluto, stampata); !e.ok()) {
+            return ErroreFile(CodiciErrore::ArchivioDanneggiato, e.descrizione);
+        }
+        if (!stampata.isEmpty() && NumeroVersione(stampata) > NumeroVersione(versione)) {
+            return ErroreFile(CodiciErrore::ArchivioPiuRecente,
+                              QStringLiteral("Versione dell'archivio: ") + stampata);
+        }
+    }
+    return {};
+}
+
+// A backup of one kind of archive never goes into the other: a dump of the server into an
+// archive file, or an archive file into a server's database.
+ErroreDB StessoTipo(const QString& copia, const QString& archivio) {
+    const bool delServer = CopiaDelServer(copia);
+    if (delServer == ArchivioSuServer(archivio)) {
+        return {};
+    }
+    return ErroreFile(CodiciErrore::NonUnArchivio,
+                      delServer ? QStringLiteral("%1 è il backup di un archivio su un server: si "
+                                                 "ripristina solo in un archivio sul server")
+                                      .arg(QDir::toNativeSeparators(copia))
+                                : QStringLiteral("%1 è il backup di un archivio su file: in un "
+                                                 "archivio sul server si ripristina solo un "
+                                                 "backup del server (.%2)")
+                                      .arg(QDir::toNativeSeparators(copia), EstensioneCopiaServer));
+}
+
 }  // namespace
 
 ErroreDB CompattaArchivio(Contesto& c, const QString& percorso) {
@@ -190,8 +364,10 @@ ErroreDB CompattaArchivio(Contesto& c, const QString& percorso) {
         try {
             Archivio a(percorso);
             // VACUUM runs in a transaction of its own, journaled like any other: a failure or a
-            // crash half-way leaves the archive as it was.
-            a.Esegui(QStringLiteral("VACUUM"));
+            // crash half-way leaves the archive as it was. A server's VACUUM never changes what
+            // the tables hold; ANALYZE brings its planner's figures up to date at the same time.
+            a.Esegui(a.motore().Server() ? QStringLiteral("VACUUM (ANALYZE)")
+                                         : QStringLiteral("VACUUM"));
         } catch (const EccezioneDB& e) {
             return e.errore;
         }
@@ -205,27 +381,25 @@ ErroreDB IstantaneaArchivio(Contesto& c, const QString& sorgente, const QString&
         return ErroreFile(CodiciErrore::PercorsoNonValido,
                           QStringLiteral("Cartella inesistente: ") + arrivo.absolutePath());
     }
-    // A random name of its own, so that two copies saving the same archive on the same day never
-    // write into one file.
-    const QString temporaneo =
-        arrivo.absoluteFilePath() + SuffissoParziale +
-        QString::number(QRandomGenerator::system()->generate64(), 16).rightJustified(16, u'0');
-    auto togli = [&] { QFile::remove(temporaneo); };
+    QString temporaneo;
+    auto togli = [&] {
+        if (!temporaneo.isEmpty()) {
+            QFile::remove(temporaneo);
+        }
+    };
     TogliParzialiAbbandonati(arrivo);
+    const bool server = ArchivioSuServer(sorgente);
 
     const ErroreDB e = RiprovaOperazione(c, [&]() -> ErroreDB {
         // VACUUM INTO wants a file that is missing or empty; a failed attempt may have written
         // part of one.
         togli();
-        {
-            QFile vuoto(temporaneo);
-            if (!vuoto.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-                const bool scrivibile = QFileInfo(arrivo.absolutePath()).isWritable();
-                return ErroreFile(
-                    scrivibile ? CodiciErrore::ErroreDisco : CodiciErrore::SolaLettura,
-                    QStringLiteral("Impossibile scrivere %1: %2")
-                        .arg(temporaneo, vuoto.errorString()));
-            }
+        if (ErroreDB vuoto = CreaTemporaneo(arrivo, temporaneo); !vuoto.ok()) {
+            temporaneo.clear();
+            return vuoto;
+        }
+        if (server) {
+            return DumpDelServer(sorgente, temporaneo);
         }
         try {
             Archivio a(sorgente);
@@ -256,11 +430,20 @@ ErroreDB IstantaneaArchivio(Contesto& c, const QString& sorgente, const QString&
     return {};
 }
 
-ErroreDB VerificaCopiaArchivio(const QString& percorso, const QString& versione) {
+ErroreDB VerificaCopiaArchivio(const QString& percorso, const QString& versione,
+                               const QString& archivio) {
     const QFileInfo info(percorso);
     if (!info.exists()) {
         return ErroreFile(CodiciErrore::FileNonTrovato,
                           QStringLiteral("File non trovato: ") + percorso);
+    }
+    if (!archivio.isEmpty()) {
+        if (ErroreDB e = StessoTipo(percorso, archivio); !e.ok()) {
+            return e;
+        }
+    }
+    if (info.isFile() && CopiaDelServer(percorso)) {
+        return VerificaDump(percorso, versione);
     }
     if (!info.isFile() || !IntestazioneSqlite(percorso)) {
         return ErroreFile(CodiciErrore::NonUnArchivio,
@@ -355,19 +538,11 @@ ErroreDB FaiCopiaSicurezza(const QString& percorso, const QString& cartella, con
                           QStringLiteral("Cartella inesistente: ") + arrivo.absolutePath());
     }
     TogliParzialiAbbandonati(arrivo);
-    const QString temporaneo =
-        arrivo.absoluteFilePath() + SuffissoParziale +
-        QString::number(QRandomGenerator::system()->generate64(), 16).rightJustified(16, u'0');
-    auto togli = [&] { QFile::remove(temporaneo); };
-    {
-        QFile vuoto(temporaneo);
-        if (!vuoto.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            const bool scrivibile = QFileInfo(arrivo.absolutePath()).isWritable();
-            return ErroreFile(
-                scrivibile ? CodiciErrore::ErroreDisco : CodiciErrore::SolaLettura,
-                QStringLiteral("Impossibile scrivere %1: %2").arg(temporaneo, vuoto.errorString()));
-        }
+    QString temporaneo;
+    if (ErroreDB e = CreaTemporaneo(arrivo, temporaneo); !e.ok()) {
+        return e;
     }
+    auto togli = [&] { QFile::remove(temporaneo); };
     {
         Connessione archivio = Connessione::ComeGiace(percorso);
         if (!archivio.Aperta()) {
@@ -388,28 +563,136 @@ ErroreDB FaiCopiaSicurezza(const QString& percorso, const QString& cartella, con
             return e;
         }
     }
-    if (!Sincronizza(temporaneo, false)) {
-        togli();
-        return ErroreFile(CodiciErrore::ErroreDisco,
-                          QStringLiteral("Impossibile salvare su disco ") + temporaneo);
+    return DaiNomeLibero(temporaneo, cartella, nome, fatta);
+}
+
+// Busy while any other session is connected to the server archive's database: its restore
+// replaces every table, which must not happen under another user's work.
+ErroreDB SessioniAltrui(const QString& percorso) {
+    try {
+        Archivio a(percorso);
+        const int altre = a.Valore(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE "
+                                                  "datname = current_database() AND pid <> "
+                                                  "pg_backend_pid() AND backend_type = ?"),
+                                   {QStringLiteral("client backend")})
+                              .toInt();
+        if (altre > 0) {
+            return {CodiciErrore::RecordBloccato,
+                    QStringLiteral("%1 altre sessioni sono collegate al database").arg(altre)};
+        }
+    } catch (const EccezioneDB& e) {
+        return e.errore;
     }
-    for (;;) {
-        const QString libero = QDir(arrivo.absolutePath()).filePath(NomeLibero(cartella, nome));
-        switch (RinominaSenzaSostituire(temporaneo, libero)) {
-            case Rinomina::Fatto:
-                Sincronizza(arrivo.absolutePath(), true);
-                fatta = libero;
-                return {};
-            case Rinomina::NomePreso:
-                // Taken between the look and the rename: the next free name.
-                continue;
-            case Rinomina::Fallita:
-                togli();
-                return ErroreFile(
-                    CodiciErrore::ErroreDisco,
-                    QStringLiteral("Impossibile rinominare %1 in %2").arg(temporaneo, libero));
+    return {};
+}
+
+// The conninfo naming the server archive's database for pg_restore's --dbname, which reads its
+// value as one: the name quoted as libpq quotes values, so that it is only ever a name.
+QString DatabaseComeConnessione(const IndirizzoServer& i) {
+    const QString nome = !i.database.isEmpty() ? i.database : i.utente;
+    if (nome.isEmpty() && !i.servizio.isEmpty()) {
+        QString s = i.servizio;
+        s.replace(u'\\', QStringLiteral("\\\\")).replace(u'\'', QStringLiteral("\\'"));
+        return QStringLiteral("service='%1'").arg(s);
+    }
+    QString n = nome;
+    n.replace(u'\\', QStringLiteral("\\\\")).replace(u'\'', QStringLiteral("\\'"));
+    return QStringLiteral("dbname='%1'").arg(n);
+}
+
+// The restore of a dump into a server archive: refused as busy while another session is
+// connected; a safety dump of the database first, then pg_restore in one transaction, which
+// replaces every object the dump holds and is committed whole or not at all.
+EsitoScritturaRipristino RipristinaSulServer(Contesto& c, const QString& copia,
+                                             const QString& percorso,
+                                             const QString& cartellaSicurezza,
+                                             const QString& nomeSicurezza) {
+    EsitoScritturaRipristino esito;
+    IndirizzoServer indirizzo;
+    if (ErroreDB e = LeggiIndirizzoServer(percorso, indirizzo); !e.ok()) {
+        esito.errore = e;
+        return esito;
+    }
+    const QString sorgente = QFileInfo(copia).absoluteFilePath();
+    // What goes back: everything the dump holds but its extensions (citext), which belong to the
+    // database, are made once by a user who may, and stay as they are; dropping one would need
+    // that user's rights.
+    QByteArray elenco;
+    if (ErroreDB e = EseguiProgrammaPostgres(QStringLiteral("pg_restore"), IndirizzoServer{},
+                                             {QStringLiteral("--list"), sorgente}, &elenco);
+        !e.ok()) {
+        esito.errore = e.codice == CodiciErrore::StrumentoMancante
+                           ? e
+                           : ErroreFile(CodiciErrore::ArchivioDanneggiato, e.descrizione);
+        return esito;
+    }
+    QTemporaryFile lista;
+    {
+        QByteArray scelti;
+        for (const QByteArray& riga : elenco.split('\n')) {
+            if (!riga.contains(" EXTENSION ")) {
+                scelti += riga + '\n';
+            }
+        }
+        if (!lista.open() || lista.write(scelti) != scelti.size() || !lista.flush()) {
+            esito.errore = ErroreFile(CodiciErrore::ErroreDisco,
+                                      QStringLiteral("Impossibile scrivere ") + lista.fileName());
+            return esito;
         }
     }
+    const QString nome = NomeDelleCopie(percorso, nomeSicurezza);
+    const QFileInfo arrivo(QDir(cartellaSicurezza).filePath(nome));
+    esito.errore = RiprovaOperazione(c, [&]() -> ErroreDB {
+        esito.copiaSicurezzaFallita = false;
+        esito.copiaSicurezza.clear();
+        if (ErroreDB e = SessioniAltrui(percorso); !e.ok()) {
+            return e;
+        }
+        auto fallita = [&](const ErroreDB& e) {
+            esito.copiaSicurezzaFallita = true;
+            return e;
+        };
+        if (!arrivo.absoluteDir().exists()) {
+            return fallita(ErroreFile(CodiciErrore::PercorsoNonValido,
+                                      QStringLiteral("Cartella inesistente: ") +
+                                          arrivo.absolutePath()));
+        }
+        TogliParzialiAbbandonati(arrivo);
+        QString temporaneo;
+        if (ErroreDB e = CreaTemporaneo(arrivo, temporaneo); !e.ok()) {
+            return fallita(e);
+        }
+        if (ErroreDB e = DumpDelServer(percorso, temporaneo); !e.ok()) {
+            QFile::remove(temporaneo);
+            return ErroreOccupato(e.codice) ? e : fallita(e);
+        }
+        if (ErroreDB e = DaiNomeLibero(temporaneo, cartellaSicurezza, nome, esito.copiaSicurezza);
+            !e.ok()) {
+            return fallita(e);
+        }
+        auto senzaCopia = [&](const ErroreDB& e) {
+            // The archive is as it was: a safety copy of it is of no use.
+            QFile::remove(esito.copiaSicurezza);
+            esito.copiaSicurezza.clear();
+            return e;
+        };
+        // Looked at again just before: a session that came while the safety copy was written
+        // might have saved something it does not hold.
+        if (ErroreDB e = SessioniAltrui(percorso); !e.ok()) {
+            return senzaCopia(e);
+        }
+        if (ErroreDB e = EseguiProgrammaPostgres(
+                QStringLiteral("pg_restore"), indirizzo,
+                {QStringLiteral("--single-transaction"), QStringLiteral("--clean"),
+                 QStringLiteral("--if-exists"), QStringLiteral("--no-owner"),
+                 QStringLiteral("--use-list=") + lista.fileName(),
+                 QStringLiteral("--dbname=") + DatabaseComeConnessione(indirizzo), sorgente});
+            !e.ok()) {
+            return senzaCopia(e);
+        }
+        return {};
+    });
+    return esito;
 }
 }  // namespace
 
@@ -418,6 +701,13 @@ EsitoScritturaRipristino RipristinaNellArchivio(Contesto& c, const QString& copi
                                                 const QString& cartellaSicurezza,
                                                 const QString& nomeSicurezza) {
     EsitoScritturaRipristino esito;
+    if (ErroreDB e = StessoTipo(copia, percorso); !e.ok()) {
+        esito.errore = e;
+        return esito;
+    }
+    if (ArchivioSuServer(percorso)) {
+        return RipristinaSulServer(c, copia, percorso, cartellaSicurezza, nomeSicurezza);
+    }
     esito.errore = RiprovaOperazione(c, [&]() -> ErroreDB {
         esito.copiaSicurezzaFallita = false;
         esito.copiaSicurezza.clear();
@@ -494,4 +784,22 @@ QString NomeLibero(const QString& cartella, const QString& nome) {
             return candidato;
         }
     }
+}
+
+QString NomeDelleCopie(const QString& percorso, const QString& nome) {
+    if (!ArchivioSuServer(percorso)) {
+        return nome;
+    }
+    QString base = QFileInfo(nome).completeBaseName();
+    if (nome.contains(QLatin1String("://"))) {
+        // An address: the copies take the database's name.
+        IndirizzoServer indirizzo;
+        LeggiIndirizzoServer(nome, indirizzo);
+        base = indirizzo.database.isEmpty() ? QStringLiteral("server") : indirizzo.database;
+    }
+    return base + QLatin1Char('.') + EstensioneCopiaServer;
+}
+
+QStringList FiltriCopie() {
+    return {QStringLiteral("*.mdb"), QStringLiteral("*.") + EstensioneCopiaServer};
 }

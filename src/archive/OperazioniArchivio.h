@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include "core/CodiciErrore.h"
 
@@ -13,13 +14,17 @@ struct Contesto;
 // file, never a file renamed or copied over a live archive.
 
 // Compacts the archive in place (SQLite's VACUUM, one transaction of its own): keys, contents
-// and structure stay as they are; the file shrinks to what it holds.
+// and structure stay as they are; the file shrinks to what it holds. On a server, VACUUM
+// (ANALYZE): the space of deleted rows is made free for new ones and the planner's figures are
+// brought up to date.
 ErroreDB CompattaArchivio(Contesto& c, const QString& percorso);
 
 // Writes a consistent snapshot of the archive at `sorgente` to `destinazione`: VACUUM INTO a
 // temporary file in the destination's folder, synced to the disk, then renamed over the
 // destination. Whatever fails, the destination keeps what it held and no temporary file is
-// left. The folder must exist (3044 otherwise).
+// left. The folder must exist (3044 otherwise). A server archive's snapshot is PostgreSQL's own
+// dump (pg_dump, custom format), written and renamed the same way; without pg_dump on this
+// computer it fails with StrumentoMancante, naming the package to install.
 ErroreDB IstantaneaArchivio(Contesto& c, const QString& sorgente, const QString& destinazione);
 
 // The temporary files IstantaneaArchivio writes begin with the destination's name followed by
@@ -31,7 +36,11 @@ inline const QString SuffissoParziale = QStringLiteral(".parziale-");
 // an intact database, holding the tables every archive has, and stamped by `versione` or an older
 // one (3343 when it is not an archive, 3049 when it is damaged, ArchivioPiuRecente when it is
 // newer). Only reads it, as it lies: nothing is made beside it, not even for a file in WAL mode.
-ErroreDB VerificaCopiaArchivio(const QString& percorso, const QString& versione);
+// A server archive's dump is read through pg_restore, with the same checks. When `archivio` is
+// given, a copy of the other kind of archive (a dump for an archive file, an archive file for a
+// server archive) is refused as well (3343).
+ErroreDB VerificaCopiaArchivio(const QString& percorso, const QString& versione,
+                               const QString& archivio = {});
 
 // The restore of the archive at `copia` over the live archive at `percorso`, with the safety copy
 // of what the archive held. The archive is held from before the safety copy until the restored
@@ -42,6 +51,9 @@ ErroreDB VerificaCopiaArchivio(const QString& percorso, const QString& versione)
 // the same file. `copia` is only read, as it lies: no journal or WAL file is made beside it.
 // The safety copy is a new file in `cartellaSicurezza` named `nomeSicurezza`, or, when a file of
 // that name is there, "copia (2).mdb", "copia (3).mdb" and so on: it never replaces a file.
+// On a server archive the restore is refused as busy while any other session is connected to the
+// database; the safety copy is a dump ("copia.pgdump"), and pg_restore puts the backup in, in one
+// transaction that replaces every table it holds: committed whole, or the archive stays as it was.
 struct EsitoScritturaRipristino {
     ErroreDB errore;
     bool copiaSicurezzaFallita = false;  // the failure came while the safety copy was made
@@ -52,6 +64,14 @@ EsitoScritturaRipristino RipristinaNellArchivio(Contesto& c, const QString& copi
                                                 const QString& percorso,
                                                 const QString& cartellaSicurezza,
                                                 const QString& nomeSicurezza);
+
+// The name the copies (backups, safety copies) of the archive at `percorso` take, given `nome`:
+// an archive file's copies are archive files, named as it is; a server archive's are dumps,
+// "NOME.pgdump" after its connection file (or its database, for an address).
+QString NomeDelleCopie(const QString& percorso, const QString& nome);
+
+// The names a folder of copies is listed by: archive files and servers' dumps.
+QStringList FiltriCopie();
 
 // The first of `nome`, "base (2).ext", "base (3).ext", ... that names no file in `cartella`.
 QString NomeLibero(const QString& cartella, const QString& nome);

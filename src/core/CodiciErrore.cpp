@@ -20,6 +20,9 @@ QString MessaggioErrore(const ErroreDB& errore) {
                        "Il server ha rifiutato l'accesso (utente o password non validi, o "
                        "permessi mancanti: %1): operazione non eseguita.")
                 .arg(errore.descrizione.trimmed());
+        case StrumentoMancante:
+            // The text names the program and the package that brings it.
+            return errore.descrizione.trimmed() + QStringLiteral(": operazione non eseguita.");
         case PasswordRichiesta:
             return QStringLiteral(
                 "Il server dell'archivio chiede la password dell'utente: operazione non "

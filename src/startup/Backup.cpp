@@ -59,7 +59,8 @@ EsitoBackup EseguiBackupArchivio(Contesto& c, const QString& indicata, const QDa
     const QString nome =
         c.NomeArchivio.isEmpty() ? QFileInfo(c.PercorsoArchivio).fileName() : c.NomeArchivio;
     const QString cartella = CartellaBackupDaUsare(indicata, &esito.avviso);
-    esito.file = UnisciPercorso(cartella, NomeFileBackup(nome, giorno));
+    esito.file =
+        UnisciPercorso(cartella, NomeFileBackup(NomeDelleCopie(c.PercorsoArchivio, nome), giorno));
     CreaCartella(cartella);
     esito.errore = IstantaneaArchivio(c, c.PercorsoArchivio, esito.file);
     return esito;
@@ -221,7 +222,7 @@ std::optional<QList<VoceBackup>> ElencaBackup(const QString& indicata, int massi
         return std::nullopt;
     }
     const QStringList nomi =
-        dir.entryList({QStringLiteral("*.mdb")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+        dir.entryList(FiltriCopie(), QDir::Files, QDir::Name | QDir::IgnoreCase);
     QList<VoceBackup> voci;
     voci.reserve(nomi.size());
     for (const QString& nome : nomi) {
@@ -257,7 +258,7 @@ QString CartellaCopiaSicurezza(const Contesto& c) {
 
 EsitoRipristino RipristinaArchivio(Contesto& c, const QString& fileBackup) {
     EsitoRipristino esito;
-    esito.errore = VerificaCopiaArchivio(fileBackup, c.VersioneProgramma);
+    esito.errore = VerificaCopiaArchivio(fileBackup, c.VersioneProgramma, c.PercorsoArchivio);
     if (!esito.errore.ok()) {
         return esito;
     }
@@ -329,7 +330,8 @@ bool RipristinaBackup(Contesto& c, const QString& cartella, const QString& selez
     }
     // A file that is not an archive, or one from a newer program, is refused before the main
     // window closes.
-    if (const ErroreDB e = VerificaCopiaArchivio(file, c.VersioneProgramma); !e.ok()) {
+    if (const ErroreDB e = VerificaCopiaArchivio(file, c.VersioneProgramma, c.PercorsoArchivio);
+        !e.ok()) {
         EsitoRipristino esito;
         esito.errore = e;
         d.Messaggio(MessaggioRipristinoNonEseguito(esito), Icona::Errore);

@@ -13,7 +13,8 @@ struct Contesto;
 
 // Backups of an archive and their restore.
 //
-// A backup is a file named ddmmyy + "-" + the archive's file name (171226-Archivio.mdb) in the
+// A backup is a file named ddmmyy + "-" + the archive's file name (171226-Archivio.mdb; a server
+// archive's is a dump of its own kind, 171226-Ufficio.pgdump) in the
 // backup folder that the archive's configuration names; a later backup of the same archive on
 // the same day replaces that day's file, and the folder is never cleaned. Each backup is a
 // consistent snapshot of the live archive, written under a temporary name and renamed only once
@@ -84,7 +85,8 @@ QString DataBackupDaNome(const QString& nome);
 // The folder of the safety copy "copia.mdb" that a restore makes of the archive first: the
 // program's folder when the program may write there, else the folder of its settings file. A
 // file already there under that name (an earlier safety copy, or an archive) is never replaced:
-// the copy takes the next free name, "copia (2).mdb" and so on.
+// the copy takes the next free name, "copia (2).mdb" and so on ("copia.pgdump" for a server
+// archive).
 QString CartellaCopiaSicurezza(const Contesto& c);
 inline const QString NomeCopiaSicurezza = QStringLiteral("copia.mdb");
 
