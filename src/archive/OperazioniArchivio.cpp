@@ -257,9 +257,8 @@ ErroreDB DumpDelServer(const QString& sorgente, const QString& file) {
 
 // The names of the tables a dump holds, in lower case, from its table of contents.
 QStringList TabelleDelDump(const QByteArray& elenco) {
-    static const QRegularExpression tabella(
-        QStringLiteral("^\\d+; \\d+ \\d+ TABLE \\S+ (\\S+) "),
-        QRegularExpression::MultilineOption);
+    static const QRegularExpression tabella(QStringLiteral("^\\d+; \\d+ \\d+ TABLE \\S+ (\\S+) "),
+                                            QRegularExpression::MultilineOption);
     QStringList nomi;
     for (auto m = tabella.globalMatch(QString::fromUtf8(elenco)); m.hasNext();) {
         nomi << m.next().captured(1).toLower();
@@ -366,8 +365,14 @@ ErroreDB CompattaArchivio(Contesto& c, const QString& percorso) {
             // VACUUM runs in a transaction of its own, journaled like any other: a failure or a
             // crash half-way leaves the archive as it was. A server's VACUUM never changes what
             // the tables hold; ANALYZE brings its planner's figures up to date at the same time.
-            a.Esegui(a.motore().Server() ? QStringLiteral("VACUUM (ANALYZE)")
-                                         : QStringLiteral("VACUUM"));
+            if (a.motore().Server()) {
+                // A table held by another session is waited for as long as by any writer, then
+                // reported busy and tried again.
+                a.Esegui(QStringLiteral("SET lock_timeout = '500ms'"));
+                a.Esegui(QStringLiteral("VACUUM (ANALYZE)"));
+            } else {
+                a.Esegui(QStringLiteral("VACUUM"));
+            }
         } catch (const EccezioneDB& e) {
             return e.errore;
         }
@@ -653,9 +658,9 @@ EsitoScritturaRipristino RipristinaSulServer(Contesto& c, const QString& copia,
             return e;
         };
         if (!arrivo.absoluteDir().exists()) {
-            return fallita(ErroreFile(CodiciErrore::PercorsoNonValido,
-                                      QStringLiteral("Cartella inesistente: ") +
-                                          arrivo.absolutePath()));
+            return fallita(
+                ErroreFile(CodiciErrore::PercorsoNonValido,
+                           QStringLiteral("Cartella inesistente: ") + arrivo.absolutePath()));
         }
         TogliParzialiAbbandonati(arrivo);
         QString temporaneo;

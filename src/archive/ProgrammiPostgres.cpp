@@ -17,13 +17,14 @@ using namespace CodiciErrore;
 // /usr/lib/postgresql/15/bin (its /usr/bin holds only a wrapper when the client package is
 // installed), the Windows installer's C:\Program Files\PostgreSQL\15\bin.
 QStringList CartelleDeiPacchetti() {
-    const QByteArray indicate = qgetenv("TARVENNA_CARTELLE_POSTGRES");
-    if (!indicate.isNull()) {
-        return QString::fromLocal8Bit(indicate).split(QDir::listSeparator(), Qt::SkipEmptyParts);
+    if (qEnvironmentVariableIsSet("TARVENNA_CARTELLE_POSTGRES")) {
+        return qEnvironmentVariable("TARVENNA_CARTELLE_POSTGRES")
+            .split(QDir::listSeparator(), Qt::SkipEmptyParts);
     }
 #ifdef Q_OS_WIN
-    const QString radice = qEnvironmentVariable("ProgramFiles", QStringLiteral("C:/Program Files")) +
-                           QStringLiteral("/PostgreSQL");
+    const QString radice =
+        qEnvironmentVariable("ProgramFiles", QStringLiteral("C:/Program Files")) +
+        QStringLiteral("/PostgreSQL");
 #else
     const QString radice = QStringLiteral("/usr/lib/postgresql");
 #endif
@@ -66,9 +67,8 @@ ErroreDB ErroreDelProgramma(const QString& nome, const QString& testo) {
     } else if (contiene("could not open output file") || contiene("could not write") ||
                contiene("could not close") || contiene("could not open input file") ||
                contiene("could not read")) {
-        e.codice = contiene("Read-only file system") || contiene("Permission denied")
-                       ? SolaLettura
-                       : ErroreDisco;
+        e.codice = contiene("Read-only file system") || contiene("Permission denied") ? SolaLettura
+                                                                                      : ErroreDisco;
     }
     return e;
 }
@@ -79,7 +79,9 @@ QString ProgrammaPostgres(const QString& nome) {
     if (!sulPath.isEmpty()) {
         return sulPath;
     }
-    return QStandardPaths::findExecutable(nome, CartelleDeiPacchetti());
+    // An empty list would have the PATH searched again.
+    const QStringList cartelle = CartelleDeiPacchetti();
+    return cartelle.isEmpty() ? QString() : QStandardPaths::findExecutable(nome, cartelle);
 }
 
 ErroreDB EseguiProgrammaPostgres(const QString& programma, const IndirizzoServer& i,

@@ -35,7 +35,7 @@ inline constexpr int ErroreGenerico = 3000;
 inline constexpr int AccessoNegato = 3029;           // the server refused the user or password
 inline constexpr int PasswordRichiesta = 3031;       // the server asks a password not given yet
 inline constexpr int ServerNonRaggiungibile = 3151;  // no connection, or it was lost
-inline constexpr int StrumentoMancante = 3033;  // a program the work needs is not installed
+inline constexpr int StrumentoMancante = 3033;       // a program the work needs is not installed
 }  // namespace CodiciErrore
 
 // One failure of an archive step: its number and the engine's own text.

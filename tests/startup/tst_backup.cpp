@@ -5,16 +5,21 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <optional>
 
 #include "archive/Archivio.h"
 #include "archive/ControlloStruttura.h"
+#include "archive/IndirizzoServer.h"
 #include "archive/OperazioniArchivio.h"
 #include "archive/Percorsi.h"
+#include "archive/ProgrammiPostgres.h"
 #include "startup/Avvio.h"
 #include "startup/Backup.h"
 #include "support/ArchivioTemporaneo.h"
+#include "support/ServerDiProva.h"
 #include "support/Strumenti.h"
 
 #include <unistd.h>
@@ -30,9 +35,62 @@ void Scrivi(const QString& percorso, const QByteArray& dati) {
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(dati);
 }
-// The descriptions of the movements of any archive file, in key order.
+// The extension of this run's backups and safety copies: archive files, or a server's dumps.
+QString Estensione() {
+    return ServerDiProva::Attivo() ? EstensioneCopiaServer : QStringLiteral("mdb");
+}
+// A name of a copy as this run's copies are named ("copia.mdb" is "copia.pgdump" on a server).
+QString Nome(const QString& nome) {
+    return nome.endsWith(QLatin1String(".mdb")) ? nome.chopped(3) + Estensione() : nome;
+}
+// The name of the backup of "Archivio" of the day `giorno` (ddmmyy).
+QString NomeBackup(const QString& giorno = QStringLiteral("171226")) {
+    return Nome(giorno + QStringLiteral("-Archivio.mdb"));
+}
+
+// The rows of one table of a server's dump, as pg_restore gives them back: each row's values by
+// column name.
+QList<QMap<QString, QString>> RigheDelDump(const QString& percorso, const QString& tabella) {
+    QProcess p;
+    p.start(ProgrammaPostgres(QStringLiteral("pg_restore")),
+            {QStringLiteral("--data-only"), QStringLiteral("--table=") + tabella,
+             QStringLiteral("--file=-"), percorso});
+    p.waitForFinished(60000);
+    QList<QMap<QString, QString>> righe;
+    QStringList campi;
+    for (const QString& riga : QString::fromUtf8(p.readAllStandardOutput()).split(u'\n')) {
+        if (riga.startsWith(QLatin1String("COPY "))) {
+            const qsizetype da = riga.indexOf(u'(');
+            campi = riga.mid(da + 1, riga.indexOf(u')') - da - 1).split(QStringLiteral(", "));
+        } else if (riga == QLatin1String("\\.")) {
+            break;
+        } else if (!campi.isEmpty()) {
+            const QStringList valori = riga.split(u'\t');
+            QMap<QString, QString> r;
+            for (qsizetype i = 0; i < campi.size() && i < valori.size(); ++i) {
+                r.insert(campi.at(i), valori.at(i));
+            }
+            righe << r;
+        }
+    }
+    return righe;
+}
+
+// The descriptions of the movements of any archive or backup, in key order.
 QStringList Descrizioni(const QString& percorso) {
     QStringList d;
+    if (CopiaDelServer(percorso)) {
+        QList<QMap<QString, QString>> righe =
+            RigheDelDump(percorso, QStringLiteral("tabellamovimenti"));
+        std::sort(righe.begin(), righe.end(), [](const auto& a, const auto& b) {
+            return a.value(QStringLiteral("indice")).toLongLong() <
+                   b.value(QStringLiteral("indice")).toLongLong();
+        });
+        for (const auto& r : std::as_const(righe)) {
+            d << r.value(QStringLiteral("descrizione"));
+        }
+        return d;
+    }
     Archivio a(percorso);
     QSqlQuery q =
         a.Esegui(QStringLiteral("SELECT Descrizione FROM TabellaMovimenti ORDER BY Indice"));
@@ -41,9 +99,42 @@ QStringList Descrizioni(const QString& percorso) {
     }
     return d;
 }
+// "ok" for an intact archive or backup: SQLite's own check of a file; a dump pg_restore reads
+// whole; a server's database that opens as an archive (the server keeps it whole itself).
 QString Integrita(const QString& percorso) {
+    if (CopiaDelServer(percorso)) {
+        QProcess p;
+        p.start(ProgrammaPostgres(QStringLiteral("pg_restore")),
+                {QStringLiteral("--list"), percorso});
+        p.waitForFinished(60000);
+        return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0
+                   ? QStringLiteral("ok")
+                   : QString::fromUtf8(p.readAllStandardError());
+    }
     Archivio a(percorso);
+    if (a.motore().Server()) {
+        return a.EsisteTabella(QStringLiteral("TabellaMovimenti")) ? QStringLiteral("ok")
+                                                                   : QStringLiteral("incompleto");
+    }
     return a.Valore(QStringLiteral("PRAGMA integrity_check")).toString();
+}
+// What must stay as it was when nothing is written: an archive file's bytes; a server archive's
+// rows of movements and its version stamp.
+QByteArray Impronta(const ArchivioTemporaneo& t) {
+    if (!ServerDiProva::Attivo()) {
+        return Contenuto(t.Percorso());
+    }
+    QByteArray testo;
+    const QList<QVariantList> righe =
+        t.Righe(QStringLiteral("SELECT * FROM TabellaMovimenti ORDER BY Indice")) +
+        t.Righe(QStringLiteral("SELECT * FROM TabellaVersione ORDER BY Indice"));
+    for (const QVariantList& r : righe) {
+        for (const QVariant& v : r) {
+            testo += v.toString().toUtf8() + '\t';
+        }
+        testo += '\n';
+    }
+    return testo;
 }
 // The files of a folder, temporary ones included.
 QStringList File(const QString& cartella) {
@@ -111,12 +202,12 @@ void TestBackup::dueBackupNelloStessoGiorno() {
     t.AggiungiMovimento(QStringLiteral("2024-03-05"), QStringLiteral("primo"), {}, 10, 0);
     const EsitoBackup primo = EseguiBackupArchivio(t.c, cartella, Giorno);
     QVERIFY2(primo.ok(), qPrintable(primo.errore.descrizione));
-    QCOMPARE(primo.file, cartella + QStringLiteral("/171226-Archivio.mdb"));
+    QCOMPARE(primo.file, cartella + QLatin1Char('/') + NomeBackup());
     t.AggiungiMovimento(QStringLiteral("2024-03-06"), QStringLiteral("secondo"), {}, 10, 0);
     const EsitoBackup secondo = EseguiBackupArchivio(t.c, cartella, Giorno);
     QVERIFY(secondo.ok());
     // One file, holding the later backup; no temporary file left beside it.
-    QCOMPARE(File(cartella), QStringList{QStringLiteral("171226-Archivio.mdb")});
+    QCOMPARE(File(cartella), QStringList{NomeBackup()});
     QCOMPARE(Descrizioni(secondo.file), (QStringList{"primo", "secondo"}));
     QCOMPARE(Integrita(secondo.file), QStringLiteral("ok"));
     // Another day: a file of its own beside it.
@@ -153,7 +244,7 @@ void TestBackup::cartellaNonDiQuestoComputer() {
     QVERIFY(QDir::setCurrent(prima));
     qunsetenv("TARVENNA_BACKUP");
     QVERIFY2(esito.ok(), qPrintable(esito.errore.descrizione));
-    QCOMPARE(esito.file, predefinita + QStringLiteral("/171226-Archivio.mdb"));
+    QCOMPARE(esito.file, predefinita + QLatin1Char('/') + NomeBackup());
     QCOMPARE(Integrita(esito.file), QStringLiteral("ok"));
     QVERIFY(QDir(corrente.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
     QCOMPARE(!esito.avviso.isEmpty(), avviso);
@@ -188,7 +279,7 @@ void TestBackup::cartella() {
     const QString percorso = t.Cartella() + QLatin1Char('/') + cartella;
     const EsitoBackup esito = EseguiBackupArchivio(t.c, percorso, Giorno);
     QCOMPARE(esito.ok(), riesce);
-    QCOMPARE(QFileInfo(QDir::cleanPath(percorso) + QStringLiteral("/171226-Archivio.mdb")).isFile(),
+    QCOMPARE(QFileInfo(QDir::cleanPath(percorso) + QLatin1Char('/') + NomeBackup()).isFile(),
              riesce);
     if (!riesce) {
         QCOMPARE(esito.errore.codice, CodiciErrore::PercorsoNonValido);
@@ -232,7 +323,7 @@ void TestBackup::cartellaNonScrivibile() {
         QStringLiteral("Un backup fatto in precedenza resta com'era.")));
     // The morning's backup is whole and nothing half-written lies beside it.
     QCOMPARE(Contenuto(mattina.file), prima);
-    QStringList attesi{QStringLiteral("171226-Archivio.mdb")};
+    QStringList attesi{NomeBackup()};
     if (pieno) {
         attesi << QStringLiteral("riempimento");
     }
@@ -240,6 +331,7 @@ void TestBackup::cartellaNonScrivibile() {
 }
 
 void TestBackup::archivioOccupato() {
+    SOLO_SU_FILE("il file dell'archivio bloccato da un altro processo");
     ArchivioTemporaneo t;
     const QString cartella = t.Cartella() + QStringLiteral("/backup");
     const EsitoBackup mattina = EseguiBackupArchivio(t.c, cartella, Giorno);
@@ -252,14 +344,14 @@ void TestBackup::archivioOccupato() {
     QVERIFY(t.attese > 0);
     QVERIFY(MessaggioBackupNonEseguito(sera).contains(QStringLiteral("occupato")));
     QCOMPARE(Contenuto(mattina.file), prima);
-    QCOMPARE(File(cartella), QStringList{QStringLiteral("171226-Archivio.mdb")});
+    QCOMPARE(File(cartella), QStringList{NomeBackup()});
 }
 
 void TestBackup::nomeOccupatoDaUnaCartella() {
     ArchivioTemporaneo t;
     // The backup's name is taken by a folder: the finished snapshot cannot be renamed into place.
     const QString cartella = t.Cartella() + QStringLiteral("/backup");
-    QVERIFY(QDir().mkpath(cartella + QStringLiteral("/171226-Archivio.mdb")));
+    QVERIFY(QDir().mkpath(cartella + QLatin1Char('/') + NomeBackup()));
     const EsitoBackup esito = EseguiBackupArchivio(t.c, cartella, Giorno);
     QCOMPARE(esito.errore.codice, CodiciErrore::ErroreDisco);
     QVERIFY(QFileInfo(esito.file).isDir());
@@ -283,7 +375,7 @@ void TestBackup::salvataggioAutomatico() {
     t.c.PercorsoBackupConfigurato = configurata ? cartella : QString();
     QVERIFY(ControllaSalvataggioAutomatico(t.c).ok());
     const QString file = cartella + QLatin1Char('/') +
-                         NomeFileBackup(QStringLiteral("Archivio.mdb"), QDate::currentDate());
+                         NomeFileBackup(Nome(QStringLiteral("Archivio.mdb")), QDate::currentDate());
     QCOMPARE(QFileInfo(file).isFile(), attivo);
     QVERIFY(t.dialoghi.chiesti.isEmpty());
     // Run again (the main window opened once more): that day's file is replaced.
@@ -389,6 +481,9 @@ void TestBackup::elenco_data() {
                                                 "030125-A.mdb.parziale-1a2b"}
                                  << QStringList{"010125-A.mdb"};
     QTest::newRow("nessun .mdb: elenco vuoto") << QStringList{"note.txt"} << QStringList();
+    QTest::newRow("i backup di un server accanto")
+        << QStringList{"010125-A.mdb", "020125-Ufficio.pgdump", "030125-Ufficio.pgdump.parziale-1"}
+        << QStringList{"020125-Ufficio.pgdump", "010125-A.mdb"};
 }
 
 void TestBackup::elenco() {
@@ -464,7 +559,7 @@ struct Ripristino {
             return CreaDB(t.c, {}, false);
         };
     }
-    bool Esegui(const QString& selezionato = QStringLiteral("171226-Archivio.mdb")) {
+    bool Esegui(const QString& selezionato = NomeBackup()) {
         return RipristinaBackup(t.c, cartella, selezionato, passi);
     }
     void Conferma(const QString& parola = QStringLiteral("SI")) {
@@ -510,7 +605,7 @@ void TestBackup::conferme() {
         chiesti << QStringLiteral(
                        "Ripristino effettuato. La copia di sicurezza dell'archivio com'era prima "
                        "del ripristino è in:\n") +
-                       r.t.c.CartellaImpostazioni + QStringLiteral("/copia.mdb");
+                       r.t.c.CartellaImpostazioni + QLatin1Char('/') + Nome("copia.mdb");
         QCOMPARE(r.fatti, (QStringList{"chiusa", "controllo", "aperta"}));
     } else {
         QVERIFY(r.fatti.isEmpty());
@@ -531,8 +626,7 @@ void TestBackup::ripristinoRifiutato_data() {
                                   << "010125-Archivio.mdb" << QByteArray()
                                   << "Problemi nella procedura di ripristino";
     QTest::newRow("cartella non valida")
-        << "x"
-        << "171226-Archivio.mdb" << QByteArray() << "Cartella di backup non valida";
+        << "x" << NomeBackup() << QByteArray() << "Cartella di backup non valida";
     QTest::newRow("non è un archivio")
         << ""
         << "020125-Archivio.mdb" << QByteArray("Documento di testo, non un archivio")
@@ -546,6 +640,11 @@ void TestBackup::ripristinoRifiutato_data() {
         << "040125-Archivio.mdb" << QByteArray("2.0.2")
         << "Il file di backup non può essere ripristinato. L'archivio è stato scritto da una "
            "versione più recente";
+    // A server's dump for an archive file, an archive file for a server archive.
+    QTest::newRow("backup dell'altro tipo di archivio")
+        << ""
+        << "050125-Archivio.mdb" << QByteArray("altro tipo")
+        << "Il file di backup non può essere ripristinato. Il file non è un archivio";
 }
 
 void TestBackup::ripristinoRifiutato() {
@@ -564,25 +663,35 @@ void TestBackup::ripristinoRifiutato() {
         db.close();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(QStringLiteral("x"));
+    } else if (contenuto == "2.0.2" && ServerDiProva::Attivo()) {
+        // The dump of the archive while a newer program had stamped it.
+        const QVariant stampata =
+            r.t.Valore(QStringLiteral("SELECT Versione FROM TabellaVersione"));
+        r.t.Esegui(QStringLiteral("UPDATE TabellaVersione SET Versione = '2.0.2'"));
+        QVERIFY(IstantaneaArchivio(r.t.c, r.t.Percorso(), file).ok());
+        r.t.Esegui(QStringLiteral("UPDATE TabellaVersione SET Versione = ?"), {stampata});
     } else if (contenuto == "2.0.2") {
         QVERIFY(QFile::copy(r.backup, file));
         Archivio a(file);
         a.Esegui(QStringLiteral("UPDATE TabellaVersione SET Versione = '2.0.2'"));
+    } else if (contenuto == "altro tipo") {
+        Scrivi(file, ServerDiProva::Attivo() ? QByteArray("SQLite format 3\0", 16) + "resto"
+                                             : QByteArray("PGDMP\x01\x0e\x00resto", 13));
     } else if (!contenuto.isEmpty()) {
         Scrivi(file, contenuto);
     }
     if (!cartella.isEmpty()) {
         r.cartella = cartella;
     }
-    const QByteArray prima = Contenuto(r.t.Percorso());
+    const QByteArray prima = Impronta(r.t);
     r.Conferma();
     QVERIFY(!r.Esegui(selezionato));
     QVERIFY2(r.t.dialoghi.Ultimo().startsWith(messaggio), qPrintable(r.t.dialoghi.Ultimo()));
     QCOMPARE(r.t.dialoghi.chiesti.back().icona, Icona::Errore);
     // Nothing closed, copied or written.
     QVERIFY(r.fatti.isEmpty());
-    QCOMPARE(Contenuto(r.t.Percorso()), prima);
-    QVERIFY(!QFileInfo::exists(r.t.c.CartellaImpostazioni + QStringLiteral("/copia.mdb")));
+    QCOMPARE(Impronta(r.t), prima);
+    QVERIFY(!QFileInfo::exists(r.t.c.CartellaImpostazioni + QLatin1Char('/') + Nome("copia.mdb")));
 }
 
 void TestBackup::copiaDiSicurezza_data() {
@@ -599,15 +708,19 @@ void TestBackup::copiaDiSicurezza_data() {
 void TestBackup::copiaDiSicurezza() {
     QFETCH(QStringList, presenti);
     QFETCH(QString, attesa);
+    attesa = Nome(attesa);
     Ripristino r;
     const QDir programma(r.t.c.CartellaImpostazioni);
     // What is there already, an earlier safety copy or an archive of the user's, is never
     // replaced: the copy takes the first free name.
     QMap<QString, QByteArray> prima;
     for (const QString& voce : presenti) {
-        const QString nome = voce.section(QLatin1Char(':'), -1);
+        const QString nome = Nome(voce.section(QLatin1Char(':'), -1));
         const QString file = programma.filePath(nome);
-        if (voce.startsWith(QLatin1String("archivio:"))) {
+        if (voce.startsWith(QLatin1String("archivio:")) && ServerDiProva::Attivo()) {
+            // A dump of the user's that happens to bear the name.
+            QVERIFY(QFile::copy(r.backup, file));
+        } else if (voce.startsWith(QLatin1String("archivio:"))) {
             QVERIFY(QFile::copy(r.t.Percorso(), file));
             Archivio(file).Esegui(
                 QStringLiteral("UPDATE TabellaMovimenti SET Descrizione = "
@@ -639,7 +752,7 @@ void TestBackup::copiaDiSicurezzaImpossibile() {
     // Where the safety copy goes cannot be written: nothing is restored.
     Scrivi(r.t.Cartella() + QStringLiteral("/unfile"), "x");
     r.t.c.CartellaImpostazioni = r.t.Cartella() + QStringLiteral("/unfile/programma");
-    const QByteArray prima = Contenuto(r.t.Percorso());
+    const QByteArray prima = Impronta(r.t);
     r.Conferma();
     QVERIFY(!r.Esegui());
     QVERIFY2(r.t.dialoghi.Ultimo().startsWith(
@@ -647,7 +760,7 @@ void TestBackup::copiaDiSicurezzaImpossibile() {
              qPrintable(r.t.dialoghi.Ultimo()));
     QVERIFY(r.t.dialoghi.Ultimo().endsWith(
         QStringLiteral("Ripristino non effettuato: l'archivio è com'era.")));
-    QCOMPARE(Contenuto(r.t.Percorso()), prima);
+    QCOMPARE(Impronta(r.t), prima);
     // The main window, closed for the restore, comes back.
     QCOMPARE(r.fatti, (QStringList{"chiusa", "aperta"}));
 }
@@ -656,6 +769,7 @@ void TestBackup::copiaDiSicurezzaImpossibile() {
 // beside it, its bytes stay as they were, and the archive it is restored into keeps the
 // rollback journal.
 void TestBackup::sorgenteInWalIntatta() {
+    SOLO_SU_FILE("un file di SQLite in modo WAL");
     Ripristino r;
     {
         sqlite3* db = nullptr;
@@ -684,21 +798,34 @@ void TestBackup::sorgenteInWalIntatta() {
 
 void TestBackup::ripristinoArchivioOccupato() {
     Ripristino r;
-    // Another copy holds the archive past the retries: the content stays as it was.
-    BloccoAltroProcesso altro(r.t.Percorso());
-    QVERIFY(altro.Bloccato());
+    // Another copy holds the archive past the retries (on a server: another session is connected
+    // to its database): the content stays as it was.
+    std::optional<BloccoAltroProcesso> altro;
+    std::optional<Archivio> sessione;
+    if (ServerDiProva::Attivo()) {
+        sessione.emplace(r.t.Percorso());
+    } else {
+        altro.emplace(r.t.Percorso());
+        QVERIFY(altro->Bloccato());
+    }
     const EsitoRipristino esito = RipristinaArchivio(r.t.c, r.backup);
     QVERIFY(!esito.ok());
     QVERIFY(ErroreOccupato(esito.errore.codice));
     QCOMPARE(MessaggioRipristinoNonEseguito(esito),
              QStringLiteral("IN QUESTO MOMENTO L'ARCHIVIO RISULTA OCCUPATO, \n RITENTARE "
                             "L'OPERAZIONE DOPO AVER RIAVVIATO IL PROGRAMMA"));
-    altro.Libera();
+    QVERIFY(esito.copiaSicurezza.isEmpty());
+    QVERIFY(!QFileInfo::exists(r.t.c.CartellaImpostazioni + QLatin1Char('/') + Nome("copia.mdb")));
+    if (altro) {
+        altro->Libera();
+    }
+    sessione.reset();
     QCOMPARE(Descrizioni(r.t.Percorso()), QStringList{QStringLiteral("attuale")});
     QCOMPARE(Integrita(r.t.Percorso()), QStringLiteral("ok"));
 }
 
 void TestBackup::ripristinoDiscoPieno() {
+    SOLO_SU_FILE("il file dell'archivio su un disco pieno");
     // The archive on a small disk; the backup is much larger than the room left.
     ArchivioTemporaneo grande;
     AggiungiMovimenti(grande, 12000, QStringLiteral("Movimento con una descrizione lunga"));
@@ -731,7 +858,16 @@ void TestBackup::ripristinoDiscoPieno() {
 void TestBackup::backupVecchioAggiornato() {
     Ripristino r;
     // A backup from an older program: an older stamp and a table it did not have yet.
-    {
+    if (ServerDiProva::Attivo()) {
+        // Its dump taken while the database was as an older program left it; then the archive
+        // brought up to date and changed again.
+        r.t.Esegui(QStringLiteral("UPDATE TabellaMovimenti SET Descrizione = 'salvato'"));
+        r.t.Esegui(QStringLiteral("DROP TABLE Stampa2"));
+        r.t.Esegui(QStringLiteral("UPDATE TabellaVersione SET Versione = '2.0.0'"));
+        QVERIFY(EseguiBackupArchivio(r.t.c, r.cartella, Giorno).ok());
+        QVERIFY(CreaDB(r.t.c, {}, false).errore.ok());
+        r.t.Esegui(QStringLiteral("UPDATE TabellaMovimenti SET Descrizione = 'attuale'"));
+    } else {
         Archivio a(r.backup);
         a.Esegui(QStringLiteral("DROP TABLE Stampa2"));
         a.Esegui(QStringLiteral("UPDATE TabellaVersione SET Versione = '2.0.0'"));

@@ -10,6 +10,7 @@
 #include "startup/Avvio.h"
 #include "startup/CreazioneEOttimizzazione.h"
 #include "support/ArchivioTemporaneo.h"
+#include "support/ServerDiProva.h"
 #include "support/Strumenti.h"
 
 namespace {
@@ -30,6 +31,23 @@ void Riempi(ArchivioTemporaneo& t) {
         "SELECT '2024-03-05', 'Movimento con una descrizione ' || i, 'Cliente ' || (i % 40), "
         "i, 0 FROM n"));
     t.Esegui(QStringLiteral("DELETE FROM TabellaMovimenti WHERE Indice % 10 <> 0"));
+}
+// The last key the movements' counter gave.
+qint64 UltimaChiave(const ArchivioTemporaneo& t) {
+    return t
+        .Valore(ServerDiProva::Attivo()
+                    ? QStringLiteral("SELECT last_value FROM tabellamovimenti_indice_seq")
+                    : QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = "
+                                     "'TabellaMovimenti'"))
+        .toLongLong();
+}
+// On a server: whether the movements' table was vacuumed and analyzed by hand (the server's own
+// autovacuum counts apart).
+bool Compattata(const ArchivioTemporaneo& t) {
+    return t
+        .Valore(QStringLiteral("SELECT last_vacuum IS NOT NULL AND last_analyze IS NOT NULL "
+                               "FROM pg_stat_user_tables WHERE relname = 'tabellamovimenti'"))
+        .toBool();
 }
 }  // namespace
 
@@ -106,7 +124,10 @@ void TestManutenzione::archivioEsistente() {
 void TestManutenzione::nuovoArchivio() {
     ArchivioTemporaneo t(false);
     qputenv("TARVENNA_BACKUP", QFile::encodeName(t.Cartella() + QStringLiteral("/bk")));
-    t.c.PercorsoArchivio = t.Cartella() + QStringLiteral("/Ditta 2024 (bis).mdb");
+    // On a server the connection file names a database not made yet: it is created.
+    if (!ServerDiProva::Attivo()) {
+        t.c.PercorsoArchivio = t.Cartella() + QStringLiteral("/Ditta 2024 (bis).mdb");
+    }
     bool duranteLaCreazione = false;
     const ErroreDB e = CreaArchivioNuovo(t.c, [&] {
         duranteLaCreazione = t.c.NuovoArchivioCreato;
@@ -131,9 +152,7 @@ void TestManutenzione::compattazione() {
     Riempi(t);
     const QList<QVariantList> prima = Dati(t);
     const qint64 dimensione = QFileInfo(t.Percorso()).size();
-    const qint64 sequenza = t.Valore(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = "
-                                                    "'TabellaMovimenti'"))
-                                .toLongLong();
+    const qint64 sequenza = UltimaChiave(t);
     t.dialoghi.testi.enqueue(QStringLiteral("confermo"));
     t.dialoghi.risposte.enqueue(Risposta::Si);
     QList<bool> clessidra;
@@ -146,15 +165,20 @@ void TestManutenzione::compattazione() {
     QCOMPARE(t.dialoghi.chiesti.at(1).pulsanti, Pulsanti::SiNo);
     QCOMPARE(t.dialoghi.chiesti.at(2).icona, Icona::Informazione);
     QCOMPARE(clessidra, (QList<bool>{true, false}));
-    QVERIFY(QFileInfo(t.Percorso()).size() < dimensione / 2);
+    if (ServerDiProva::Attivo()) {
+        QVERIFY(Compattata(t));
+    } else {
+        QVERIFY(QFileInfo(t.Percorso()).size() < dimensione / 2);
+        QCOMPARE(t.Valore(QStringLiteral("PRAGMA integrity_check")).toString(),
+                 QStringLiteral("ok"));
+    }
     // Same rows, same keys, and a new movement does not take a deleted one's key.
     QCOMPARE(Dati(t), prima);
-    QCOMPARE(t.Valore(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
     QCOMPARE(t.AggiungiMovimento(QStringLiteral("2025-01-01"), QStringLiteral("nuovo"), {}, 1, 0),
              sequenza + 1);
     // Nothing is left beside the archive.
     QCOMPARE(QDir(t.Cartella()).entryList(QDir::Files),
-             QStringList{QStringLiteral("Archivio.mdb")});
+             QStringList{QFileInfo(t.Percorso()).fileName()});
 }
 
 void TestManutenzione::conferme_data() {
@@ -182,9 +206,13 @@ void TestManutenzione::conferme() {
     QCOMPARE(t.dialoghi.chiesti.size(), domande);
     QVERIFY(!clessidra);
     QCOMPARE(Contenuto(t.Percorso()), prima);
+    if (ServerDiProva::Attivo()) {
+        QVERIFY(!Compattata(t));
+    }
 }
 
 void TestManutenzione::compattazioneOccupata() {
+    SOLO_SU_FILE("il file dell'archivio bloccato da un altro processo");
     ArchivioTemporaneo t;
     Riempi(t);
     const QByteArray prima = Contenuto(t.Percorso());
@@ -204,6 +232,7 @@ void TestManutenzione::compattazioneOccupata() {
 void TestManutenzione::compattazioneRifiutata_data() {
     QTest::addColumn<QByteArray>("contenuto");
     QTest::addColumn<int>("codice");
+    // On a server: a database holding another program's table, and no database at all.
     QTest::newRow("non è un archivio")
         << QByteArray("Standard Jet DB, un archivio di Access") << CodiciErrore::NonUnArchivio;
     QTest::newRow("nessun file") << QByteArray() << CodiciErrore::FileNonTrovato;
@@ -213,13 +242,22 @@ void TestManutenzione::compattazioneRifiutata() {
     QFETCH(QByteArray, contenuto);
     QFETCH(int, codice);
     ArchivioTemporaneo t(false);
-    if (!contenuto.isEmpty()) {
-        QFile f(t.Percorso());
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(contenuto);
+    if (ServerDiProva::Attivo()) {
+        if (!contenuto.isEmpty()) {
+            Archivio(t.Percorso(), Archivio::Apertura::CreaSeManca)
+                .Esegui(QStringLiteral("CREATE TABLE clienti (nome text)"));
+        }
+        QCOMPARE(CompattaArchivio(t.c, t.Percorso()).codice, codice);
+        QCOMPARE(ArchivioPresente(t.Percorso()), !contenuto.isEmpty());
+    } else {
+        if (!contenuto.isEmpty()) {
+            QFile f(t.Percorso());
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(contenuto);
+        }
+        QCOMPARE(CompattaArchivio(t.c, t.Percorso()).codice, codice);
+        QCOMPARE(Contenuto(t.Percorso()), contenuto);
     }
-    QCOMPARE(CompattaArchivio(t.c, t.Percorso()).codice, codice);
-    QCOMPARE(Contenuto(t.Percorso()), contenuto);
     t.dialoghi.testi.enqueue(QStringLiteral("confermo"));
     t.dialoghi.risposte.enqueue(Risposta::Si);
     EseguiOttimizzazione(t.c, t.Percorso(), Icona::Nessuna);
@@ -228,6 +266,7 @@ void TestManutenzione::compattazioneRifiutata() {
 }
 
 void TestManutenzione::compattazioneDiscoPieno() {
+    SOLO_SU_FILE("il file dell'archivio su un disco pieno");
     QTemporaryDir dir;
     const QString disco = dir.filePath(QStringLiteral("disco"));
     FileSystemPiccolo fs(disco, 1024);
