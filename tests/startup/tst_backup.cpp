@@ -376,10 +376,12 @@ void TestBackup::salvataggioAutomatico() {
     QVERIFY(ControllaSalvataggioAutomatico(t.c).ok());
     const QString file = cartella + QLatin1Char('/') +
                          NomeFileBackup(Nome(QStringLiteral("Archivio.mdb")), QDate::currentDate());
-    QCOMPARE(QFileInfo(file).isFile(), attivo);
+    // A server archive is reached over the network: never saved by itself.
+    const bool salvato = attivo && !ArchivioInRete(t.Percorso());
+    QCOMPARE(QFileInfo(file).isFile(), salvato);
     QVERIFY(t.dialoghi.chiesti.isEmpty());
     // Run again (the main window opened once more): that day's file is replaced.
-    if (attivo) {
+    if (salvato) {
         t.AggiungiMovimento(QStringLiteral("2024-03-05"), QStringLiteral("dopo"), {}, 1, 0);
         QVERIFY(ControllaSalvataggioAutomatico(t.c).ok());
         QCOMPARE(Descrizioni(file), QStringList{QStringLiteral("dopo")});
@@ -388,6 +390,9 @@ void TestBackup::salvataggioAutomatico() {
 
 void TestBackup::salvataggioAutomaticoFallito() {
     ArchivioTemporaneo t;
+    if (ArchivioInRete(t.Percorso())) {
+        QSKIP("un archivio su un server non si salva da sé");
+    }
     // A folder under a regular file can be made by nobody, root included.
     Scrivi(t.Cartella() + QStringLiteral("/unfile"), "x");
     t.c.PercorsoBackupConfigurato = t.Cartella() + QStringLiteral("/unfile/backup");
