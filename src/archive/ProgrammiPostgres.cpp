@@ -44,13 +44,16 @@ QStringList CartelleDeiPacchetti() {
 // the child runs with the C locale.
 ErroreDB ErroreDelProgramma(const QString& nome, const QString& testo) {
     const QString t = testo.trimmed();
-    ErroreDB e{ErroreGenerico, nome + QStringLiteral(": ") + t};
+    // Its own lines begin with its name already.
+    ErroreDB e{ErroreGenerico, t.startsWith(nome) ? t : nome + QStringLiteral(": ") + t};
     auto contiene = [&](const char* parte) {
         return t.contains(QLatin1String(parte), Qt::CaseInsensitive);
     };
     if (contiene("No space left on device") || contiene("Disk quota exceeded")) {
         e.codice = DiscoPieno;
     } else if (contiene("could not obtain lock") || contiene("lock timeout") ||
+               // How pg_dump's --lock-wait-timeout ends a wait.
+               contiene("canceling statement due to statement timeout") ||
                contiene("could not serialize") || contiene("deadlock detected")) {
         e.codice = RecordBloccato;
     } else if (contiene("password authentication failed") || contiene("no pg_hba.conf entry") ||

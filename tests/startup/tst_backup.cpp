@@ -6,9 +6,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSqlError>
 #include <QTemporaryDir>
 #include <QTest>
 #include <optional>
+#include <thread>
 
 #include "archive/Archivio.h"
 #include "archive/ControlloStruttura.h"
@@ -20,6 +22,7 @@
 #include "startup/Backup.h"
 #include "support/ArchivioTemporaneo.h"
 #include "support/ServerDiProva.h"
+#include "support/ServerProprio.h"
 #include "support/Strumenti.h"
 
 #include <unistd.h>
@@ -187,6 +190,9 @@ class TestBackup : public QObject {
     void ripristinoArchivioOccupato();
     void ripristinoDiscoPieno();
     void backupVecchioAggiornato();
+    void andataERitorno();
+    void programmiDelServerMancanti();
+    void serverFermatoDuranteIlBackup();
 };
 
 void TestBackup::nomeFileBackup() {
@@ -882,6 +888,150 @@ void TestBackup::backupVecchioAggiornato() {
     Archivio a(r.t.Percorso());
     QVERIFY(a.EsisteTabella(QStringLiteral("Stampa2")));
     QCOMPARE(Descrizioni(r.t.Percorso()), QStringList{QStringLiteral("salvato")});
+}
+
+namespace {
+// A setting of the environment for one test, put back however it ends.
+class Variabile {
+  public:
+    Variabile(const char* nome, const QByteArray& valore)
+        : nome_(nome), prima_(qgetenv(nome)), cera_(qEnvironmentVariableIsSet(nome)) {
+        qputenv(nome, valore);
+    }
+    ~Variabile() {
+        if (cera_) {
+            qputenv(nome_, prima_);
+        } else {
+            qunsetenv(nome_);
+        }
+    }
+    Variabile(const Variabile&) = delete;
+    Variabile& operator=(const Variabile&) = delete;
+
+  private:
+    const char* nome_;
+    QByteArray prima_;
+    bool cera_;
+};
+
+}  // namespace
+
+// A backup put back gives every row again as it was, keys and amounts to the cent, and the
+// counters go on from where they were when it was made; the safety copy holds what was replaced.
+void TestBackup::andataERitorno() {
+    ArchivioTemporaneo t;
+    t.c.CartellaImpostazioni = t.Cartella() + QStringLiteral("/programma");
+    QDir().mkpath(t.c.CartellaImpostazioni);
+    AggiungiMovimenti(t, 300, QStringLiteral("Movimento"));
+    t.AggiungiMovimento(QStringLiteral("2024-12-31"), QStringLiteral("Affitto dell'ufficio, è"),
+                        QStringLiteral("Rossi S.r.l."), 1234.56, 0.01, QStringLiteral("Pagato"), 1);
+    const QString tutte = QStringLiteral("SELECT * FROM TabellaMovimenti ORDER BY Indice");
+    const QList<QVariantList> prima = t.Righe(tutte);
+    const qint64 ultima =
+        t.Valore(QStringLiteral("SELECT max(Indice) FROM TabellaMovimenti")).toLongLong();
+    const EsitoBackup backup =
+        EseguiBackupArchivio(t.c, t.Cartella() + QStringLiteral("/backup"), Giorno);
+    QVERIFY2(backup.ok(), qPrintable(backup.errore.descrizione));
+
+    t.Esegui(QStringLiteral("DELETE FROM TabellaMovimenti WHERE Indice % 3 = 0"));
+    t.Esegui(QStringLiteral("UPDATE TabellaMovimenti SET Pagamento = Pagamento + 0.5"));
+    AggiungiMovimenti(t, 20, QStringLiteral("Dopo il backup"));
+    const QStringList sostituite = Descrizioni(t.Percorso());
+
+    const EsitoRipristino esito = RipristinaArchivio(t.c, backup.file);
+    QVERIFY2(esito.ok(), qPrintable(esito.errore.descrizione));
+    QCOMPARE(t.Righe(tutte), prima);
+    QCOMPARE(Integrita(t.Percorso()), QStringLiteral("ok"));
+    QCOMPARE(t.AggiungiMovimento(QStringLiteral("2025-01-01"), QStringLiteral("nuovo"), {}, 1, 0),
+             ultima + 1);
+    QCOMPARE(Descrizioni(esito.copiaSicurezza), sostituite);
+}
+
+// Without PostgreSQL's programs on this computer a server archive is neither saved nor
+// restored, and the user is told which package brings them; nothing is written.
+void TestBackup::programmiDelServerMancanti() {
+    if (!ServerDiProva::Attivo()) {
+        QSKIP("solo gli archivi su un server si salvano con pg_dump");
+    }
+    Ripristino r;
+    const QByteArray prima = Impronta(r.t);
+    const QByteArray backup = Contenuto(r.backup);
+    EsitoBackup salvataggio;
+    EsitoRipristino ripristino;
+    {
+        // A PATH without them, and none of the folders the server's packages use.
+        const Variabile path("PATH", QFile::encodeName(r.t.Cartella()));
+        const Variabile cartelle("TARVENNA_CARTELLE_POSTGRES", "");
+        salvataggio = EseguiBackupArchivio(r.t.c, r.cartella, Giorno);
+        ripristino = RipristinaArchivio(r.t.c, r.backup);
+    }
+    QCOMPARE(salvataggio.errore.codice, CodiciErrore::StrumentoMancante);
+    const QString detto = MessaggioBackupNonEseguito(salvataggio);
+    QVERIFY2(detto.contains(QStringLiteral("pg_dump")) && detto.contains(PacchettoClientPostgres),
+             qPrintable(detto));
+    QCOMPARE(File(r.cartella), QStringList{NomeBackup()});
+    QCOMPARE(Contenuto(r.backup), backup);
+
+    QCOMPARE(ripristino.errore.codice, CodiciErrore::StrumentoMancante);
+    const QString ripristinoDetto = MessaggioRipristinoNonEseguito(ripristino);
+    QVERIFY2(ripristinoDetto.contains(QStringLiteral("pg_restore")) &&
+                 ripristinoDetto.contains(PacchettoClientPostgres),
+             qPrintable(ripristinoDetto));
+    QCOMPARE(Impronta(r.t), prima);
+    QVERIFY(QDir(r.t.c.CartellaImpostazioni).isEmpty());
+}
+
+// The server goes away while pg_dump is under way (waiting for a table another session holds):
+// the user is told the server cannot be reached, and the morning's backup is all there is, whole.
+void TestBackup::serverFermatoDuranteIlBackup() {
+    if (!ServerDiProva::Attivo()) {
+        QSKIP("solo gli archivi su un server si salvano con pg_dump");
+    }
+    ServerProprio server;
+    QVERIFY(server.ok());
+    ArchivioTemporaneo t(false);
+    t.c.PercorsoArchivio = server.FileConnessione(t.Cartella());
+    IndirizzoServer indirizzo;
+    QVERIFY(LeggiIndirizzoServer(t.c.PercorsoArchivio, indirizzo).ok());
+    QVERIFY(CreaDB(t.c, {}, false).errore.ok());
+    AggiungiMovimenti(t, 100, QStringLiteral("Movimento"));
+    const QString cartella = t.Cartella() + QStringLiteral("/backup");
+    const EsitoBackup mattina = EseguiBackupArchivio(t.c, cartella, Giorno);
+    QVERIFY2(mattina.ok(), qPrintable(mattina.errore.descrizione));
+    const QByteArray prima = Contenuto(mattina.file);
+
+    EsitoBackup sera;
+    {
+        // Another session holds the movements' table: pg_dump waits on it until the server stops.
+        QSqlDatabase blocco =
+            QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("blocco"));
+        blocco.setHostName(indirizzo.host);
+        blocco.setPort(indirizzo.porta);
+        blocco.setDatabaseName(indirizzo.database);
+        blocco.setUserName(indirizzo.utente);
+        QVERIFY2(blocco.open(), qPrintable(blocco.lastError().text()));
+        QSqlQuery q(blocco);
+        QVERIFY(q.exec(QStringLiteral("BEGIN")));
+        QVERIFY(q.exec(QStringLiteral("LOCK TABLE tabellamovimenti IN ACCESS EXCLUSIVE MODE")));
+        std::thread ferma([&server] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            server.Script(QStringLiteral("ferma"));
+        });
+        sera = EseguiBackupArchivio(t.c, cartella, Giorno);
+        ferma.join();
+        q = QSqlQuery();
+        blocco.close();
+        blocco = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("blocco"));
+    }
+    QVERIFY2(sera.errore.codice == CodiciErrore::ServerNonRaggiungibile,
+             qPrintable(sera.errore.descrizione));
+    // It waited for the table as for a busy archive until the server went.
+    QVERIFY(t.attese > 0);
+    QVERIFY2(MessaggioBackupNonEseguito(sera).contains(QStringLiteral("Server non raggiungibile")),
+             qPrintable(MessaggioBackupNonEseguito(sera)));
+    QCOMPARE(File(cartella), QStringList{mattina.file.section(QLatin1Char('/'), -1)});
+    QCOMPARE(Contenuto(mattina.file), prima);
 }
 
 QTEST_GUILESS_MAIN(TestBackup)
