@@ -17,8 +17,10 @@ using namespace CodiciErrore;
 constexpr const char* BloccoStruttura = "SELECT pg_advisory_xact_lock(74608267)";
 
 // The longest a statement waits for a lock another session holds before it is reported busy and
-// the program's own retry takes over.
-constexpr const char* AttesaBlocchi = "SET LOCAL lock_timeout = '500ms'";
+// the program's own retry takes over. Short, as a file's busy answer is immediate: the retry
+// makes up to 99 tries with its own pause between them, so a held archive is told in a few
+// seconds, as on a file, and not after 99 long waits.
+constexpr const char* AttesaBlocchi = "SET LOCAL lock_timeout = '50ms'";
 
 QString Virgolette(const QString& nome) {
     QString n = nome.toLower();
