@@ -105,20 +105,22 @@ class BloccoArchivio {
     bool bloccato_ = false;
 };
 
-// Another copy of the program in another process: the sqlite3 shell holding an exclusive lock on
-// the archive until Libera() or until the object goes (the process is then ended).
+// Another copy of the program in another process (support/blocca_archivio.cpp) holding an
+// exclusive lock on the archive until Libera() or until the object goes (the process is then
+// ended). A program of the tests' own rather than the sqlite3 shell: on Windows the lock must be
+// Windows' own, and the build machine's shell is no Windows program.
 class BloccoAltroProcesso {
   public:
     explicit BloccoAltroProcesso(const QString& percorso) {
-        shell_.start(QStringLiteral("sqlite3"), {percorso});
-        if (!shell_.waitForStarted(10000)) {
+        altro_.start(QStringLiteral(TARVENNA_BLOCCA_ARCHIVIO), {percorso});
+        if (!altro_.waitForStarted(10000)) {
             return;
         }
-        shell_.write("BEGIN EXCLUSIVE;\nSELECT 'preso';\n");
-        while (!shell_.readAllStandardOutput().contains("preso") &&
-               shell_.waitForReadyRead(10000)) {
+        QByteArray detto;
+        while (!detto.contains("preso") && altro_.waitForReadyRead(10000)) {
+            detto += altro_.readAllStandardOutput();
         }
-        bloccato_ = shell_.state() == QProcess::Running;
+        bloccato_ = detto.contains("preso") && altro_.state() == QProcess::Running;
     }
     ~BloccoAltroProcesso() { Libera(); }
     BloccoAltroProcesso(const BloccoAltroProcesso&) = delete;
@@ -126,15 +128,15 @@ class BloccoAltroProcesso {
 
     bool Bloccato() const { return bloccato_; }
     void Libera() {
-        if (shell_.state() != QProcess::NotRunning) {
-            shell_.kill();
-            shell_.waitForFinished(10000);
+        if (altro_.state() != QProcess::NotRunning) {
+            altro_.kill();
+            altro_.waitForFinished(10000);
         }
         bloccato_ = false;
     }
 
   private:
-    QProcess shell_;
+    QProcess altro_;
     bool bloccato_ = false;
 };
 
