@@ -58,6 +58,9 @@ if [ $TEST = 1 ]; then
     pthread="$(dirname "$(realpath "$(x86_64-w64-mingw32-g++-posix -print-file-name=libwinpthread-1.dll)")")"
     percorso="$(windows "$QT/bin");$(windows "$LIBRERIE/bin");$(windows "$runtime");$(windows "$pthread")"
     wine reg add 'HKCU\Environment' /v PATH /t REG_SZ /d "$percorso" /f > /dev/null 2>&1
+    # The prefix's wine server and services start here, outside CTest's pipes.
+    wineserver -p
+    wine wineboot > /dev/null 2>&1
     ctest --test-dir "$B" --output-on-failure -j"$JOBS" --timeout 900
     wineserver -k || true
     tempo test
