@@ -67,7 +67,7 @@ void TestCliManutenzione::nuovo() {
     QVERIFY2(e.err.contains(err), qPrintable(e.err));
     const QString file = dir.filePath(nome + QStringLiteral(".mdb"));
     if (codice == 0) {
-        QCOMPARE(e.out.trimmed(), file);
+        QCOMPARE(e.out.trimmed(), QDir::toNativeSeparators(file));
         esistente.c.PercorsoArchivio = file;
         QCOMPARE(
             esistente.Valore(QStringLiteral("SELECT Versione FROM TabellaVersione")).toString(),
@@ -99,7 +99,7 @@ void TestCliManutenzione::compattaEBackup() {
     const EsitoCli backup = EseguiCli({QStringLiteral("backup"), t.Percorso(), cartella});
     QCOMPARE(backup.codice, 0);
     const QString file = cartella + QLatin1Char('/') + Oggi(QStringLiteral("Archivio.mdb"));
-    QCOMPARE(backup.out.trimmed(), file);
+    QCOMPARE(backup.out.trimmed(), QDir::toNativeSeparators(file));
     QVERIFY(QFileInfo(file).isFile());
 
     // Another process holds the archive: the busy messages, nothing changed.
@@ -120,7 +120,8 @@ void TestCliManutenzione::backupCartellaConfigurata() {
              {cartella + QLatin1Char('/')});
     const EsitoCli e = EseguiCli({QStringLiteral("backup"), t.Percorso()});
     QCOMPARE(e.codice, 0);
-    QCOMPARE(e.out.trimmed(), cartella + QLatin1Char('/') + Oggi(QStringLiteral("Archivio.mdb")));
+    QCOMPARE(e.out.trimmed(), QDir::toNativeSeparators(cartella + QLatin1Char('/') +
+                                                       Oggi(QStringLiteral("Archivio.mdb"))));
     // A folder that cannot be made: what failed, on standard error.
     QFile(t.Cartella() + QStringLiteral("/unfile")).open(QIODevice::WriteOnly);
     const EsitoCli fallito = EseguiCli(
@@ -182,7 +183,7 @@ void TestCliManutenzione::ripristina() {
         QCOMPARE(
             e.out.trimmed(),
             QStringLiteral("Ripristino effettuato; copia di sicurezza dell'archivio di prima: ") +
-                copia);
+                QDir::toNativeSeparators(copia));
         QCOMPARE(t.Valore(QStringLiteral("SELECT Descrizione FROM TabellaMovimenti")).toString(),
                  QStringLiteral("salvato"));
         ArchivioTemporaneo sicurezza(false);

@@ -138,7 +138,7 @@ void TestProgramma::okSuUnArchivioDaCreareORiparare() {
     QVERIFY(!programma.Avvio()->isVisible());
     const QString aperto =
         caso == QLatin1String("cartella") ? a.Archivi() + QStringLiteral("/Archivio.mdb") : ditta;
-    QCOMPARE(a.c.PercorsoArchivio, aperto);
+    QCOMPARE(a.c.PercorsoArchivio, QDir::toNativeSeparators(aperto));
     Archivio archivio(aperto);
     for (const DefinizioneTabella* tabella : Schema::Tabelle()) {
         QVERIFY2(archivio.EsisteTabella(QString::fromLatin1(tabella->nome)), tabella->nome);

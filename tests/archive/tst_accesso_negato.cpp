@@ -105,6 +105,9 @@ void TestAccessoNegato::creazioneImpossibile() {
     FileSystemPieno fs;
     QString cartella = t.Cartella();
     if (guasto == QLatin1String("ciclo")) {
+#ifdef Q_OS_WIN
+        QSKIP("QFile::link makes shortcuts (.lnk files) on Windows, not links the system follows");
+#endif
         QVERIFY(QFile::link(QStringLiteral("b.mdb"), QDir(cartella).filePath("a.mdb")));
         QVERIFY(QFile::link(QStringLiteral("a.mdb"), QDir(cartella).filePath("b.mdb")));
         t.c.PercorsoArchivio = QDir(cartella).filePath(QStringLiteral("a.mdb"));

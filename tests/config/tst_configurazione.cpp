@@ -172,7 +172,7 @@ void TestConfigurazione::leggi() {
     QVERIFY(LeggiConfigurazione(a.c, a.Percorso(), riga, &esiste).ok());
     QCOMPARE(esiste, trovata);
     QCOMPARE(riga.RagSociale, ragSociale);
-    QCOMPARE(riga.PercorsoBackup, percorsoBackup);
+    QCOMPARE(riga.PercorsoBackup, QDir::toNativeSeparators(percorsoBackup));
     QCOMPARE(riga.SalvataggioAutomatico, salvataggio);
     // Nothing of the row given in survives.
     QVERIFY(riga.Password.isEmpty());
@@ -214,7 +214,8 @@ void TestConfigurazione::cartellaBackupDiOgniUtente() {
     ArchivioTemporaneo a;
     qputenv("TARVENNA_BACKUP", QByteArrayLiteral("/home/primo/BackupTarvenna"));
     RigaConfigurazione nuova;
-    QCOMPARE(nuova.PercorsoBackup, QStringLiteral("/home/primo/BackupTarvenna/"));
+    QCOMPARE(nuova.PercorsoBackup,
+             QDir::toNativeSeparators(QStringLiteral("/home/primo/BackupTarvenna/")));
     QVERIFY(SalvaConfigurazione(a.Percorso(), nuova).ok());
     QCOMPARE(a.Valore(QStringLiteral("SELECT PercorsoBackup FROM Configurazioni")).toString(),
              QString());
@@ -312,7 +313,7 @@ void TestConfigurazione::caricaConfigurazione() {
     QVERIFY(CaricaConfigurazione(a.c).ok());
     QCOMPARE(a.c.VisualizzaLogoConfigurato, logo);
     QCOMPARE(a.c.VisualizzaIntestazioneConfigurato, intestazione);
-    QCOMPARE(a.c.PercorsoBackupConfigurato, backup);
+    QCOMPARE(a.c.PercorsoBackupConfigurato, QDir::toNativeSeparators(backup));
 }
 
 void TestConfigurazione::scritturaFallita_data() {
@@ -336,7 +337,7 @@ void TestConfigurazione::scritturaFallita() {
         QVERIFY(blocco->Bloccato());
     } else if (come == QLatin1String("sola lettura")) {
         SOLO_SU_FILE("the permissions of the archive file");
-        if (ComeRadice()) {
+        if (ScrittureOltreIPermessi()) {
             QSKIP("root writes read-only files");
         }
         QFile::setPermissions(a.Percorso(), QFile::ReadOwner);

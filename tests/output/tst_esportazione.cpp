@@ -499,6 +499,9 @@ class TestEsportazione : public QObject {
         std::unique_ptr<FileSystemPieno> m;
         QTemporaryDir dir;
         QString cartella = dir.path();
+#ifdef Q_OS_WIN
+        QSKIP("Windows ignores the read-only mark on folders, and wine keeps no access lists");
+#endif
         if (ComeRadice()) {
             // Root writes through permissions: a read-only filesystem instead.
             m = std::make_unique<FileSystemPieno>(1024);

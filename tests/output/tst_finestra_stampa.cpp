@@ -113,8 +113,13 @@ class TestFinestraStampa : public QObject {
             salva->trigger();
         }));
         QCOMPARE(arch->dialoghi.Testi(), QStringList{QStringLiteral("Salva la stampa come PDF")});
+        QVERIFY(QFileInfo(pdf).size() > 0);
         QProcess p;
         p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        if (!p.waitForStarted()) {
+            // Poppler's pdftotext is a program of Linux's (none under wine).
+            QSKIP("pdftotext is not installed: the PDF's text is not read");
+        }
         p.waitForFinished(30000);
         const QString testo = QString::fromUtf8(p.readAllStandardOutput());
         QCOMPARE(testo.count(QRegularExpression(QStringLiteral("\\bM\\d{3}\\b"))), 30);

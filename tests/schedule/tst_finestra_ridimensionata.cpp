@@ -3,6 +3,7 @@
 // columns first; every other control keeps its place by its corner; the size is the user's.
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
@@ -202,19 +203,24 @@ class TestFinestraRidimensionata : public QObject {
     }
 };
 
-// A screen of today's size: the offscreen platform's own is smaller than the window's form.
+// A screen of today's size: the offscreen platform's own is smaller than the window's form. The
+// screen's file is named from the current folder: in the platform's arguments a drive letter's
+// colon would end the file's name.
 int main(int argc, char** argv) {
     QTemporaryDir cartella;
+    const QString corrente = QDir::currentPath();
     if (qEnvironmentVariable("QT_QPA_PLATFORM") == QLatin1String("offscreen")) {
         QFile schermo(cartella.filePath(QStringLiteral("schermo.json")));
         if (schermo.open(QIODevice::WriteOnly)) {
             schermo.write(R"({"screens": [{"name": "prova", "x": 0, "y": 0, "width": 1920,
                           "height": 1200, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
             schermo.close();
-            qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + schermo.fileName().toUtf8());
+            QDir::setCurrent(cartella.path());
+            qputenv("QT_QPA_PLATFORM", "offscreen:configfile=schermo.json");
         }
     }
     QApplication app(argc, argv);
+    QDir::setCurrent(corrente);
     TestFinestraRidimensionata prova;
     return QTest::qExec(&prova, argc, argv);
 }

@@ -128,7 +128,7 @@ void TestAvvioSelezione::primoAvvio() {
     auto w = Apri(a);
 
     QVERIFY(QFileInfo(a.Archivi()).isDir());
-    QCOMPARE(w->Percorso(), a.Archivi());
+    QCOMPARE(w->Percorso(), QDir::toNativeSeparators(a.Archivi()));
     QCOMPARE(w->Nome(), atteso);
     QCOMPARE(Selezionata(*w), atteso);
     QCOMPARE(Pulsante(*w, "OK")->isEnabled(), !atteso.isEmpty());
@@ -140,9 +140,10 @@ void TestAvvioSelezione::primoAvvio() {
         QCOMPARE(w->focusWidget(), Pulsante(*w, "CreaNuovoArchivio"));
     }
     if (!atteso.isEmpty()) {
-        QCOMPARE(Impostazione(a.programma, "Nome"), atteso);
-        QCOMPARE(Impostazione(a.programma, "Percorso"), a.Archivi());
-        QCOMPARE(a.c.PercorsoArchivio, a.Archivi() + QLatin1Char('/') + atteso);
+        QCOMPARE(Impostazione(a.programma, "Nome"), QDir::toNativeSeparators(atteso));
+        QCOMPARE(Impostazione(a.programma, "Percorso"), QDir::toNativeSeparators(a.Archivi()));
+        QCOMPARE(a.c.PercorsoArchivio,
+                 QDir::toNativeSeparators(a.Archivi() + QLatin1Char('/') + atteso));
     }
     QVERIFY(a.terminazioni.isEmpty());
 }
@@ -166,6 +167,11 @@ void TestAvvioSelezione::nomeSalvato() {
     QFETCH(QStringList, archivi);
     QFETCH(QString, salvato);
     QFETCH(QString, atteso);
+#ifdef Q_OS_WIN
+    if (archivi.contains(QStringLiteral("ditta.mdb"))) {
+        QSKIP("Windows' file names ignore case: the two archives are one file there");
+    }
+#endif
     AmbienteAvvio a;
     for (const QString& nome : archivi) {
         AmbienteAvvio::CreaArchivio(a.Archivi() + QLatin1Char('/') + nome);
@@ -175,7 +181,7 @@ void TestAvvioSelezione::nomeSalvato() {
     auto w = Apri(a);
     QCOMPARE(w->Nome(), atteso);
     QCOMPARE(Selezionata(*w), atteso);
-    QCOMPARE(Impostazione(a.programma, "Nome"), atteso);
+    QCOMPARE(Impostazione(a.programma, "Nome"), QDir::toNativeSeparators(atteso));
     QVERIFY(Pulsante(*w, "OK")->isEnabled());
 }
 
@@ -186,10 +192,11 @@ void TestAvvioSelezione::cartellaProgrammaNonScrivibile() {
     a.ImpostaProgramma(a.Sotto(QStringLiteral("unfile/programma")));
     AmbienteAvvio::CreaArchivio(a.Archivi() + QStringLiteral("/Archivio.mdb"));
     auto w = Apri(a);
-    QCOMPARE(a.c.CartellaImpostazioni, a.condivisa);
+    QCOMPARE(a.c.CartellaImpostazioni, QDir::toNativeSeparators(a.condivisa));
     QCOMPARE(w->Nome(), QStringLiteral("Archivio.mdb"));
-    QCOMPARE(Impostazione(a.condivisa, "Nome"), QStringLiteral("Archivio.mdb"));
-    QCOMPARE(Impostazione(a.condivisa, "Percorso"), a.Archivi());
+    QCOMPARE(Impostazione(a.condivisa, "Nome"),
+             QDir::toNativeSeparators(QStringLiteral("Archivio.mdb")));
+    QCOMPARE(Impostazione(a.condivisa, "Percorso"), QDir::toNativeSeparators(a.Archivi()));
     QVERIFY(Pulsante(*w, "OK")->isEnabled());
 }
 
@@ -200,9 +207,9 @@ void TestAvvioSelezione::filePercorsoDiUnaInstallazionePrecedente() {
     AmbienteAvvio::CreaArchivio(a.Archivi() + QStringLiteral("/Archivio.mdb"));
     AmbienteAvvio::ScriviFile(a.FilePercorso(), (dati + QStringLiteral("/Ditta.mdb\r\n")).toUtf8());
     auto w = Apri(a);
-    QCOMPARE(w->Percorso(), dati);
+    QCOMPARE(w->Percorso(), QDir::toNativeSeparators(dati));
     QCOMPARE(w->Nome(), QStringLiteral("Ditta.mdb"));
-    QCOMPARE(Impostazione(a.programma, "Percorso"), dati);
+    QCOMPARE(Impostazione(a.programma, "Percorso"), QDir::toNativeSeparators(dati));
     QVERIFY(a.terminazioni.isEmpty());
 }
 
@@ -257,13 +264,14 @@ void TestAvvioSelezione::okScriveIDueFile() {
 
     QCOMPARE(scelto.count(), 1);
     const QString percorso = a.Archivi() + QStringLiteral("/Beta.mdb");
-    QCOMPARE(a.c.PercorsoArchivio, percorso);
+    QCOMPARE(a.c.PercorsoArchivio, QDir::toNativeSeparators(percorso));
     QCOMPARE(a.c.NomeArchivio, QStringLiteral("Beta.mdb"));
-    QCOMPARE(a.c.PercorsoCartellaArchivi, a.Archivi());
+    QCOMPARE(a.c.PercorsoCartellaArchivi, QDir::toNativeSeparators(a.Archivi()));
     QCOMPARE(AmbienteAvvio::LeggiFile(a.FilePercorso()),
              (percorso + QStringLiteral("\r\n")).toUtf8());
-    QCOMPARE(Impostazione(a.programma, "Percorso"), a.Archivi());
-    QCOMPARE(Impostazione(a.programma, "Nome"), QStringLiteral("Beta.mdb"));
+    QCOMPARE(Impostazione(a.programma, "Percorso"), QDir::toNativeSeparators(a.Archivi()));
+    QCOMPARE(Impostazione(a.programma, "Nome"),
+             QDir::toNativeSeparators(QStringLiteral("Beta.mdb")));
     QVERIFY(!w->isVisible());
     QVERIFY(!w->ImpostazioniAperte());
     QVERIFY(a.terminazioni.isEmpty());
@@ -281,7 +289,7 @@ void TestAvvioSelezione::okSuDiscoPieno() {
     AmbienteAvvio::CreaArchivio(a.Archivi() + QStringLiteral("/Alfa.mdb"));
     AmbienteAvvio::CreaArchivio(a.Archivi() + QStringLiteral("/Beta.mdb"));
     auto w = Apri(a);
-    QCOMPARE(a.c.CartellaImpostazioni, programma);
+    QCOMPARE(a.c.CartellaImpostazioni, QDir::toNativeSeparators(programma));
     QSignalSpy scelto(w.get(), &AvvioSelezione::ArchivioScelto);
     const QByteArray percorsoPrima = AmbienteAvvio::LeggiFile(a.FilePercorso());
     const QByteArray impostazioniPrima =
@@ -303,7 +311,8 @@ void TestAvvioSelezione::okSuDiscoPieno() {
     QCOMPARE(AmbienteAvvio::LeggiFile(programma + QStringLiteral("/Tarvenna.inf")),
              impostazioniPrima);
     QCOMPARE(scelto.count(), 1);
-    QCOMPARE(a.c.PercorsoArchivio, a.Archivi() + QStringLiteral("/Beta.mdb"));
+    QCOMPARE(a.c.PercorsoArchivio,
+             QDir::toNativeSeparators(a.Archivi() + QStringLiteral("/Beta.mdb")));
 }
 
 void TestAvvioSelezione::okDisabilitatoNonApre() {
@@ -375,7 +384,8 @@ void TestAvvioSelezione::fileCopiatoNellaCartellaAperta() {
     timer->setInterval(10);
     QTRY_COMPARE(Voci(*w), QStringList{QStringLiteral("Copia.mdb")});
     QCOMPARE(w->Nome(), QStringLiteral("Copia.mdb"));
-    QCOMPARE(Impostazione(a.programma, "Nome"), QStringLiteral("Copia.mdb"));
+    QCOMPARE(Impostazione(a.programma, "Nome"),
+             QDir::toNativeSeparators(QStringLiteral("Copia.mdb")));
 }
 
 void TestAvvioSelezione::timerNonCambiaLArchivioInUso() {
@@ -395,17 +405,18 @@ void TestAvvioSelezione::timerNonCambiaLArchivioInUso() {
     QTest::mouseClick(Pulsante(*w, "OK"), Qt::LeftButton);
     QVERIFY(!w->isVisible());
     const QString beta = a.Archivi() + QStringLiteral("/Beta.mdb");
-    QCOMPARE(a.c.PercorsoArchivio, beta);
+    QCOMPARE(a.c.PercorsoArchivio, QDir::toNativeSeparators(beta));
 
     // Renamed away (or a share that drops for a moment): the next refresh would pick Alfa.
     QVERIFY(QFile::rename(beta, a.Archivi() + QStringLiteral("/Zeta.mdb")));
     timer->setInterval(10);
     QTest::qWait(200);
     QVERIFY(timer->isActive());
-    QCOMPARE(a.c.PercorsoArchivio, beta);
+    QCOMPARE(a.c.PercorsoArchivio, QDir::toNativeSeparators(beta));
     QCOMPARE(a.c.NomeArchivio, QStringLiteral("Beta.mdb"));
     QCOMPARE(AmbienteAvvio::LeggiFile(a.FilePercorso()), (beta + QStringLiteral("\r\n")).toUtf8());
-    QCOMPARE(Impostazione(a.programma, "Nome"), QStringLiteral("Beta.mdb"));
+    QCOMPARE(Impostazione(a.programma, "Nome"),
+             QDir::toNativeSeparators(QStringLiteral("Beta.mdb")));
 
     // Back on screen, the list follows the folder again.
     w->show();
@@ -418,7 +429,7 @@ void TestAvvioSelezione::cartellaMancanteEPoiCreata() {
     QVERIFY(ScriviFileIni(a.programma + QStringLiteral("/Tarvenna.inf"), QStringLiteral("Database"),
                           QStringLiteral("Percorso"), altrove));
     auto w = Apri(a);
-    QCOMPARE(w->Percorso(), altrove);
+    QCOMPARE(w->Percorso(), QDir::toNativeSeparators(altrove));
     QCOMPARE(w->Messaggio(), QStringLiteral("Impossibile trovare il percorso (76)"));
     QVERIFY(w->findChild<QLabel*>(QStringLiteral("Messaggio"))->isVisible());
     QVERIFY(w->Nome().isEmpty());
@@ -452,17 +463,18 @@ void TestAvvioSelezione::SelezionaPercorso() {
     QCOMPARE(a.dialoghi.chiesti.front().tipo, QStringLiteral("cartella"));
     // The scripted dialogs record a folder dialog's title as its text, its start as its title.
     QCOMPARE(a.dialoghi.chiesti.front().testo, QStringLiteral("Seleziona una cartella:"));
-    QCOMPARE(a.dialoghi.chiesti.front().titolo, a.Archivi());
-    QCOMPARE(w->Percorso(), a.Archivi());
+    QCOMPARE(a.dialoghi.chiesti.front().titolo, QDir::toNativeSeparators(a.Archivi()));
+    QCOMPARE(w->Percorso(), QDir::toNativeSeparators(a.Archivi()));
 
     a.dialoghi.testi.enqueue(altrove);
     QTest::mouseClick(Pulsante(*w, "SelezionaPercorso"), Qt::LeftButton);
-    QCOMPARE(w->Percorso(), altrove);
+    QCOMPARE(w->Percorso(), QDir::toNativeSeparators(altrove));
     QCOMPARE(Voci(*w), QStringList{QStringLiteral("Zeta.mdb")});
     QCOMPARE(w->Nome(), QStringLiteral("Zeta.mdb"));
-    QCOMPARE(Impostazione(a.programma, "Percorso"), altrove);
-    QCOMPARE(Impostazione(a.programma, "Nome"), QStringLiteral("Zeta.mdb"));
-    QCOMPARE(a.c.PercorsoArchivio, altrove + QStringLiteral("/Zeta.mdb"));
+    QCOMPARE(Impostazione(a.programma, "Percorso"), QDir::toNativeSeparators(altrove));
+    QCOMPARE(Impostazione(a.programma, "Nome"),
+             QDir::toNativeSeparators(QStringLiteral("Zeta.mdb")));
+    QCOMPARE(a.c.PercorsoArchivio, QDir::toNativeSeparators(altrove + QStringLiteral("/Zeta.mdb")));
 }
 
 void TestAvvioSelezione::ReImpostaPercorso_data() {
@@ -500,12 +512,12 @@ void TestAvvioSelezione::ReImpostaPercorso() {
     } else {
         QCOMPARE(chiesto.testo,
                  QStringLiteral("Reimpostare il percorso della cartella archivi in :\n\n") +
-                     a.Archivi());
+                     QDir::toNativeSeparators(a.Archivi()));
         QCOMPARE(chiesto.pulsanti, Pulsanti::SiNo);
     }
     const QString atteso = giaPredefinito || reimpostato ? a.Archivi() : altrove;
-    QCOMPARE(w->Percorso(), atteso);
-    QCOMPARE(Impostazione(a.programma, "Percorso"), atteso);
+    QCOMPARE(w->Percorso(), QDir::toNativeSeparators(atteso));
+    QCOMPARE(Impostazione(a.programma, "Percorso"), QDir::toNativeSeparators(atteso));
     QCOMPARE(w->Nome(),
              atteso == altrove ? QStringLiteral("Zeta.mdb") : QStringLiteral("Alfa.mdb"));
 }
@@ -537,7 +549,8 @@ void TestAvvioSelezione::impostazioniBackupDellArchivio() {
     // An archive without configuration shows the defaults, not the previous archive's values.
     Elenco(*w)->setCurrentRow(1);
     QCOMPARE(w->Nome(), QStringLiteral("Beta.mdb"));
-    QCOMPARE(Etichetta(*w, "PercorsoBackup"), a.backup + QStringLiteral("/"));
+    QCOMPARE(Etichetta(*w, "PercorsoBackup"),
+             QDir::toNativeSeparators(a.backup + QStringLiteral("/")));
     QVERIFY(!automatico->isChecked());
     QCOMPARE(Etichetta(*w, "LabelBackup"), QStringLiteral("PERCORSO CARTELLA BACKUP"));
     QVERIFY(Pulsante(*w, "OK")->isEnabled());
@@ -546,7 +559,8 @@ void TestAvvioSelezione::impostazioniBackupDellArchivio() {
     Elenco(*w)->setCurrentRow(2);
     QCOMPARE(w->Nome(), QStringLiteral("Delta.mdb"));
     QVERIFY(w->Messaggio().isEmpty());
-    QCOMPARE(Etichetta(*w, "PercorsoBackup"), a.backup + QStringLiteral("/"));
+    QCOMPARE(Etichetta(*w, "PercorsoBackup"),
+             QDir::toNativeSeparators(a.backup + QStringLiteral("/")));
     QVERIFY(!automatico->isChecked());
     QVERIFY(Pulsante(*w, "OK")->isEnabled());
 
@@ -668,7 +682,8 @@ void TestAvvioSelezione::ritornoDallaFinestraPrincipale() {
     Elenco(*avvio)->setCurrentRow(1);
     QTest::mouseClick(Pulsante(*avvio, "OK"), Qt::LeftButton);
     QVERIFY(!avvio->isVisible());
-    QCOMPARE(a.c.PercorsoArchivio, a.Archivi() + QStringLiteral("/Beta.mdb"));
+    QCOMPARE(a.c.PercorsoArchivio,
+             QDir::toNativeSeparators(a.Archivi() + QStringLiteral("/Beta.mdb")));
 
     QWidget* principale = programma.Principale();
     QVERIFY(principale);
@@ -749,9 +764,10 @@ void TestAvvioSelezione::aperturaDaRigaDiComando() {
     if (principale) {
         QVERIFY(programma.Principale()->isVisible());
         QVERIFY(!programma.Avvio());
-        QCOMPARE(a.c.PercorsoArchivio, argomento);
-        QCOMPARE(Impostazione(a.programma, "Percorso"), dati);
-        QCOMPARE(Impostazione(a.programma, "Nome"), QStringLiteral("Ditta.mdb"));
+        QCOMPARE(a.c.PercorsoArchivio, QDir::toNativeSeparators(argomento));
+        QCOMPARE(Impostazione(a.programma, "Percorso"), QDir::toNativeSeparators(dati));
+        QCOMPARE(Impostazione(a.programma, "Nome"),
+                 QDir::toNativeSeparators(QStringLiteral("Ditta.mdb")));
         QCOMPARE(a.dialoghi.Testi(),
                  caso == QLatin1String("nuovo")
                      ? QStringList{QStringLiteral("ESEGUITA CREAZIONE DATABASE")}
@@ -766,7 +782,7 @@ void TestAvvioSelezione::aperturaDaRigaDiComando() {
         auto* avvio = static_cast<AvvioSelezione*>(programma.Avvio());
         QTRY_COMPARE(avvio->windowTitle(), QStringLiteral("Tarvenna ver." TARVENNA_VERSIONE));
         QVERIFY(avvio->isVisible());
-        QCOMPARE(avvio->Percorso(), dati);
+        QCOMPARE(avvio->Percorso(), QDir::toNativeSeparators(dati));
         QCOMPARE(avvio->Nome(), QStringLiteral("Ditta.mdb"));
         return;
     }
@@ -784,12 +800,12 @@ void TestAvvioSelezione::aperturaDaRigaDiComando() {
     if (caso == QLatin1String("nonarchivio")) {
         // Named on purpose, so published as the window's OK would: shown with its error, and OK
         // stays off.
-        QCOMPARE(avvio->Percorso(), dati);
+        QCOMPARE(avvio->Percorso(), QDir::toNativeSeparators(dati));
         QCOMPARE(avvio->Nome(), QStringLiteral("Ditta.mdb"));
         QVERIFY(!avvio->Messaggio().isEmpty());
         QVERIFY(!Pulsante(*avvio, "OK")->isEnabled());
     } else {
-        QCOMPARE(avvio->Percorso(), a.Archivi());
+        QCOMPARE(avvio->Percorso(), QDir::toNativeSeparators(a.Archivi()));
         QCOMPARE(avvio->Nome(), QStringLiteral("Alfa.mdb"));
     }
     QVERIFY(a.terminazioni.isEmpty());

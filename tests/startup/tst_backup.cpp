@@ -208,7 +208,7 @@ void TestBackup::dueBackupNelloStessoGiorno() {
     t.AggiungiMovimento(QStringLiteral("2024-03-05"), QStringLiteral("primo"), {}, 10, 0);
     const EsitoBackup primo = EseguiBackupArchivio(t.c, cartella, Giorno);
     QVERIFY2(primo.ok(), qPrintable(primo.errore.descrizione));
-    QCOMPARE(primo.file, cartella + QLatin1Char('/') + NomeBackup());
+    QCOMPARE(primo.file, QDir::toNativeSeparators(cartella + QLatin1Char('/') + NomeBackup()));
     t.AggiungiMovimento(QStringLiteral("2024-03-06"), QStringLiteral("secondo"), {}, 10, 0);
     const EsitoBackup secondo = EseguiBackupArchivio(t.c, cartella, Giorno);
     QVERIFY(secondo.ok());
@@ -250,7 +250,7 @@ void TestBackup::cartellaNonDiQuestoComputer() {
     QVERIFY(QDir::setCurrent(prima));
     qunsetenv("TARVENNA_BACKUP");
     QVERIFY2(esito.ok(), qPrintable(esito.errore.descrizione));
-    QCOMPARE(esito.file, predefinita + QLatin1Char('/') + NomeBackup());
+    QCOMPARE(esito.file, QDir::toNativeSeparators(predefinita + QLatin1Char('/') + NomeBackup()));
     QCOMPARE(Integrita(esito.file), QStringLiteral("ok"));
     QVERIFY(QDir(corrente.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
     QCOMPARE(!esito.avviso.isEmpty(), avviso);
@@ -616,7 +616,8 @@ void TestBackup::conferme() {
         chiesti << QStringLiteral(
                        "Ripristino effettuato. La copia di sicurezza dell'archivio com'era prima "
                        "del ripristino è in:\n") +
-                       r.t.c.CartellaImpostazioni + QLatin1Char('/') + Nome("copia.mdb");
+                       QDir::toNativeSeparators(r.t.c.CartellaImpostazioni + QLatin1Char('/') +
+                                                Nome("copia.mdb"));
         QCOMPARE(r.fatti, (QStringList{"chiusa", "controllo", "aperta"}));
     } else {
         QVERIFY(r.fatti.isEmpty());

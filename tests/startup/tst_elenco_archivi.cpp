@@ -132,7 +132,8 @@ void TestElencoArchivi::clicDuranteUnAttesa() {
     QCOMPARE(Selezionata(*w), atteso);
     QCOMPARE(Evidenziate(*w), QStringList{atteso});
     QCOMPARE(w->Nome(), atteso);
-    QCOMPARE(a.c.PercorsoArchivio, a.Archivi() + QLatin1Char('/') + atteso);
+    QCOMPARE(a.c.PercorsoArchivio,
+             QDir::toNativeSeparators(a.Archivi() + QLatin1Char('/') + atteso));
     QCOMPARE(Controllo<QLabel>(w.get(), "LabelBackup")->text(),
              QStringLiteral("PERCORSO CARTELLA BACKUP"));
     // OK during the wait opened nothing: the archive it would have opened was not settled yet.
@@ -140,7 +141,8 @@ void TestElencoArchivi::clicDuranteUnAttesa() {
     QVERIFY(w->Messaggio().isEmpty());
     QTest::mouseClick(Controllo<QPushButton>(w.get(), "OK"), Qt::LeftButton);
     QCOMPARE(scelto.count(), 1);
-    QCOMPARE(a.c.PercorsoArchivio, a.Archivi() + QLatin1Char('/') + atteso);
+    QCOMPARE(a.c.PercorsoArchivio,
+             QDir::toNativeSeparators(a.Archivi() + QLatin1Char('/') + atteso));
 }
 
 void TestElencoArchivi::aggiornamentoNonSpostaLElenco() {

@@ -110,7 +110,7 @@ void TestGestioneArchivi::nuovoArchivioDalPrimoAvvio() {
     const QString archivio = a.Archivi() + QStringLiteral("/Ditta 2024 (bis).mdb");
     QCOMPARE(Selezionata(w), QStringLiteral("Ditta 2024 (bis).mdb"));
     QCOMPARE(w->Nome(), QStringLiteral("Ditta 2024 (bis).mdb"));
-    QCOMPARE(a.c.PercorsoArchivio, archivio);
+    QCOMPARE(a.c.PercorsoArchivio, QDir::toNativeSeparators(archivio));
     QVERIFY(!a.c.NuovoArchivioCreato);
     // Built through the creation window, with its first configuration row.
     QVERIFY(programma.Creazione().Passi() > 0);
@@ -127,7 +127,7 @@ void TestGestioneArchivi::nuovoArchivioDalPrimoAvvio() {
     Clic(w, "OK");
     QVERIFY(programma.Principale());
     QVERIFY(programma.Principale()->isVisible());
-    QCOMPARE(a.c.PercorsoArchivio, archivio);
+    QCOMPARE(a.c.PercorsoArchivio, QDir::toNativeSeparators(archivio));
     QVERIFY2(a.dialoghi.chiesti.isEmpty(), qPrintable(a.dialoghi.Testi().join(u'|')));
     QVERIFY(a.terminazioni.isEmpty());
 }
@@ -203,7 +203,7 @@ void TestGestioneArchivi::nomeDiUnaDitta() {
     QCOMPARE(a.dialoghi.Testi(), attesi);
     QCOMPARE(QDir(a.Archivi()).entryList(QDir::Files), QStringList{file});
     QCOMPARE(Selezionata(w), file);
-    QCOMPARE(a.c.PercorsoArchivio, a.Archivi() + QLatin1Char('/') + file);
+    QCOMPARE(a.c.PercorsoArchivio, QDir::toNativeSeparators(a.Archivi() + QLatin1Char('/') + file));
 }
 
 // The archives folder gone (a share not connected, a folder removed): the creation says it made
@@ -389,7 +389,7 @@ void TestGestioneArchivi::passwordPrimaDiOgniAzione() {
     } else if (azione == QLatin1String("SalvataggioAutomatico")) {
         QCOMPARE(Righe(alfa, config), (QList<QVariantList>{{cartella, 1}}));
     } else {
-        QCOMPARE(Righe(alfa, config), (QList<QVariantList>{{scelta, 0}}));
+        QCOMPARE(Righe(alfa, config), (QList<QVariantList>{{QDir::toNativeSeparators(scelta), 0}}));
     }
     // Given once, it is not asked again for the same archive.
     a.dialoghi.risposte.enqueue(Risposta::No);
@@ -459,8 +459,8 @@ void TestGestioneArchivi::impostazioniBackup() {
     a.dialoghi.testi.enqueue(scelta);
     Clic(w, "SelezionaPercorsoBackup");
     QCOMPARE(a.dialoghi.chiesti.back().tipo, QStringLiteral("cartella"));
-    QCOMPARE(Controllo<QLabel>(w, "PercorsoBackup")->text(), scelta);
-    QCOMPARE(Righe(alfa, config), (QList<QVariantList>{{scelta, 1}}));
+    QCOMPARE(Controllo<QLabel>(w, "PercorsoBackup")->text(), QDir::toNativeSeparators(scelta));
+    QCOMPARE(Righe(alfa, config), (QList<QVariantList>{{QDir::toNativeSeparators(scelta), 1}}));
 
     // Cancelled: nothing changes.
     Clic(w, "SelezionaPercorsoBackup");

@@ -87,11 +87,14 @@ void TestPercorsi::cartelleSpeciali() {
     AmbienteAvvio a;
     // A trailing separator in the override is not handed on.
     qputenv("TARVENNA_DOCUMENTI", (a.documenti + QStringLiteral("/")).toUtf8());
-    QCOMPARE(CartellaSpeciale(QStringLiteral("CartellaDocumenti")), a.documenti);
-    QCOMPARE(CartellaSpeciale(QStringLiteral("CartellaProgrammi")), a.programmi);
-    QCOMPARE(CartellaSpeciale(QStringLiteral("Desktop")), a.desktop);
-    QCOMPARE(CartellaSpeciale(QStringLiteral("Documenti")), QString());
-    QCOMPARE(CartellaSpeciale(QStringLiteral("cartelladocumenti")), QString());
+    QCOMPARE(CartellaSpeciale(QStringLiteral("CartellaDocumenti")),
+             QDir::toNativeSeparators(a.documenti));
+    QCOMPARE(CartellaSpeciale(QStringLiteral("CartellaProgrammi")),
+             QDir::toNativeSeparators(a.programmi));
+    QCOMPARE(CartellaSpeciale(QStringLiteral("Desktop")), QDir::toNativeSeparators(a.desktop));
+    QCOMPARE(CartellaSpeciale(QStringLiteral("Documenti")), QDir::toNativeSeparators(QString()));
+    QCOMPARE(CartellaSpeciale(QStringLiteral("cartelladocumenti")),
+             QDir::toNativeSeparators(QString()));
     QCOMPARE(CartellaDelProgramma(), a.programma);
     QCOMPARE(CartellaCondivisaPredefinita(), a.condivisa);
     QCOMPARE(CartellaBackupPredefinita(), a.backup + QStringLiteral("/"));
@@ -104,8 +107,10 @@ void TestPercorsi::cartelleSenzaSostituzione() {
     qunsetenv("TARVENNA_CONDIVISA");
     qunsetenv("TARVENNA_BACKUP");
     QCOMPARE(CartellaSpeciale(QStringLiteral("CartellaDocumenti")),
-             QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
-    QCOMPARE(CartellaSpeciale(QStringLiteral("CartellaProgrammi")), QStringLiteral("/opt"));
+             QDir::toNativeSeparators(
+                 QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)));
+    QCOMPARE(CartellaSpeciale(QStringLiteral("CartellaProgrammi")),
+             QDir::toNativeSeparators(QStringLiteral("/opt")));
     QCOMPARE(CartellaCondivisaPredefinita(),
              QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
                  QStringLiteral("/MVShared"));
@@ -154,14 +159,14 @@ void TestPercorsi::sistemaCartelle() {
     QVERIFY(!riga);
     QCOMPARE(a.c.VersioneProgramma, QStringLiteral(TARVENNA_VERSIONE));
     QVERIFY(!a.c.NuovoArchivioCreato);
-    QCOMPARE(a.c.CartellaProgramma, a.programma);
-    QCOMPARE(a.c.CartellaCondivisa, a.condivisa);
+    QCOMPARE(a.c.CartellaProgramma, QDir::toNativeSeparators(a.programma));
+    QCOMPARE(a.c.CartellaCondivisa, QDir::toNativeSeparators(a.condivisa));
     QVERIFY(QFileInfo(a.condivisa).isDir());
-    QCOMPARE(a.c.CartellaImpostazioni, a.programma);
+    QCOMPARE(a.c.CartellaImpostazioni, QDir::toNativeSeparators(a.programma));
     QCOMPARE(LeggiFileIni(a.programma + QStringLiteral("/test.inf"), QStringLiteral("Test"),
                           QStringLiteral("Test")),
              QStringLiteral("OK"));
-    QCOMPARE(a.c.CartellaArchiviPredefinita, a.Archivi());
+    QCOMPARE(a.c.CartellaArchiviPredefinita, QDir::toNativeSeparators(a.Archivi()));
     QVERIFY(QFileInfo(a.Archivi()).isDir());
     QVERIFY(!QFileInfo::exists(a.programma + QStringLiteral("/Tarvenna.inf")));
 
@@ -176,7 +181,7 @@ void TestPercorsi::cartellaProgrammaNonScrivibile() {
     AmbienteAvvio::ScriviFile(a.Sotto(QStringLiteral("unfile")), "x");
     a.ImpostaProgramma(a.Sotto(QStringLiteral("unfile/programma")));
     SistemaCartelle(a.c);
-    QCOMPARE(a.c.CartellaImpostazioni, a.condivisa);
+    QCOMPARE(a.c.CartellaImpostazioni, QDir::toNativeSeparators(a.condivisa));
     QVERIFY(MemorizzaPercorso(a.c, a.Archivi(), QStringLiteral("Archivio.mdb")));
     QCOMPARE(LeggiFileIni(a.condivisa + QStringLiteral("/Tarvenna.inf"), QStringLiteral("Database"),
                           QStringLiteral("Nome")),
@@ -189,6 +194,11 @@ void TestPercorsi::cartellaProgrammaNonScrivibile() {
 }
 
 void TestPercorsi::cartellaProgrammaSolaLetturaConTestVecchio() {
+#ifdef Q_OS_WIN
+    QSKIP(
+        "Windows ignores the read-only mark on folders: the folder under a regular file covers "
+        "this");
+#endif
     if (ComeRadice()) {
         QSKIP("Root writes into read-only folders: the folder under a regular file covers this.");
     }
@@ -199,7 +209,7 @@ void TestPercorsi::cartellaProgrammaSolaLetturaConTestVecchio() {
     QFile::setPermissions(a.programma, QFile::ReadOwner | QFile::ExeOwner);
     SistemaCartelle(a.c);
     QFile::setPermissions(a.programma, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QCOMPARE(a.c.CartellaImpostazioni, a.condivisa);
+    QCOMPARE(a.c.CartellaImpostazioni, QDir::toNativeSeparators(a.condivisa));
 }
 
 void TestPercorsi::ControllaEsistenzaFileInf_data() {
@@ -250,8 +260,9 @@ void TestPercorsi::memorizzaEPubblica() {
     SistemaCartelle(a.c);
     QVERIFY(AggiornaDBPath_e_Variabili(a.c, a.Archivi(), QStringLiteral("Ditta.mdb")));
     QCOMPARE(a.c.NomeArchivio, QStringLiteral("Ditta.mdb"));
-    QCOMPARE(a.c.PercorsoCartellaArchivi, a.Archivi());
-    QCOMPARE(a.c.PercorsoArchivio, a.Archivi() + QStringLiteral("/Ditta.mdb"));
+    QCOMPARE(a.c.PercorsoCartellaArchivi, QDir::toNativeSeparators(a.Archivi()));
+    QCOMPARE(a.c.PercorsoArchivio,
+             QDir::toNativeSeparators(a.Archivi() + QStringLiteral("/Ditta.mdb")));
     QCOMPARE(AmbienteAvvio::LeggiFile(a.FilePercorso()),
              (a.Archivi() + QStringLiteral("/Ditta.mdb\r\n")).toUtf8());
 
@@ -464,7 +475,7 @@ void TestPercorsi::CaricaImpostazioniBackup() {
 
     const ImpostazioniBackup b = ::CaricaImpostazioniBackup(a.c, QStringLiteral("Ditta.mdb"));
 
-    QCOMPARE(b.PercorsoBackup, percorso);
+    QCOMPARE(b.PercorsoBackup, QDir::toNativeSeparators(percorso));
     QCOMPARE(b.SalvataggioAutomatico, automatico);
     QCOMPARE(b.LabelBackup, etichetta);
     QCOMPARE(!b.Messaggio.isEmpty(), errore);

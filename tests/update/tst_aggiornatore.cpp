@@ -343,6 +343,9 @@ void TestAggiornatore::serverLentissimo() {
 void TestAggiornatore::cartellaProgrammaNonScrivibile() {
     // As when the program was installed by the system's package manager, into a folder the user
     // may not write: the update is found but not installed.
+#ifdef Q_OS_WIN
+    QSKIP("Windows ignores the read-only mark on folders, and wine keeps no access lists");
+#endif
     BancoAggiornamento b;
     Montaggio m(b.programma, 1024);
     if (ComeRadice()) {
