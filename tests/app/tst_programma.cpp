@@ -138,7 +138,9 @@ void TestProgramma::okSuUnArchivioDaCreareORiparare() {
     QVERIFY(!programma.Avvio()->isVisible());
     const QString aperto =
         caso == QLatin1String("cartella") ? a.Archivi() + QStringLiteral("/Archivio.mdb") : ditta;
-    QCOMPARE(a.c.PercorsoArchivio, QDir::toNativeSeparators(aperto));
+    // The archive's path as it came: from the startup window (Windows' form there) or from the
+    // configuration.
+    QCOMPARE(QDir::toNativeSeparators(a.c.PercorsoArchivio), QDir::toNativeSeparators(aperto));
     Archivio archivio(aperto);
     for (const DefinizioneTabella* tabella : Schema::Tabelle()) {
         QVERIFY2(archivio.EsisteTabella(QString::fromLatin1(tabella->nome)), tabella->nome);

@@ -125,7 +125,9 @@ void TestOccupato::bloccoBreveAtteso() {
 
 void TestOccupato::bloccoLungoRiportato() {
     ArchivioTemporaneo t;
-    auto altro = TieniBlocco(t.Percorso(), 8000);
+    // Held past both rounds of retries however slow they run (under wine, on a busy machine,
+    // they took more than 8 seconds); ended at the end.
+    auto altro = TieniBlocco(t.Percorso(), 120000);
     const ErroreDB e = ScriviVariabile(t.c, QStringLiteral("Prova"), QStringLiteral("mai"));
     QVERIFY(ErroreOccupato(e.codice));
     QVERIFY(!MessaggioErrore(e).isEmpty());

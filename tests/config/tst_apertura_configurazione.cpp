@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -112,6 +113,7 @@ void TestAperturaConfigurazione::configurazioneEChiudi() {
     programma.Avvia({archivio});
     QVERIFY(programma.Principale());
     QWidget* prima = programma.Principale();
+    const QPointer<QWidget> vecchia = prima;
 
     // PConfigurazione asks the password again.
     risposta.Prossima(QStringLiteral("Segreta"));
@@ -136,7 +138,8 @@ void TestAperturaConfigurazione::configurazioneEChiudi() {
     QCOMPARE(risposta.prompt, 2);
     QTRY_VERIFY(!programma.Configurazione());
     QVERIFY(programma.Principale());
-    QVERIFY(programma.Principale() != prima);
+    // The old one is gone (its address may well be the new one's: the pointers prove nothing).
+    QTRY_VERIFY(vecchia.isNull());
     QVERIFY(programma.Principale()->isVisible());
     QVERIFY(!a->c.RitornoDaConfigurazione);
     QVERIFY(a->terminazioni.isEmpty());

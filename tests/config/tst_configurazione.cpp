@@ -223,9 +223,11 @@ void TestConfigurazione::cartellaBackupDiOgniUtente() {
     qputenv("TARVENNA_BACKUP", QByteArrayLiteral("/home/secondo/BackupTarvenna"));
     RigaConfigurazione letta;
     QVERIFY(LeggiConfigurazione(a.Percorso(), letta).ok());
-    QCOMPARE(letta.PercorsoBackup, QStringLiteral("/home/secondo/BackupTarvenna/"));
+    QCOMPARE(letta.PercorsoBackup,
+             QDir::toNativeSeparators(QStringLiteral("/home/secondo/BackupTarvenna/")));
     QVERIFY(CaricaConfigurazione(a.c).ok());
-    QCOMPARE(a.c.PercorsoBackupConfigurato, QStringLiteral("/home/secondo/BackupTarvenna/"));
+    QCOMPARE(a.c.PercorsoBackupConfigurato,
+             QDir::toNativeSeparators(QStringLiteral("/home/secondo/BackupTarvenna/")));
 
     // A folder chosen by the user is kept as chosen, also one inside a home.
     letta.PercorsoBackup = QStringLiteral("/home/primo/Salvataggi");
@@ -313,7 +315,9 @@ void TestConfigurazione::caricaConfigurazione() {
     QVERIFY(CaricaConfigurazione(a.c).ok());
     QCOMPARE(a.c.VisualizzaLogoConfigurato, logo);
     QCOMPARE(a.c.VisualizzaIntestazioneConfigurato, intestazione);
-    QCOMPARE(a.c.PercorsoBackupConfigurato, QDir::toNativeSeparators(backup));
+    // A folder as the archive holds it, or the default in Windows' form there.
+    QCOMPARE(QDir::toNativeSeparators(a.c.PercorsoBackupConfigurato),
+             QDir::toNativeSeparators(backup));
 }
 
 void TestConfigurazione::scritturaFallita_data() {

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "core/Compilazione.h"
+#include "startup/AggiornamentoOnLine.h"
 #include "startup/AmbienteAvvio.h"
 #include "startup/ui/AvvioSelezione.h"
 #include "support/Radice.h"
@@ -87,21 +88,18 @@ std::unique_ptr<AvvioSelezione> TestAggiornamentoOnLine::Apri(AmbienteAvvio& a) 
 }
 
 void TestAggiornamentoOnLine::MettiAggiornatore(AmbienteAvvio& a) {
-    const QString segno = Segno(a);
-    AmbienteAvvio::ScriviFile(a.programma + QStringLiteral("/tarvenna-aggiorna"),
-                              "#!/bin/sh\n"
-                              "printf '%s %s\\n' \"$#\" \"$0\" > '" +
-                                  segno.toUtf8() + ".tmp' && mv '" + segno.toUtf8() + ".tmp' '" +
-                                  segno.toUtf8() + "'\n");
-    QVERIFY(QFile::setPermissions(a.programma + QStringLiteral("/tarvenna-aggiorna"),
-                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                      QFileDevice::ExeOwner | QFileDevice::ReadGroup |
-                                      QFileDevice::ExeGroup));
+    qputenv("TARVENNA_PROVA_SEGNO", Segno(a).toUtf8());
+    const QString aggiornatore = a.programma + QLatin1Char('/') + NomeAggiornatore;
+    QFile::remove(aggiornatore);
+    QVERIFY(QFile::copy(QStringLiteral(TARVENNA_SEGNA_AVVIO), aggiornatore));
+    QVERIFY(QFile::setPermissions(aggiornatore, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                    QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                                                    QFileDevice::ExeGroup));
 }
 
 QByteArray TestAggiornamentoOnLine::ProgrammaInfAtteso(const AmbienteAvvio& a) const {
     return "[Programma]\r\nProgramma=Tarvenna\r\nVersione=" TARVENNA_VERSIONE "\r\nPercorso=" +
-           a.programma.toUtf8() + "\r\n";
+           QDir::toNativeSeparators(a.programma).toUtf8() + "\r\n";
 }
 
 void TestAggiornamentoOnLine::rispostaNoNonScriveNulla() {
@@ -110,7 +108,7 @@ void TestAggiornamentoOnLine::rispostaNoNonScriveNulla() {
     auto w = Apri(a);
     AmbienteAvvio::ScriviFile(a.condivisa + QStringLiteral("/Programma.inf"),
                               "[Programma]\r\nVersione=1.0\r\n");
-    AmbienteAvvio::ScriviFile(a.condivisa + QStringLiteral("/tarvenna-aggiorna-tmp"), "vecchia");
+    AmbienteAvvio::ScriviFile(a.condivisa + QLatin1Char('/') + NomeCopiaAggiornatore, "vecchia");
     const auto prima = Fotografia(a.dir.path());
 
     dialoghi_.risposte << Risposta::No;
@@ -141,7 +139,7 @@ void TestAggiornamentoOnLine::aggiornatoreMancante() {
     QCOMPARE(dialoghi_.fileAlMessaggio.at(1), ProgrammaInfAtteso(a));
     QCOMPARE(AmbienteAvvio::LeggiFile(a.condivisa + QStringLiteral("/Programma.inf")),
              ProgrammaInfAtteso(a));
-    QVERIFY(!QFileInfo::exists(a.condivisa + QStringLiteral("/tarvenna-aggiorna-tmp")));
+    QVERIFY(!QFileInfo::exists(a.condivisa + QLatin1Char('/') + NomeCopiaAggiornatore));
 }
 
 void TestAggiornamentoOnLine::avviaLaCopia_data() {
@@ -156,7 +154,7 @@ void TestAggiornamentoOnLine::avviaLaCopia() {
     AmbienteAvvio a;
     MettiAggiornatore(a);
     auto w = Apri(a);
-    const QString copia = a.condivisa + QStringLiteral("/tarvenna-aggiorna-tmp");
+    const QString copia = a.condivisa + QLatin1Char('/') + NomeCopiaAggiornatore;
     if (usatoPrima) {
         AmbienteAvvio::ScriviFile(a.condivisa + QStringLiteral("/Programma.inf"),
                                   "[Programma]\r\nProgramma=Vecchio\r\nVersione=1.0\r\nPercorso=/"
@@ -171,14 +169,14 @@ void TestAggiornamentoOnLine::avviaLaCopia() {
     QCOMPARE(AmbienteAvvio::LeggiFile(a.condivisa + QStringLiteral("/Programma.inf")),
              ProgrammaInfAtteso(a));
     QCOMPARE(AmbienteAvvio::LeggiFile(copia),
-             AmbienteAvvio::LeggiFile(a.programma + QStringLiteral("/tarvenna-aggiorna")));
+             AmbienteAvvio::LeggiFile(a.programma + QLatin1Char('/') + NomeAggiornatore));
     QVERIFY(QFileInfo(copia).isExecutable());
     // The copy was started, with no arguments; the window did not wait for it.
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(Segno(a)), 10000);
-    QCOMPARE(AmbienteAvvio::LeggiFile(Segno(a)), "0 " + copia.toUtf8() + '\n');
-    QCOMPARE(
-        QDir(a.condivisa).entryList(QDir::Files | QDir::Hidden),
-        (QStringList{QStringLiteral("Programma.inf"), QStringLiteral("tarvenna-aggiorna-tmp")}));
+    QCOMPARE(AmbienteAvvio::LeggiFile(Segno(a)),
+             "0 " + QDir::toNativeSeparators(copia).toUtf8() + '\n');
+    QCOMPARE(QDir(a.condivisa).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{QStringLiteral("Programma.inf"), NomeCopiaAggiornatore}));
 }
 
 void TestAggiornamentoOnLine::cartellaCondivisaNonScrivibile() {
@@ -199,7 +197,7 @@ void TestAggiornamentoOnLine::cartellaCondivisaNonScrivibile() {
     QVERIFY2(dialoghi_.Ultimo().startsWith(
                  QStringLiteral("Impossibile preparare l'aggiornamento: la cartella condivisa "
                                 "\"%1\" non può essere scritta (")
-                     .arg(a.condivisa)) &&
+                     .arg(QDir::toNativeSeparators(a.condivisa))) &&
                  dialoghi_.Ultimo().endsWith(QStringLiteral(").")),
              qPrintable(dialoghi_.Ultimo()));
     QCOMPARE(dialoghi_.chiesti.at(1).icona, Icona::Errore);
@@ -221,7 +219,7 @@ void TestAggiornamentoOnLine::cartellaCondivisaPiena() {
         qScopeGuard([&] { QProcess::execute(QStringLiteral("umount"), {a.condivisa}); });
     AmbienteAvvio::ScriviFile(a.condivisa + QStringLiteral("/Programma.inf"),
                               "[Programma]\r\nVersione=1.0\r\n");
-    AmbienteAvvio::ScriviFile(a.condivisa + QStringLiteral("/tarvenna-aggiorna-tmp"), "vecchia");
+    AmbienteAvvio::ScriviFile(a.condivisa + QLatin1Char('/') + NomeCopiaAggiornatore, "vecchia");
     {
         // Everything else the folder holds.
         QFile riempi(a.condivisa + QStringLiteral("/riempimento"));

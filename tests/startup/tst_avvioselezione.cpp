@@ -194,8 +194,7 @@ void TestAvvioSelezione::cartellaProgrammaNonScrivibile() {
     auto w = Apri(a);
     QCOMPARE(a.c.CartellaImpostazioni, QDir::toNativeSeparators(a.condivisa));
     QCOMPARE(w->Nome(), QStringLiteral("Archivio.mdb"));
-    QCOMPARE(Impostazione(a.condivisa, "Nome"),
-             QDir::toNativeSeparators(QStringLiteral("Archivio.mdb")));
+    QCOMPARE(Impostazione(a.condivisa, "Nome"), QStringLiteral("Archivio.mdb"));
     QCOMPARE(Impostazione(a.condivisa, "Percorso"), QDir::toNativeSeparators(a.Archivi()));
     QVERIFY(Pulsante(*w, "OK")->isEnabled());
 }
@@ -268,10 +267,9 @@ void TestAvvioSelezione::okScriveIDueFile() {
     QCOMPARE(a.c.NomeArchivio, QStringLiteral("Beta.mdb"));
     QCOMPARE(a.c.PercorsoCartellaArchivi, QDir::toNativeSeparators(a.Archivi()));
     QCOMPARE(AmbienteAvvio::LeggiFile(a.FilePercorso()),
-             (percorso + QStringLiteral("\r\n")).toUtf8());
+             (QDir::toNativeSeparators(percorso) + QStringLiteral("\r\n")).toUtf8());
     QCOMPARE(Impostazione(a.programma, "Percorso"), QDir::toNativeSeparators(a.Archivi()));
-    QCOMPARE(Impostazione(a.programma, "Nome"),
-             QDir::toNativeSeparators(QStringLiteral("Beta.mdb")));
+    QCOMPARE(Impostazione(a.programma, "Nome"), QStringLiteral("Beta.mdb"));
     QVERIFY(!w->isVisible());
     QVERIFY(!w->ImpostazioniAperte());
     QVERIFY(a.terminazioni.isEmpty());
@@ -384,8 +382,7 @@ void TestAvvioSelezione::fileCopiatoNellaCartellaAperta() {
     timer->setInterval(10);
     QTRY_COMPARE(Voci(*w), QStringList{QStringLiteral("Copia.mdb")});
     QCOMPARE(w->Nome(), QStringLiteral("Copia.mdb"));
-    QCOMPARE(Impostazione(a.programma, "Nome"),
-             QDir::toNativeSeparators(QStringLiteral("Copia.mdb")));
+    QCOMPARE(Impostazione(a.programma, "Nome"), QStringLiteral("Copia.mdb"));
 }
 
 void TestAvvioSelezione::timerNonCambiaLArchivioInUso() {
@@ -414,9 +411,9 @@ void TestAvvioSelezione::timerNonCambiaLArchivioInUso() {
     QVERIFY(timer->isActive());
     QCOMPARE(a.c.PercorsoArchivio, QDir::toNativeSeparators(beta));
     QCOMPARE(a.c.NomeArchivio, QStringLiteral("Beta.mdb"));
-    QCOMPARE(AmbienteAvvio::LeggiFile(a.FilePercorso()), (beta + QStringLiteral("\r\n")).toUtf8());
-    QCOMPARE(Impostazione(a.programma, "Nome"),
-             QDir::toNativeSeparators(QStringLiteral("Beta.mdb")));
+    QCOMPARE(AmbienteAvvio::LeggiFile(a.FilePercorso()),
+             (QDir::toNativeSeparators(beta) + QStringLiteral("\r\n")).toUtf8());
+    QCOMPARE(Impostazione(a.programma, "Nome"), QStringLiteral("Beta.mdb"));
 
     // Back on screen, the list follows the folder again.
     w->show();
@@ -472,8 +469,7 @@ void TestAvvioSelezione::SelezionaPercorso() {
     QCOMPARE(Voci(*w), QStringList{QStringLiteral("Zeta.mdb")});
     QCOMPARE(w->Nome(), QStringLiteral("Zeta.mdb"));
     QCOMPARE(Impostazione(a.programma, "Percorso"), QDir::toNativeSeparators(altrove));
-    QCOMPARE(Impostazione(a.programma, "Nome"),
-             QDir::toNativeSeparators(QStringLiteral("Zeta.mdb")));
+    QCOMPARE(Impostazione(a.programma, "Nome"), QStringLiteral("Zeta.mdb"));
     QCOMPARE(a.c.PercorsoArchivio, QDir::toNativeSeparators(altrove + QStringLiteral("/Zeta.mdb")));
 }
 
@@ -541,7 +537,8 @@ void TestAvvioSelezione::impostazioniBackupDellArchivio() {
     QCOMPARE(automatico->text(), QStringLiteral("Abilita Salvataggio Automatico Archivi"));
 
     QCOMPARE(w->Nome(), QStringLiteral("Alfa.mdb"));
-    QCOMPARE(Etichetta(*w, "PercorsoBackup"), QStringLiteral("/salvataggi/alfa"));
+    QCOMPARE(Etichetta(*w, "PercorsoBackup"),
+             QDir::toNativeSeparators(QStringLiteral("/salvataggi/alfa")));
     QVERIFY(automatico->isChecked());
     QCOMPARE(Etichetta(*w, "LabelBackup"),
              QStringLiteral("PERCORSO CARTELLA DI BACKUP PER L'ARCHIVIO: Alfa.mdb"));
@@ -665,7 +662,8 @@ void TestAvvioSelezione::MostraInfo() {
     QVERIFY(finestra);
     QVERIFY(finestra->isVisible());
     QCOMPARE(Etichetta(*finestra, "NomeProgramma"), QStringLiteral("Tarvenna"));
-    QCOMPARE(Etichetta(*finestra, "Versione"), QStringLiteral("Versione " TARVENNA_VERSIONE));
+    QCOMPARE(Etichetta(*finestra, "Versione"),
+             QDir::toNativeSeparators(QStringLiteral("Versione " TARVENNA_VERSIONE)));
     QTest::mouseClick(Pulsante(*finestra, "Chiudi"), Qt::LeftButton);
     QVERIFY(!finestra->isVisible());
 }
@@ -765,9 +763,8 @@ void TestAvvioSelezione::aperturaDaRigaDiComando() {
         QVERIFY(programma.Principale()->isVisible());
         QVERIFY(!programma.Avvio());
         QCOMPARE(a.c.PercorsoArchivio, QDir::toNativeSeparators(argomento));
-        QCOMPARE(Impostazione(a.programma, "Percorso"), QDir::toNativeSeparators(dati));
-        QCOMPARE(Impostazione(a.programma, "Nome"),
-                 QDir::toNativeSeparators(QStringLiteral("Ditta.mdb")));
+        QCOMPARE(Impostazione(a.programma, "Percorso"), dati);
+        QCOMPARE(Impostazione(a.programma, "Nome"), QStringLiteral("Ditta.mdb"));
         QCOMPARE(a.dialoghi.Testi(),
                  caso == QLatin1String("nuovo")
                      ? QStringList{QStringLiteral("ESEGUITA CREAZIONE DATABASE")}

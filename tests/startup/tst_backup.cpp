@@ -256,7 +256,8 @@ void TestBackup::cartellaNonDiQuestoComputer() {
     QCOMPARE(!esito.avviso.isEmpty(), avviso);
     if (avviso) {
         QVERIFY2(esito.avviso.contains(indicata.trimmed()), qPrintable(esito.avviso));
-        QVERIFY2(esito.avviso.contains(predefinita), qPrintable(esito.avviso));
+        QVERIFY2(esito.avviso.contains(QDir::toNativeSeparators(predefinita)),
+                 qPrintable(esito.avviso));
     }
 
     // The manual backup says where the backup went.
@@ -265,7 +266,7 @@ void TestBackup::cartellaNonDiQuestoComputer() {
     EseguiBackupManuale(t.c, indicata);
     qunsetenv("TARVENNA_BACKUP");
     QVERIFY(t.dialoghi.Ultimo().startsWith(QStringLiteral("PROCEDURA TERMINATA")));
-    QCOMPARE(t.dialoghi.Ultimo().contains(predefinita), avviso);
+    QCOMPARE(t.dialoghi.Ultimo().contains(QDir::toNativeSeparators(predefinita)), avviso);
 }
 
 void TestBackup::cartella_data() {

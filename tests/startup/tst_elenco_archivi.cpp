@@ -218,7 +218,7 @@ void TestElencoArchivi::titoloBackupConNomeLungo() {
         QCOMPARE(titolo->toolTip(), intero);
     }
     if (nome.size() <= 9) {
-        QCOMPARE(titolo->text(), intero);
+        QCOMPARE(titolo->text(), QDir::toNativeSeparators(intero));
     }
 }
 

@@ -118,8 +118,10 @@ void TestGestioneArchivi::nuovoArchivioDalPrimoAvvio() {
     QCOMPARE(Righe(archivio, QStringLiteral("SELECT PercorsoBackup, SalvataggioAutomatico FROM "
                                             "Configurazioni")),
              (QList<QVariantList>{{QString(), 0}}));
-    QCOMPARE(Controllo<QLabel>(w, "PercorsoBackup")->text(), a.backup + QStringLiteral("/"));
-    QCOMPARE(AmbienteAvvio::LeggiFile(a.FilePercorso()).trimmed(), archivio.toUtf8());
+    QCOMPARE(Controllo<QLabel>(w, "PercorsoBackup")->text(),
+             QDir::toNativeSeparators(a.backup + QStringLiteral("/")));
+    QCOMPARE(AmbienteAvvio::LeggiFile(a.FilePercorso()).trimmed(),
+             QDir::toNativeSeparators(archivio).toUtf8());
 
     // OK opens the main window on it, with no further question.
     a.dialoghi.Azzera();
@@ -387,7 +389,8 @@ void TestGestioneArchivi::passwordPrimaDiOgniAzione() {
     } else if (azione == QLatin1String("OttimizzaArchivio")) {
         QCOMPARE(a.dialoghi.Ultimo(), QStringLiteral("Ottimizzazione conclusa"));
     } else if (azione == QLatin1String("SalvataggioAutomatico")) {
-        QCOMPARE(Righe(alfa, config), (QList<QVariantList>{{cartella, 1}}));
+        QCOMPARE(Righe(alfa, config),
+                 (QList<QVariantList>{{QDir::toNativeSeparators(cartella), 1}}));
     } else {
         QCOMPARE(Righe(alfa, config), (QList<QVariantList>{{QDir::toNativeSeparators(scelta), 0}}));
     }
@@ -464,10 +467,10 @@ void TestGestioneArchivi::impostazioniBackup() {
 
     // Cancelled: nothing changes.
     Clic(w, "SelezionaPercorsoBackup");
-    QCOMPARE(Righe(alfa, config), (QList<QVariantList>{{scelta, 1}}));
+    QCOMPARE(Righe(alfa, config), (QList<QVariantList>{{QDir::toNativeSeparators(scelta), 1}}));
 
     QTest::mouseClick(automatico, Qt::LeftButton, {}, QPoint(5, automatico->height() / 2));
-    QCOMPARE(Righe(alfa, config), (QList<QVariantList>{{scelta, 0}}));
+    QCOMPARE(Righe(alfa, config), (QList<QVariantList>{{QDir::toNativeSeparators(scelta), 0}}));
     QVERIFY(w->Messaggio().isEmpty());
 }
 

@@ -162,7 +162,7 @@ void TestImportazioneAvvio::apertoDallaRigaDiComando() {
     QTRY_VERIFY(!a_->dialoghi.chiesti.isEmpty());
     auto* avvio = static_cast<AvvioSelezione*>(programma_->Avvio());
     QVERIFY(avvio->isVisible());
-    QCOMPARE(avvio->Percorso(), QFileInfo(file).absolutePath());
+    QCOMPARE(avvio->Percorso(), QDir::toNativeSeparators(QFileInfo(file).absolutePath()));
     QCOMPARE(avvio->Nome(), QStringLiteral("Vecchio.mdb"));
     const DialoghiScriptati::Chiesto& primo = a_->dialoghi.chiesti.front();
     if (archivio) {

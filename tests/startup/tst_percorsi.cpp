@@ -92,12 +92,11 @@ void TestPercorsi::cartelleSpeciali() {
     QCOMPARE(CartellaSpeciale(QStringLiteral("CartellaProgrammi")),
              QDir::toNativeSeparators(a.programmi));
     QCOMPARE(CartellaSpeciale(QStringLiteral("Desktop")), QDir::toNativeSeparators(a.desktop));
-    QCOMPARE(CartellaSpeciale(QStringLiteral("Documenti")), QDir::toNativeSeparators(QString()));
-    QCOMPARE(CartellaSpeciale(QStringLiteral("cartelladocumenti")),
-             QDir::toNativeSeparators(QString()));
-    QCOMPARE(CartellaDelProgramma(), a.programma);
-    QCOMPARE(CartellaCondivisaPredefinita(), a.condivisa);
-    QCOMPARE(CartellaBackupPredefinita(), a.backup + QStringLiteral("/"));
+    QCOMPARE(CartellaSpeciale(QStringLiteral("Documenti")), QString());
+    QCOMPARE(CartellaSpeciale(QStringLiteral("cartelladocumenti")), QString());
+    QCOMPARE(CartellaDelProgramma(), QDir::toNativeSeparators(a.programma));
+    QCOMPARE(CartellaCondivisaPredefinita(), QDir::toNativeSeparators(a.condivisa));
+    QCOMPARE(CartellaBackupPredefinita(), QDir::toNativeSeparators(a.backup + QStringLiteral("/")));
 }
 
 void TestPercorsi::cartelleSenzaSostituzione() {
@@ -109,12 +108,25 @@ void TestPercorsi::cartelleSenzaSostituzione() {
     QCOMPARE(CartellaSpeciale(QStringLiteral("CartellaDocumenti")),
              QDir::toNativeSeparators(
                  QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)));
+#ifdef Q_OS_WIN
     QCOMPARE(CartellaSpeciale(QStringLiteral("CartellaProgrammi")),
-             QDir::toNativeSeparators(QStringLiteral("/opt")));
+             QDir::toNativeSeparators(qEnvironmentVariable("ProgramFiles")));
+#else
+    QCOMPARE(CartellaSpeciale(QStringLiteral("CartellaProgrammi")), QStringLiteral("/opt"));
+#endif
+#ifdef Q_OS_WIN
+    QCOMPARE(CartellaCondivisaPredefinita(), QStringLiteral("C:\\MVShared"));
+#else
     QCOMPARE(CartellaCondivisaPredefinita(),
              QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
                  QStringLiteral("/MVShared"));
+#endif
+#ifdef Q_OS_WIN
+    // The earlier program's folder, kept for its users.
+    QCOMPARE(CartellaBackupPredefinita(), QStringLiteral("c:\\BackupTarvenna\\"));
+#else
     QCOMPARE(CartellaBackupPredefinita(), QDir::homePath() + QStringLiteral("/BackupTarvenna/"));
+#endif
 }
 
 void TestPercorsi::creaCartellaUnSoloLivello() {
@@ -190,7 +202,9 @@ void TestPercorsi::cartellaProgrammaNonScrivibile() {
     // itself, and the choice must still be remembered.
     QVERIFY(AggiornaDBPath_e_Variabili(a.c, a.Archivi(), QStringLiteral("Archivio.mdb")));
     QCOMPARE(AmbienteAvvio::LeggiFile(a.condivisa + QStringLiteral("/Percorso.txt")),
-             (a.Archivi() + QStringLiteral("/Archivio.mdb\r\n")).toUtf8());
+             (QDir::toNativeSeparators(a.Archivi() + QStringLiteral("/Archivio.mdb")) +
+              QStringLiteral("\r\n"))
+                 .toUtf8());
 }
 
 void TestPercorsi::cartellaProgrammaSolaLetturaConTestVecchio() {
@@ -260,11 +274,13 @@ void TestPercorsi::memorizzaEPubblica() {
     SistemaCartelle(a.c);
     QVERIFY(AggiornaDBPath_e_Variabili(a.c, a.Archivi(), QStringLiteral("Ditta.mdb")));
     QCOMPARE(a.c.NomeArchivio, QStringLiteral("Ditta.mdb"));
-    QCOMPARE(a.c.PercorsoCartellaArchivi, QDir::toNativeSeparators(a.Archivi()));
+    QCOMPARE(a.c.PercorsoCartellaArchivi, a.Archivi());
     QCOMPARE(a.c.PercorsoArchivio,
              QDir::toNativeSeparators(a.Archivi() + QStringLiteral("/Ditta.mdb")));
     QCOMPARE(AmbienteAvvio::LeggiFile(a.FilePercorso()),
-             (a.Archivi() + QStringLiteral("/Ditta.mdb\r\n")).toUtf8());
+             (QDir::toNativeSeparators(a.Archivi() + QStringLiteral("/Ditta.mdb")) +
+              QStringLiteral("\r\n"))
+                 .toUtf8());
 
     QVERIFY(MemorizzaPercorso(a.c, a.Archivi(), QStringLiteral("Ditta.mdb")));
     const ImpostazioniSalvate s = LeggiImpostazioni(a.c);
@@ -475,7 +491,8 @@ void TestPercorsi::CaricaImpostazioniBackup() {
 
     const ImpostazioniBackup b = ::CaricaImpostazioniBackup(a.c, QStringLiteral("Ditta.mdb"));
 
-    QCOMPARE(b.PercorsoBackup, QDir::toNativeSeparators(percorso));
+    // A folder as the archive holds it, or the default in Windows' form there.
+    QCOMPARE(QDir::toNativeSeparators(b.PercorsoBackup), QDir::toNativeSeparators(percorso));
     QCOMPARE(b.SalvataggioAutomatico, automatico);
     QCOMPARE(b.LabelBackup, etichetta);
     QCOMPARE(!b.Messaggio.isEmpty(), errore);

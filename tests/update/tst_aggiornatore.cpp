@@ -92,8 +92,10 @@ void TestAggiornatore::installaLaVersioneNuova() {
     BancoAggiornamento::Scrivi(atteso + QStringLiteral("/Percorso.txt"),
                                "/home/utente/Archivio.mdb\r\n", false);
     QCOMPARE(BancoAggiornamento::Fotografia(b.programma), BancoAggiornamento::Fotografia(atteso));
+#ifndef Q_OS_WIN  // Windows has no execute mark: a file runs by its name's ending (.exe)
     QVERIFY(QFileInfo(b.programma + QStringLiteral("/tarvenna")).isExecutable());
     QVERIFY(!QFileInfo(b.programma + QStringLiteral("/stampa.rpt")).isExecutable());
+#endif
     QCOMPARE(b.server.richieste.size(), 1 + b.rilascio.size());
 }
 
@@ -428,9 +430,10 @@ void TestAggiornatore::renameFallitoAMetaRimetteIlVecchio() {
         });
     QCOMPARE(rinomine, 2);
     QCOMPARE(e.esito, Esito::Errore);
-    QCOMPARE(e.messaggio, QStringLiteral("Impossibile mettere al suo posto \"%1/stampa.rpt\". La "
-                                         "versione installata non è stata modificata.")
-                              .arg(b.programma));
+    QCOMPARE(e.messaggio,
+             QStringLiteral("Impossibile mettere al suo posto \"%1\". La "
+                            "versione installata non è stata modificata.")
+                 .arg(QDir::toNativeSeparators(b.programma + QStringLiteral("/stampa.rpt"))));
     QCOMPARE(BancoAggiornamento::Fotografia(b.programma), prima);
 }
 
@@ -441,16 +444,20 @@ void TestAggiornatore::cartellaAlPostoDiUnFile() {
     const auto prima = BancoAggiornamento::Fotografia(b.programma);
     const BancoAggiornamento::Esito e = b.Esegui(b.chiavi.pubblica);
     QCOMPARE(e.esito, Esito::Errore);
-    QCOMPARE(e.messaggio, QStringLiteral("Nella cartella del programma \"%1/stampa.rpt\" è una "
-                                         "cartella, non un file: l'aggiornamento non è stato "
-                                         "installato.")
-                              .arg(b.programma));
+    QCOMPARE(e.messaggio,
+             QStringLiteral("Nella cartella del programma \"%1\" è una "
+                            "cartella, non un file: l'aggiornamento non è stato "
+                            "installato.")
+                 .arg(QDir::toNativeSeparators(b.programma + QStringLiteral("/stampa.rpt"))));
     QCOMPARE(BancoAggiornamento::Fotografia(b.programma), prima);
 }
 
 // With lib -> ../fuori in the program's folder and a release listing lib/x.txt, the updater
 // replaced fuori/x.txt.
 void TestAggiornatore::collegamentoVersoFuoriRifiutato() {
+#ifdef Q_OS_WIN
+    QSKIP("QFile::link makes shortcuts (.lnk files) on Windows, not links the system follows");
+#endif
     BancoAggiornamento b;
     const QString fuori = b.Sotto(QStringLiteral("fuori"));
     BancoAggiornamento::Scrivi(fuori + QStringLiteral("/x.txt"), "di un altro\n", false);
@@ -504,6 +511,9 @@ void TestAggiornatore::fileDiLavoroCollegatoNonSeguito() {
 
 // The program's folder reached through a link is the folder it leads to: installed there.
 void TestAggiornatore::cartellaDelProgrammaCollegata() {
+#ifdef Q_OS_WIN
+    QSKIP("QFile::link makes shortcuts (.lnk files) on Windows, not links the system follows");
+#endif
     BancoAggiornamento b;
     const QString vera = b.programma;
     b.programma = b.Sotto(QStringLiteral("collegata"));
@@ -526,7 +536,7 @@ void TestAggiornatore::fileProgrammaInfMancante() {
                                          "che descrive il programma da aggiornare: avviare "
                                          "l'aggiornamento dal pulsante \"Aggiornamento on line\" "
                                          "del programma.")
-                              .arg(b.condivisa));
+                              .arg(QDir::toNativeSeparators(b.condivisa)));
     QCOMPARE(b.server.richieste, QList<QByteArray>());
 }
 
@@ -568,7 +578,9 @@ void TestAggiornatore::rilascioFirmatoDalloStrumento() {
         QFile installato(b.programma + QLatin1Char('/') + f.percorso);
         QVERIFY(installato.open(QIODevice::ReadOnly));
         QCOMPARE(installato.readAll(), f.contenuto);
+#ifndef Q_OS_WIN  // Windows has no execute mark: a file runs by its name's ending (.exe)
         QCOMPARE(QFileInfo(installato).isExecutable(), f.eseguibile);
+#endif
     }
 }
 

@@ -278,7 +278,9 @@ void TestManifesto::manifestoDiCartella() {
                  QCryptographicHash::hash(contenuti[i], QCryptographicHash::Sha256));
     }
     QCOMPARE(m->file.at(0).eseguibile, false);
+#ifndef Q_OS_WIN  // Windows has no execute mark: a file runs by its name's ending (.exe)
     QCOMPARE(m->file.at(2).eseguibile, true);
+#endif
 }
 
 void TestManifesto::manifestoDiCartellaRifiutato_data() {
@@ -299,6 +301,16 @@ void TestManifesto::manifestoDiCartellaRifiutato_data() {
 void TestManifesto::manifestoDiCartellaRifiutato() {
     QFETCH(QString, caso);
     QFETCH(QString, errore);
+#ifdef Q_OS_WIN
+    // The release tool runs on Linux; on Windows these folders cannot be made.
+    if (caso == QLatin1String("collegamento")) {
+        QSKIP("QFile::link makes shortcuts (.lnk files) on Windows, not links the system follows");
+    } else if (caso == QLatin1String("punto")) {
+        QSKIP("Windows drops a name's final dot: the file is \"tarvenna\"");
+    } else if (caso == QLatin1String("maiuscole")) {
+        QSKIP("Windows' file names ignore case: the two files are one");
+    }
+#endif
     QTemporaryDir d;
     if (caso == QLatin1String("collegamento")) {
         Scrivi(d.filePath(QStringLiteral("tarvenna")), "p");
@@ -322,9 +334,12 @@ void TestManifesto::strumentoChiavi() {
     const QString pubblica = d.filePath(QStringLiteral("pubblica"));
     QByteArray uscita;
     QCOMPARE(Esegui({QStringLiteral("chiavi"), privata, pubblica}, &uscita), 0);
-    // The private key is its owner's alone.
+    // The private key is its owner's alone. (On Windows a file's access is in its access list,
+    // taken from its folder's, which Qt does not read by default.)
+#ifndef Q_OS_WIN
     QCOMPARE(QFile::permissions(privata), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                               QFileDevice::ReadUser | QFileDevice::WriteUser);
+#endif
     const QByteArray chiavePrivata = QByteArray::fromHex(Leggi(privata).trimmed());
     const QByteArray riga = Leggi(pubblica);
     QVERIFY(riga.endsWith('\n'));

@@ -135,9 +135,12 @@ QString AvvioSelezione::Messaggio() const {
     return ui->Messaggio->text();
 }
 
+// Shown, and from here on kept, in the system's own form: a folder saved with '/' (or given so on
+// the command line) reads on Windows as Windows writes it.
 void AvvioSelezione::ImpostaPercorso(const QString& percorso) {
-    if (percorso != ui->Percorso->text()) {
-        ui->Percorso->setText(percorso);
+    const QString nativo = QDir::toNativeSeparators(percorso);
+    if (nativo != ui->Percorso->text()) {
+        ui->Percorso->setText(nativo);
         AggiornaElenco();
     }
 }
@@ -322,7 +325,7 @@ void AvvioSelezione::ArchivioSelezionato() {
 void AvvioSelezione::MostraImpostazioniBackup() {
     ImpostaMessaggio(QString());
     const ImpostazioniBackup backup = CaricaImpostazioniBackup(c_, Nome());
-    ui->PercorsoBackup->setText(backup.PercorsoBackup);
+    ui->PercorsoBackup->setText(QDir::toNativeSeparators(backup.PercorsoBackup));
     ui->SalvataggioAutomatico->setChecked(backup.SalvataggioAutomatico);
     MostraTitoloBackup(backup.LabelBackup);
     // A server that wants the user's password is asked it by OK, never by a mere selection: the
@@ -422,7 +425,7 @@ void AvvioSelezione::SelezionaPercorso_Click() {
     if (scelta.trimmed().isEmpty()) {
         return;
     }
-    ImpostaPercorso(QDir::toNativeSeparators(scelta));
+    ImpostaPercorso(scelta);
     MemorizzaPercorso(c_, Percorso(), Nome());
 }
 
