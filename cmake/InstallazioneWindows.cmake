@@ -18,7 +18,9 @@ file(GLOB dll_librerie
     ${TARVENNA_QT_WINDOWS}/bin/sqlite3.dll ${TARVENNA_QT_WINDOWS}/bin/zlib1.dll
     ${TARVENNA_LIBRERIE_WINDOWS}/bin/libsodium*.dll ${TARVENNA_LIBRERIE_WINDOWS}/bin/libzip*.dll
     ${TARVENNA_LIBRERIE_WINDOWS}/bin/libpugixml*.dll ${TARVENNA_LIBRERIE_WINDOWS}/bin/iconv.dll
-    ${TARVENNA_LIBRERIE_WINDOWS}/bin/libmdb*.dll)
+    ${TARVENNA_LIBRERIE_WINDOWS}/bin/libmdb*.dll
+    # OpenSSL's libcrypto, for the invoices' signatures.
+    ${TARVENNA_LIBRERIE_WINDOWS}/bin/libcrypto*.dll)
 install(FILES ${dll_librerie} DESTINATION .)
 foreach(runtime libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
     execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${runtime}

@@ -58,7 +58,9 @@ if [ $TEST = 1 ]; then
     pthread="$(dirname "$(realpath "$(x86_64-w64-mingw32-g++-posix -print-file-name=libwinpthread-1.dll)")")"
     percorso="$(windows "$QT/bin");$(windows "$LIBRERIE/bin");$(windows "$runtime");$(windows "$pthread")"
     wine reg add 'HKCU\Environment' /v PATH /t REG_SZ /d "$percorso" /f > /dev/null 2>&1
-    # The prefix's wine server and services start here, outside CTest's pipes.
+    # The prefix's wine server and services start here, outside CTest's pipes (once the server
+    # the registry change started has gone: -p fails beside a running one).
+    wineserver -w
     wineserver -p
     wine wineboot > /dev/null 2>&1
     ctest --test-dir "$B" --output-on-failure -j"$JOBS" --timeout 900
@@ -70,6 +72,26 @@ if [ $INSTALLATORE = 1 ]; then
     albero="$RADICE/$B/installa"
     rm -rf "$albero"
     cmake --install "$B" --prefix "$albero" --strip > /dev/null
+    # Every DLL the installed programs load from the toolchain or the compiler's runtime is
+    # installed beside them: the tests find those on wine's PATH, a user's Windows does not.
+    cartelle_dll=("$QT/bin" "$LIBRERIE/bin"
+        "$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")"
+        "$(dirname "$(realpath "$(x86_64-w64-mingw32-g++-posix -print-file-name=libwinpthread-1.dll)")")")
+    mancanti=()
+    while read -r dll; do
+        [ -n "$(find "$albero" -iname "$dll" -print -quit)" ] && continue
+        for c in "${cartelle_dll[@]}"; do
+            if [ -n "$(find "$c" -maxdepth 1 -iname "$dll" -print -quit)" ]; then
+                mancanti+=("$dll")
+                break
+            fi
+        done
+    done < <(find "$albero" \( -iname '*.exe' -o -iname '*.dll' \) -exec x86_64-w64-mingw32-objdump -p {} + |
+        sed -n 's/^[[:space:]]*DLL Name: //p' | sort -u)
+    if [ ${#mancanti[@]} -gt 0 ]; then
+        echo "Mancano nell'installazione le DLL: ${mancanti[*]}" >&2
+        exit 1
+    fi
     # The DLLs come as built, with their symbols: the installed copies go without.
     find "$albero" -name '*.dll' -exec x86_64-w64-mingw32-strip --strip-unneeded {} +
     # What the uninstaller removes: the installed files, then their folders if left empty.
