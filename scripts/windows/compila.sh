@@ -58,13 +58,15 @@ if [ $TEST = 1 ]; then
     pthread="$(dirname "$(realpath "$(x86_64-w64-mingw32-g++-posix -print-file-name=libwinpthread-1.dll)")")"
     percorso="$(windows "$QT/bin");$(windows "$LIBRERIE/bin");$(windows "$runtime");$(windows "$pthread")"
     wine reg add 'HKCU\Environment' /v PATH /t REG_SZ /d "$percorso" /f > /dev/null 2>&1
-    # The prefix's wine server and services start here, outside CTest's pipes (once the server
-    # the registry change started has gone: -p fails beside a running one).
-    wineserver -w
+    # The prefix's wine server and services start here, outside CTest's pipes, and end with the
+    # script whatever happens (-p fails beside a running server: any left is ended first).
+    wineserver -k 2> /dev/null || true
     wineserver -p
+    trap 'wineserver -k 2> /dev/null || true' EXIT
     wine wineboot > /dev/null 2>&1
     ctest --test-dir "$B" --output-on-failure -j"$JOBS" --timeout 900
     wineserver -k || true
+    trap - EXIT
     tempo test
 fi
 

@@ -294,6 +294,11 @@ void TestCliConfigurazione::passwordDelServer() {
     QFETCH(QString, pgpassword);
     QFETCH(int, codice);
     QFETCH(QString, errore);
+#ifdef Q_OS_WIN
+    // Under wine: the cluster is made by a script of Linux's (initdb, pg_ctl), and the Windows
+    // build's Qt carries no PostgreSQL driver.
+    QSKIP("il server di prova si avvia solo su Linux");
+#endif
     if (!server_) {
         server_ = std::make_unique<ServerConPassword>();
         QVERIFY(server_->Attivo());

@@ -954,6 +954,11 @@ void TestAvvioSelezione::archivioSulServerDaRigaDiComando() {
 // A server that asks every connection a password: choosing its archive asks nothing (the list is
 // read again every few seconds), OK asks the password, and opens once the server took one.
 void TestAvvioSelezione::passwordDelServerChiestaDaOK() {
+#ifdef Q_OS_WIN
+    // Under wine: the cluster is made by a script of Linux's (initdb, pg_ctl), and the Windows
+    // build's Qt carries no PostgreSQL driver.
+    QSKIP("il server di prova si avvia solo su Linux");
+#endif
     if (ServerDiProva::Attivo()) {
         QSKIP("avvia un server suo, lo stesso in entrambe le esecuzioni");
     }
