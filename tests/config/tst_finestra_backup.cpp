@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "archive/OperazioniArchivio.h"
 #include "config/Configurazione.h"
 #include "config/ui/F_Configurazioni.h"
 #include "startup/Backup.h"
@@ -47,8 +48,18 @@ struct Banco {
         return f;
     }
     QString Descrizione() const {
-        return a.Valore(QStringLiteral("SELECT group_concat(Descrizione) FROM TabellaMovimenti"))
-            .toString();
+        QStringList descrizioni;
+        for (const QVariantList& riga :
+             a.Righe(QStringLiteral("SELECT Descrizione FROM TabellaMovimenti ORDER BY Indice"))) {
+            descrizioni << riga.at(0).toString();
+        }
+        return descrizioni.join(QLatin1Char(','));
+    }
+    // A backup's name on the day given: a copy of the archive's own kind (an archive file's, or
+    // a server's dump), named after it.
+    QString NomeBackup(const QString& giorno) const {
+        return giorno + QLatin1Char('-') +
+               NomeDelleCopie(a.Percorso(), QFileInfo(a.Percorso()).fileName());
     }
 };
 
@@ -83,19 +94,19 @@ void TestFinestraBackup::backupEdElenco() {
     Clic(f.get(), "Backup");
     QCOMPARE(b.a.dialoghi.Testi(),
              (QStringList{"ESEGUO IL SALVATAGGIO ARCHIVIO SU HARD DISK?", "PROCEDURA TERMINATA"}));
-    const QString oggi = NomeFileBackup(QStringLiteral("Archivio.mdb"), QDate::currentDate());
+    const QString oggi = b.NomeBackup(QDate::currentDate().toString(u"ddMMyy"));
     QVERIFY(QFileInfo(b.Cartella() + QLatin1Char('/') + oggi).isFile());
 
     // Two older ones beside it, listed after it.
-    for (const char* nome : {"010125-Archivio.mdb", "311224-Archivio.mdb"}) {
+    for (const char* giorno : {"010125", "311224"}) {
         QVERIFY(QFile::copy(b.Cartella() + QLatin1Char('/') + oggi,
-                            b.Cartella() + QLatin1Char('/') + QLatin1String(nome)));
+                            b.Cartella() + QLatin1Char('/') + b.NomeBackup(QLatin1String(giorno))));
     }
     Clic(f.get(), "Command9");
     QCOMPARE(Lista(f.get())->count(), 3);
     QCOMPARE(Lista(f.get())->item(0)->text(), oggi);
-    QCOMPARE(Lista(f.get())->item(1)->text(), QStringLiteral("010125-Archivio.mdb"));
-    QCOMPARE(Lista(f.get())->item(2)->text(), QStringLiteral("311224-Archivio.mdb"));
+    QCOMPARE(Lista(f.get())->item(1)->text(), b.NomeBackup(QStringLiteral("010125")));
+    QCOMPARE(Lista(f.get())->item(2)->text(), b.NomeBackup(QStringLiteral("311224")));
 
     // Picking one shows its date and makes the restore button green.
     QTest::mouseClick(Lista(f.get())->viewport(), Qt::LeftButton, {},
@@ -183,7 +194,9 @@ void TestFinestraBackup::ripristino() {
         QCOMPARE(b.fatti, (QStringList{"chiusa", "controllo", "aperta"}));
         // The window's values were the archive's before the restore: it closes.
         QVERIFY(!f->isVisible());
-        QVERIFY(QFileInfo(b.a.c.CartellaImpostazioni + QStringLiteral("/copia.mdb")).isFile());
+        QVERIFY(QFileInfo(b.a.c.CartellaImpostazioni + QLatin1Char('/') +
+                          NomeDelleCopie(b.a.Percorso(), NomeCopiaSicurezza))
+                    .isFile());
     } else {
         QVERIFY(b.fatti.isEmpty());
         QVERIFY(f->isVisible());
