@@ -40,9 +40,19 @@ avvia)
     "${come[@]}" "$bin/initdb" -D "$cartella/dati" "${accesso[@]}" -U postgres -E UTF8 --locale=C \
         >"$cartella/initdb.log" 2>&1 || { cat "$cartella/initdb.log"; exit 1; }
     rm -f "$cartella/password"
-    "${come[@]}" "$bin/pg_ctl" -D "$cartella/dati" -l "$cartella/server.log" -w -t 60 \
-        -o "-p $porta -k $cartella -c listen_addresses=127.0.0.1 -c max_connections=300 -c fsync=off" \
-        start >/dev/null || { cat "$cartella/server.log"; exit 1; }
+    # A port taken for a moment by someone else's connection is tried again a few times.
+    for tentativo in 1 2 3 4 5; do
+        if "${come[@]}" "$bin/pg_ctl" -D "$cartella/dati" -l "$cartella/server.log" -w -t 60 \
+            -o "-p $porta -k $cartella -c listen_addresses=127.0.0.1 -c max_connections=300 -c fsync=off" \
+            start >/dev/null; then
+            break
+        fi
+        if [ "$tentativo" = 5 ] || ! grep -q "already in use" "$cartella/server.log"; then
+            cat "$cartella/server.log"
+            exit 1
+        fi
+        sleep 2
+    done
     chmod 755 "$cartella"
     echo "server di prova avviato: 127.0.0.1:$porta"
     ;;
