@@ -693,7 +693,9 @@ EsitoScritturaRipristino RipristinaSulServer(Contesto& c, const QString& copia,
                  QStringLiteral("--use-list=") + lista.fileName(),
                  QStringLiteral("--dbname=") + DatabaseComeConnessione(indirizzo), sorgente});
             !e.ok()) {
-            return senzaCopia(e);
+            // With the connection gone nobody can tell whether the server committed just
+            // before: the safety copy is kept, and the user told where it is.
+            return e.codice == CodiciErrore::ServerNonRaggiungibile ? e : senzaCopia(e);
         }
         return {};
     });

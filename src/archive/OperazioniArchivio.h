@@ -57,7 +57,9 @@ ErroreDB VerificaCopiaArchivio(const QString& percorso, const QString& versione,
 struct EsitoScritturaRipristino {
     ErroreDB errore;
     bool copiaSicurezzaFallita = false;  // the failure came while the safety copy was made
-    QString copiaSicurezza;              // the safety copy, once made (kept only on success)
+    // The safety copy, once made: kept on success, and on a failure that cannot tell whether the
+    // restore was committed (a server lost in the middle of it).
+    QString copiaSicurezza;
     bool ok() const { return errore.ok(); }
 };
 EsitoScritturaRipristino RipristinaNellArchivio(Contesto& c, const QString& copia,

@@ -292,8 +292,15 @@ QString MessaggioRipristinoNonEseguito(const EsitoRipristino& esito) {
         default:
             break;
     }
-    return motivo + QStringLiteral(" nr:%1\nRipristino non effettuato: l'archivio è com'era.")
-                        .arg(esito.errore.codice);
+    QString testo =
+        motivo + QStringLiteral(" nr:%1\nRipristino non effettuato: l'archivio è com'era.")
+                     .arg(esito.errore.codice);
+    if (!esito.copiaSicurezza.isEmpty()) {
+        testo += QStringLiteral(
+                     "\nLa copia di sicurezza dell'archivio com'era prima del ripristino è in:\n") +
+                 QDir::toNativeSeparators(esito.copiaSicurezza);
+    }
+    return testo;
 }
 
 bool RipristinaBackup(Contesto& c, const QString& cartella, const QString& selezionato,

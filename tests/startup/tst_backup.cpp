@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -193,6 +194,7 @@ class TestBackup : public QObject {
     void andataERitorno();
     void programmiDelServerMancanti();
     void serverFermatoDuranteIlBackup();
+    void serverFermatoDuranteIlRipristino();
 };
 
 void TestBackup::nomeFileBackup() {
@@ -1034,6 +1036,75 @@ void TestBackup::serverFermatoDuranteIlBackup() {
              qPrintable(MessaggioBackupNonEseguito(sera)));
     QCOMPARE(File(cartella), QStringList{mattina.file.section(QLatin1Char('/'), -1)});
     QCOMPARE(Contenuto(mattina.file), prima);
+}
+
+// The server goes away while pg_restore writes the backup in: its one transaction never commits,
+// so the archive is as it was once the server is back; the user is told the server cannot be
+// reached and where the safety copy is, which is kept (whether the server committed cannot be
+// known once the connection is gone).
+void TestBackup::serverFermatoDuranteIlRipristino() {
+    if (!ServerDiProva::Attivo()) {
+        QSKIP("solo gli archivi su un server si ripristinano con pg_restore");
+    }
+    ServerProprio server;
+    QVERIFY(server.ok());
+    ArchivioTemporaneo t(false);
+    t.c.PercorsoArchivio = server.FileConnessione(t.Cartella());
+    t.c.CartellaImpostazioni = t.Cartella() + QStringLiteral("/programma");
+    QDir().mkpath(t.c.CartellaImpostazioni);
+    QVERIFY(CreaDB(t.c, {}, false).errore.ok());
+    // Enough rows that pg_restore is seen copying them in.
+    AggiungiMovimenti(t, 200000, QStringLiteral("Salvato"));
+    const EsitoBackup backup =
+        EseguiBackupArchivio(t.c, t.Cartella() + QStringLiteral("/backup"), Giorno);
+    QVERIFY2(backup.ok(), qPrintable(backup.errore.descrizione));
+    t.Esegui(QStringLiteral("DELETE FROM TabellaMovimenti WHERE Indice > 10"));
+    t.Esegui(QStringLiteral("UPDATE TabellaMovimenti SET Descrizione = 'attuale'"));
+    const QStringList prima = Descrizioni(t.Percorso());
+    IndirizzoServer indirizzo;
+    QVERIFY(LeggiIndirizzoServer(t.c.PercorsoArchivio, indirizzo).ok());
+
+    bool visto = false;
+    std::thread sorvegliante([&] {
+        // From the server's own database, which the restore does not count as another user.
+        {
+            QSqlDatabase db =
+                QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("sorvegliante"));
+            db.setHostName(indirizzo.host);
+            db.setPort(indirizzo.porta);
+            db.setDatabaseName(QStringLiteral("postgres"));
+            db.setUserName(indirizzo.utente);
+            if (db.open()) {
+                QElapsedTimer tempo;
+                tempo.start();
+                while (!visto && tempo.elapsed() < 60000) {
+                    QSqlQuery q(db);
+                    q.exec(QStringLiteral(
+                        "SELECT count(*) FROM pg_stat_activity WHERE datname = 'ufficio' AND "
+                        "state = 'active' AND query LIKE 'COPY %FROM stdin%'"));
+                    visto = q.next() && q.value(0).toInt() > 0;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                }
+            }
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("sorvegliante"));
+        server.Script(QStringLiteral("interrompi"));
+    });
+    const EsitoRipristino esito = RipristinaArchivio(t.c, backup.file);
+    sorvegliante.join();
+    QVERIFY(visto);
+    QVERIFY(!esito.ok());
+    QCOMPARE(esito.passo, EsitoRipristino::Passo::Scrittura);
+    QVERIFY2(esito.errore.codice == CodiciErrore::ServerNonRaggiungibile,
+             qPrintable(esito.errore.descrizione));
+    const QString detto = MessaggioRipristinoNonEseguito(esito);
+    QVERIFY2(detto.contains(QStringLiteral("Server non raggiungibile")) &&
+                 detto.contains(QDir::toNativeSeparators(esito.copiaSicurezza)),
+             qPrintable(detto));
+
+    QVERIFY(server.Script(QStringLiteral("riprendi")));
+    QCOMPARE(Descrizioni(t.Percorso()), prima);
+    QCOMPARE(Descrizioni(esito.copiaSicurezza), prima);
 }
 
 QTEST_GUILESS_MAIN(TestBackup)
