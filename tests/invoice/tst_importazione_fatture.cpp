@@ -5,6 +5,7 @@
 #include "invoice/ImportazioneFatture.h"
 #include "support/ArchivioTemporaneo.h"
 #include "support/FileSystemPieno.h"
+#include "support/ServerDiProva.h"
 #include "support/Strumenti.h"
 #include "support/SupportoFatture.h"
 
@@ -346,10 +347,8 @@ void TestImportazioneFatture::guastoAMetaNonLasciaNulla() {
     t.AggiungiMovimento(QStringLiteral("2024-01-01"), QStringLiteral("già qui"),
                         QStringLiteral("Rossi"), 10, 0);
     // The engine refuses the second instalment, after the card, the kept file and the first
-    // instalment have been written in the same transaction.
-    t.Esegui(QStringLiteral(
-        "CREATE TRIGGER guasto BEFORE INSERT ON TabellaMovimenti WHEN NEW.Descrizione LIKE "
-        "'%rata 2/3' BEGIN SELECT RAISE(ABORT, 'guasto a metà'); END"));
+    // instalment have been written in the same transaction: the three share one reference.
+    t.Esegui(QStringLiteral("CREATE UNIQUE INDEX guasto ON TabellaMovimenti (Riferimento)"));
     const QStringList prima = Contenuto(t);
     const RiepilogoImportazione r = Importa(t, {QStringLiteral("IT01234567890_FPR02_rate.xml"),
                                                 QStringLiteral("IT01234567890_FPR02.xml")});
@@ -360,7 +359,7 @@ void TestImportazioneFatture::guastoAMetaNonLasciaNulla() {
         qPrintable(r.righe.at(0)));
     // The other file is a transaction of its own.
     QCOMPARE(r.fatture, 1);
-    t.Esegui(QStringLiteral("DROP TRIGGER guasto"));
+    t.Esegui(QStringLiteral("DROP INDEX guasto"));
     t.Esegui(QStringLiteral("DELETE FROM TabellaMovimenti WHERE Riferimento = '123'"));
     t.Esegui(QStringLiteral("DELETE FROM TabellaCliFor WHERE RagioneSociale = 'BETA GAMMA'"));
     t.Esegui(QStringLiteral("DELETE FROM TabellaFattureImportate"));
@@ -372,6 +371,7 @@ void TestImportazioneFatture::guastoAMetaNonLasciaNulla() {
 }
 
 void TestImportazioneFatture::discoPienoNonLasciaNulla() {
+    SOLO_SU_FILE("il disco pieno è quello della cartella dell'archivio");
     FileSystemPieno fs;
     RICHIEDI_FILE_SYSTEM_PIENO(fs);
     ArchivioTemporaneo t(false);
