@@ -210,11 +210,15 @@ bool Lettura::Avanti() {
     if (istruzione_ == nullptr) {
         return AvantiServer();
     }
+    if (finita_) {
+        return false;
+    }
     const int esito = sqlite3_step(istruzione_);
     if (esito == SQLITE_ROW) {
         return true;
     }
     if (esito == SQLITE_DONE) {
+        finita_ = true;
         return false;
     }
     Fallisci(esito);

@@ -38,6 +38,8 @@ class Lettura {
 
     Archivio& archivio_;
     sqlite3_stmt* istruzione_ = nullptr;
+    // Past the last row: SQLite would start the statement over at the next step.
+    bool finita_ = false;
     // On a server: the batch of rows fetched, the row within it, and the cursor's name (empty
     // when the whole result came at once, outside a transaction).
     pg_result* blocco_ = nullptr;
