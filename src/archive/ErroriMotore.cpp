@@ -73,6 +73,9 @@ ErroreDB ErroreDaSqlite(int codice, const QString& motore, bool scrittura) {
                 e.codice = TestoVuotoNonAmmesso;
             } else if (motore.contains(QLatin1String("lunghezza_"))) {
                 e.codice = TestoTroppoLungo;
+            } else if (motore.contains(QLatin1String("CHECK constraint failed"))) {
+                // Any other check of a field (a date that is not one): the value does not fit.
+                e.codice = ValoreNonValido;
             }
             break;
         case SQLITE_ERROR_:

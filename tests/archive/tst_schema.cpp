@@ -3,6 +3,8 @@
 #include "archive/Archivio.h"
 #include "archive/Schema.h"
 #include "support/ArchivioTemporaneo.h"
+#include "support/ServerDiProva.h"
+#include "support/StrutturaDiProva.h"
 
 // The archive as a new one is made: every table, field and index, and the engine refusing what
 // the tables do not admit.
@@ -19,40 +21,59 @@ class TestSchema : public QObject {
 
 void TestSchema::nuovoArchivioHaOgniTabellaECampo() {
     ArchivioTemporaneo t;
+    {
+        Archivio a(t.Percorso());
+        // Each name as the engine keeps it: on a server in lower case, as its unquoted names.
+        const auto nome = [&](const QString& n) { return a.motore().Identificatore(n); };
+        for (const DefinizioneTabella* tabella : Schema::Tabelle()) {
+            QStringList attesi;
+            for (const DefinizioneCampo& campo : tabella->campi) {
+                attesi << nome(QLatin1String(campo.nome));
+            }
+            QStringList presenti;
+            for (const QString& campo : a.Campi(QLatin1String(tabella->nome))) {
+                presenti << nome(campo);
+            }
+            QCOMPARE(presenti, attesi);
+        }
+    }
+    QCOMPARE(t.Valore(QStringLiteral("SELECT count(*) FROM TabellaMovimenti")).toInt(), 0);
+    QCOMPARE(t.Valore(QStringLiteral("SELECT count(*) FROM TabellaCliFor")).toInt(), 0);
+    SOLO_SU_FILE("le tabelle STRICT sono di SQLite, le cui colonne altrimenti non hanno tipo");
     for (const DefinizioneTabella* tabella : Schema::Tabelle()) {
-        QStringList attesi;
-        for (const DefinizioneCampo& campo : tabella->campi) {
-            attesi << QLatin1String(campo.nome);
-        }
-        QStringList presenti;
-        for (const QVariantList& r :
-             t.Righe(QStringLiteral("SELECT name FROM pragma_table_info(?)"),
-                     {QLatin1String(tabella->nome)})) {
-            presenti << r.at(0).toString();
-        }
-        QCOMPARE(presenti, attesi);
         QVERIFY2(t.Valore(QStringLiteral("SELECT strict FROM pragma_table_list WHERE name = ?"),
                           {QLatin1String(tabella->nome)})
                          .toInt() == 1,
                  tabella->nome);
     }
-    QCOMPARE(t.Valore(QStringLiteral("SELECT count(*) FROM TabellaMovimenti")).toInt(), 0);
-    QCOMPARE(t.Valore(QStringLiteral("SELECT count(*) FROM TabellaCliFor")).toInt(), 0);
 }
 
 void TestSchema::indiciQualificatiPerTabella() {
     ArchivioTemporaneo t;
-    auto indice = [&](const QString& nome) {
-        return t.Righe(QStringLiteral("SELECT tbl_name, \"unique\" FROM sqlite_schema s JOIN "
-                                      "pragma_index_list(s.tbl_name) l ON l.name = s.name WHERE "
-                                      "s.type = 'index' AND s.name = ?"),
-                       {nome});
+    const auto indice = [&](const char* nome) {
+        return LeggiIndice(t.Percorso(), QLatin1String(nome));
     };
-    QCOMPARE(indice(QStringLiteral("TabellaMovimenti_PrimaryKey")).size(), 1);
-    QCOMPARE(indice(QStringLiteral("Variabili_NomeVarInd")).value(0).value(1).toInt(), 1);
-    QCOMPARE(indice(QStringLiteral("Stampa_Primario")).value(0).value(1).toInt(), 1);
-    QCOMPARE(indice(QStringLiteral("Stampa_Secondario")).value(0).value(1).toInt(), 0);
-    QCOMPARE(indice(QStringLiteral("Stampa2_Secondrio")).value(0).value(1).toInt(), 0);
+    const struct {
+        const char* nome;
+        const char* tabella;
+        const char* campi;
+        bool univoco;
+    } attesi[] = {{"TabellaMovimenti_PrimaryKey", "TabellaMovimenti", "Indice", true},
+                  {"Variabili_NomeVarInd", "Variabili", "NomeVar", true},
+                  {"Stampa_Primario", "Stampa", "Indice", true},
+                  {"Stampa_Secondario", "Stampa", "IndiceRif", false},
+                  {"Stampa2_Secondrio", "Stampa2", "IndiceRif", false}};
+    for (const auto& atteso : attesi) {
+        const std::optional<IndiceLetto> letto = indice(atteso.nome);
+        QVERIFY2(letto.has_value(), atteso.nome);
+        QVERIFY2(letto->tabella.compare(QLatin1String(atteso.tabella), Qt::CaseInsensitive) == 0,
+                 qPrintable(letto->tabella));
+        QVERIFY2(letto->campi.compare(QLatin1String(atteso.campi), Qt::CaseInsensitive) == 0,
+                 qPrintable(letto->campi));
+        QVERIFY2(letto->univoco == atteso.univoco, atteso.nome);
+    }
+    // The name alone, without its table, is no index.
+    QVERIFY(!indice("PrimaryKey").has_value());
 }
 
 void TestSchema::vincoliRifiutati_data() {
@@ -73,7 +94,7 @@ void TestSchema::vincoliRifiutati_data() {
         << CodiciErrore::ChiaveDuplicata;
     QTest::newRow("data non valida")
         << "INSERT INTO TabellaMovimenti (DataScadenza) VALUES (?)"
-        << QVariantList{QStringLiteral("2024-02-30")} << CodiciErrore::ErroreGenerico;
+        << QVariantList{QStringLiteral("2024-02-30")} << CodiciErrore::ValoreNonValido;
     QTest::newRow("tabella mancante")
         << "SELECT * FROM NonEsiste" << QVariantList{} << CodiciErrore::TabellaNonTrovata;
 }
