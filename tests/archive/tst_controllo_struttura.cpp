@@ -10,24 +10,42 @@
 
 #include "archive/Archivio.h"
 #include "archive/ControlloStruttura.h"
+#include "archive/IndirizzoServer.h"
 #include "archive/Schema.h"
 #include "archive/Variabili.h"
 #include "archive/Versione.h"
 #include "support/ArchivioTemporaneo.h"
+#include "support/ServerDiProva.h"
+#include "support/StrutturaDiProva.h"
 
 namespace {
 // An archive as an older program left it: tables missing, fields missing (Chiuso among them),
-// a field of another size, an index missing, a table without Indice, names without cards.
+// a field of another size, an index missing, a table without Indice, names without cards. Its
+// tables are built by the engine from the older program's fields, as that program built them.
 void CreaArchivioVecchio(const QString& percorso) {
+    using T = TipoCampo;
+    static constexpr DefinizioneCampo movimenti[] = {
+        {"Indice", T::Contatore},       {"DataScadenza", T::Data},
+        {"Descrizione", T::Testo, 50},  {"CliFor", T::Testo, 250},
+        {"Riferimento", T::Testo, 250}, {"ModalitaPagamento", T::Testo, 250},
+        {"Pagamento", T::Doppio},       {"Incasso", T::Doppio},
+        {"Stato", T::Testo, 250}};
+    static constexpr DefinizioneCampo schede[] = {{"Indice", T::Contatore},
+                                                  {"RagioneSociale", T::Testo, 250}};
+    static constexpr DefinizioneCampo stampa[] = {{"Descrizione", T::Testo, 200},
+                                                  {"IndiceRif", T::Lungo}};
+    const DefinizioneTabella tabelle[] = {
+        {"TabellaMovimenti", movimenti, {}}, {"TabellaCliFor", schede, {}}, {"Stampa", stampa, {}}};
     Archivio a(percorso, Archivio::Apertura::CreaSeManca);
+    a.Inizia(true);
+    a.motore().PrimaDellaStruttura(a);
+    for (const DefinizioneTabella& t : tabelle) {
+        a.Esegui(a.motore().CreaTabellaSql(t));
+        for (const DefinizioneCampo& campo : t.campi.subspan(1)) {
+            a.Esegui(a.motore().AggiungiCampoSql(t, campo));
+        }
+    }
     for (const char* sql : {
-             "CREATE TABLE TabellaMovimenti (Indice INTEGER PRIMARY KEY AUTOINCREMENT, "
-             "DataScadenza TEXT, Descrizione TEXT COLLATE NOCASE CHECK (length(Descrizione) <= "
-             "50), CliFor TEXT COLLATE NOCASE, Riferimento TEXT, ModalitaPagamento TEXT, "
-             "Pagamento REAL, Incasso REAL, Stato TEXT) STRICT",
-             "CREATE TABLE TabellaCliFor (Indice INTEGER PRIMARY KEY AUTOINCREMENT, "
-             "RagioneSociale TEXT COLLATE NOCASE) STRICT",
-             "CREATE TABLE Stampa (Descrizione TEXT, IndiceRif INTEGER) STRICT",
              "INSERT INTO TabellaCliFor (RagioneSociale) VALUES ('Rossi')",
              "INSERT INTO TabellaMovimenti (DataScadenza, Descrizione, CliFor, Pagamento, Incasso) "
              "VALUES ('2024-01-10', 'a', 'ROSSI', 10, 0), ('2024-01-11', 'b', 'Bianchi', 0, 5), "
@@ -36,21 +54,22 @@ void CreaArchivioVecchio(const QString& percorso) {
          }) {
         a.Esegui(QLatin1String(sql));
     }
+    a.Conferma();
 }
 
-QStringList Struttura(const QString& percorso) {
-    Archivio a(percorso);
-    QStringList s;
-    QSqlQuery q =
-        a.Esegui(QStringLiteral("SELECT type, name, sql FROM sqlite_schema ORDER BY name"));
-    while (q.next()) {
-        s << q.value(0).toString() + q.value(1).toString() + q.value(2).toString();
-    }
-    return s;
-}
-
-// A file made by another program with SQLite's own library.
+// The tables of another program: made with SQLite's own library in a file; on a server, in the
+// database the connection file names.
 void CreaConSqlite(const QString& percorso, const char* sql) {
+    if (ArchivioSuServer(percorso)) {
+        Archivio a(percorso, Archivio::Apertura::CreaSeManca);
+        for (const QString& istruzione :
+             QString::fromUtf8(sql).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            if (!istruzione.trimmed().isEmpty()) {
+                a.Esegui(istruzione);
+            }
+        }
+        return;
+    }
     sqlite3* db = nullptr;
     QCOMPARE(sqlite3_open(QFile::encodeName(percorso).constData(), &db), SQLITE_OK);
     QCOMPARE(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
@@ -105,12 +124,13 @@ void TestControlloStruttura::nuovoArchivio() {
                                  QStringLiteral("Controllo Tabella Allegati Movimenti Effettuato"),
                                  QStringLiteral("Controllo Tabella Fatture Importate Effettuato"),
                                  QStringLiteral("COMANDO ESEGUITO")}));
-    for (const DefinizioneTabella* tabella : Schema::Tabelle()) {
-        QVERIFY2(t.Valore(QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE name = ?"),
-                          {QLatin1String(tabella->nome)})
-                         .toInt() == 1,
-                 tabella->nome);
+    {
+        Archivio a(t.Percorso());
+        for (const DefinizioneTabella* tabella : Schema::Tabelle()) {
+            QVERIFY2(a.EsisteTabella(Schema::Nome(*tabella)), tabella->nome);
+        }
     }
+    SOLO_SU_FILE("il modo del giornale è quello di un file SQLite");
     // A new archive is journalled the way network shares need.
     QCOMPARE(t.Valore(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("delete"));
 }
@@ -120,13 +140,24 @@ void TestControlloStruttura::archivioVecchioCompletato() {
     CreaArchivioVecchio(t.Percorso());
     QVERIFY(CreaDB(t.c, {}, false).errore.ok());
 
-    // Chiuso added last, and 0 in every old movement.
-    QStringList campi;
-    for (const QVariantList& r :
-         t.Righe(QStringLiteral("SELECT name FROM pragma_table_info('TabellaMovimenti')"))) {
-        campi << r.at(0).toString();
+    {
+        Archivio a(t.Percorso());
+        // Each name as the engine keeps it: on a server in lower case, as its unquoted names.
+        const auto nome = [&](const QString& n) { return a.motore().Identificatore(n); };
+        const auto campi = [&](const char* tabella) {
+            QStringList c;
+            for (const QString& campo : a.Campi(QLatin1String(tabella))) {
+                c << nome(campo);
+            }
+            return c;
+        };
+        // Chiuso added last, and 0 in every old movement.
+        QCOMPARE(campi("TabellaMovimenti").back(), nome(QStringLiteral("Chiuso")));
+        // Fields added to the old registry.
+        QVERIFY(campi("TabellaCliFor").contains(nome(QStringLiteral("Note"))));
+        // A table without Indice does not get it.
+        QVERIFY(!campi("Stampa").contains(nome(QStringLiteral("Indice"))));
     }
-    QCOMPARE(campi.back(), QStringLiteral("Chiuso"));
     QCOMPARE(
         t.Valore(QStringLiteral("SELECT count(*) FROM TabellaMovimenti WHERE Chiuso = 0")).toInt(),
         5);
@@ -138,25 +169,11 @@ void TestControlloStruttura::archivioVecchioCompletato() {
         QFAIL("a 51-character description was accepted");
     } catch (const EccezioneDB&) {
     }
-    // Fields added to the old registry, index added.
-    QVERIFY(
-        t.Valore(QStringLiteral(
-                     "SELECT count(*) FROM pragma_table_info('TabellaCliFor') WHERE name = 'Note'"))
-            .toInt() == 1);
-    QVERIFY(
-        t.Valore(QStringLiteral(
-                     "SELECT count(*) FROM sqlite_schema WHERE name = 'TabellaCliFor_PrimaryKey'"))
-            .toInt() == 1);
-    // A table without Indice does not get it, nor the index on it; the other index is made.
-    QVERIFY(t.Valore(QStringLiteral(
-                         "SELECT count(*) FROM pragma_table_info('Stampa') WHERE name = 'Indice'"))
-                .toInt() == 0);
-    QVERIFY(t.Valore(QStringLiteral(
-                         "SELECT count(*) FROM sqlite_schema WHERE name = 'Stampa_Primario'"))
-                .toInt() == 0);
-    QVERIFY(t.Valore(QStringLiteral(
-                         "SELECT count(*) FROM sqlite_schema WHERE name = 'Stampa_Secondario'"))
-                .toInt() == 1);
+    // The registry's index added; the index on the Indice that Stampa lacks is not made, its
+    // other index is.
+    QVERIFY(LeggiIndice(t.Percorso(), QStringLiteral("TabellaCliFor_PrimaryKey")).has_value());
+    QVERIFY(!LeggiIndice(t.Percorso(), QStringLiteral("Stampa_Primario")).has_value());
+    QVERIFY(LeggiIndice(t.Percorso(), QStringLiteral("Stampa_Secondario")).has_value());
     // One card per missing name, case not counting (Bianchi and bianchi are one), Rossi kept,
     // the empty name gets one, the Null name none; the other fields hold the empty text.
     const QList<QVariantList> schede = t.Righe(
@@ -197,6 +214,7 @@ void TestControlloStruttura::nomeVuotoHaUnaScheda() {
 }
 
 void TestControlloStruttura::cartellaInesistenteRipiegaSulPredefinito() {
+    SOLO_SU_FILE("la cartella mancante è quella di un file d'archivio");
     ArchivioTemporaneo t(false);
     t.c.CartellaArchiviPredefinita =
         QDir(t.Cartella()).filePath(QStringLiteral("Archivi Tarvenna"));
@@ -209,6 +227,7 @@ void TestControlloStruttura::cartellaInesistenteRipiegaSulPredefinito() {
 }
 
 void TestControlloStruttura::cartellaInesistenteSenzaRipiego() {
+    SOLO_SU_FILE("la cartella mancante è quella di un file d'archivio");
     ArchivioTemporaneo t(false);
     t.c.PercorsoArchivio = QDir(t.Cartella()).filePath(QStringLiteral("manca/Archivio.mdb"));
     QCOMPARE(CreaDB(t.c, {}, false).errore.codice, CodiciErrore::PercorsoNonValido);
@@ -224,10 +243,11 @@ void TestControlloStruttura::indiciNuoviSuArchivioEsistente() {
     }
     const auto istantanea = [&] {
         QStringList righe;
-        for (const QVariantList& r :
-             arch.Righe("SELECT type, name, sql FROM sqlite_master WHERE name NOT LIKE "
-                        "'TabellaMovimenti\\_%' ESCAPE '\\' OR type <> 'index' ORDER BY name")) {
-            righe << r[0].toString() + r[1].toString() + r[2].toString();
+        // Everything but the indexes of the movements.
+        for (const QString& r : Struttura(arch.Percorso())) {
+            if (!r.startsWith(QLatin1String("index|TabellaMovimenti_"), Qt::CaseInsensitive)) {
+                righe << r;
+            }
         }
         for (const DefinizioneTabella* t : Schema::Tabelle()) {
             for (const QVariantList& r :
@@ -244,6 +264,14 @@ void TestControlloStruttura::indiciNuoviSuArchivioEsistente() {
     const QStringList prima = istantanea();
     QVERIFY(CreaDB(arch.c, {}, false).errore.ok());
     QCOMPARE(istantanea(), prima);
+    for (const char* indice : {"Stato", "ModalitaPagamento", "CliFor"}) {
+        const std::optional<IndiceLetto> letto =
+            LeggiIndice(arch.Percorso(), QStringLiteral("TabellaMovimenti_%1").arg(indice));
+        QVERIFY2(letto.has_value(), indice);
+        QVERIFY(letto->campi.compare(QLatin1String(indice), Qt::CaseInsensitive) == 0);
+        QVERIFY(!letto->univoco);
+    }
+    SOLO_SU_FILE("l'istruzione che ha creato l'indice è quella che SQLite conserva");
     for (const char* indice : {"Stato", "ModalitaPagamento", "CliFor"}) {
         QCOMPARE(arch.Valore("SELECT sql FROM sqlite_master WHERE type = 'index' AND name = ?",
                              {QStringLiteral("TabellaMovimenti_%1").arg(QLatin1String(indice))})
@@ -282,6 +310,9 @@ void TestControlloStruttura::fileNonArchivioIntatto_data() {
 
 void TestControlloStruttura::fileNonArchivioIntatto() {
     QFETCH(QByteArray, contenuto);
+    if (!contenuto.startsWith("CREATE")) {
+        SOLO_SU_FILE("i byte e le impostazioni di un file SQLite");
+    }
     ArchivioTemporaneo t(false);
     if (contenuto.startsWith("PRAGMA") || contenuto.startsWith("CREATE")) {
         CreaConSqlite(t.Percorso(), contenuto.constData());
@@ -291,6 +322,7 @@ void TestControlloStruttura::fileNonArchivioIntatto() {
         f.write(contenuto);
     }
     const QByteArray prima = Impronta(t.Percorso());
+    const QStringList struttura = Struttura(t.Percorso());
 
     QVERIFY(!CreaDB(t.c, {}, true).errore.ok());
     QCOMPARE(ControllaVersione(t.c, t.c.VersioneProgramma, [&] { return CreaDB(t.c, {}, true); }),
@@ -300,12 +332,14 @@ void TestControlloStruttura::fileNonArchivioIntatto() {
     QVERIFY(ArchivioVuoto(t.c, t.Percorso()));
 
     QCOMPARE(Impronta(t.Percorso()), prima);
+    QCOMPARE(Struttura(t.Percorso()), struttura);
     QCOMPARE(QDir(t.Cartella()).entryList(QDir::Files).size(), 1);
 }
 
 // An archive that a user switched to WAL with the sqlite3 shell is still an archive: it is
 // completed, and goes back to the rollback journal that works on network shares.
 void TestControlloStruttura::archivioInWalCompletato() {
+    SOLO_SU_FILE("il giornale WAL è di un file SQLite");
     ArchivioTemporaneo t(false);
     CreaConSqlite(t.Percorso(),
                   "PRAGMA journal_mode=WAL; CREATE TABLE TabellaMovimenti (Indice INTEGER "
@@ -324,11 +358,21 @@ void TestControlloStruttura::archivioInWalCompletato() {
 void TestControlloStruttura::unSoloLimiteDiAttesa() {
     ArchivioTemporaneo t(false);
     CreaArchivioVecchio(t.Percorso());
-    QSqlDatabase altra = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("w"));
-    altra.setDatabaseName(t.Percorso());
-    QVERIFY(altra.open());
-    QVERIFY(QSqlQuery(altra).exec(QStringLiteral("BEGIN IMMEDIATE")));
+    // The other copy is in the middle of its own check: it holds the archive's write lock, and on
+    // a server the lock of the structure checks.
+    Archivio altra(t.Percorso());
+    altra.Inizia(true);
+    altra.motore().PrimaDellaStruttura(altra);
     t.c.AttesaMassimaSecondi = 1.0;
+    // What one refused try costs by itself (on a server its wait for the lock, before it is
+    // reported busy): the bound is on the waiting between tries, not on that.
+    QElapsedTimer uno;
+    uno.start();
+    QVERIFY(ErroreOccupato(Tenta(t.Percorso(), Modo::Scrittura, [](Archivio& a) {
+                               a.motore().PrimaDellaStruttura(a);
+                           }).codice));
+    const qint64 tentativo = uno.elapsed();
+    const int pezzi = static_cast<int>(Schema::Tabelle().size()) + 2;
     QElapsedTimer tempo;
     tempo.start();
 
@@ -336,13 +380,11 @@ void TestControlloStruttura::unSoloLimiteDiAttesa() {
 
     // Every table and the two repairs, none done; far less than a bound for each.
     QVERIFY(e.errore.ok());
-    QCOMPARE(e.saltati, static_cast<int>(Schema::Tabelle().size()) + 2);
-    QVERIFY2(tempo.elapsed() < 4000, qPrintable(QString::number(tempo.elapsed())));
+    QCOMPARE(e.saltati, pezzi);
+    QVERIFY2(tempo.elapsed() < 4000 + pezzi * tentativo,
+             qPrintable(QString::number(tempo.elapsed())));
     QVERIFY(t.attese > 0);
-    QSqlQuery(altra).exec(QStringLiteral("ROLLBACK"));
-    altra.close();
-    altra = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QStringLiteral("w"));
+    altra.Annulla();
 }
 
 QTEST_GUILESS_MAIN(TestControlloStruttura)
@@ -390,9 +432,13 @@ void TestControlloStruttura::sondaStruttura() {
     QFETCH(QString, preparazione);
     QFETCH(int, codice);
     QFETCH(QString, tabella);
+    if (preparazione == QLatin1String("testo")) {
+        SOLO_SU_FILE("un file di testo al posto dell'archivio");
+    }
     ArchivioTemporaneo t(false);
     Prepara(t, preparazione);
     const QByteArray prima = Impronta(t.Percorso());
+    const QStringList struttura = Struttura(t.Percorso());
 
     const ErroreDB e = SondaStruttura(t.Percorso());
 
@@ -401,7 +447,8 @@ void TestControlloStruttura::sondaStruttura() {
         QVERIFY2(e.descrizione.contains(tabella), qPrintable(e.descrizione));
     }
     QCOMPARE(Impronta(t.Percorso()), prima);
-    QCOMPARE(QFileInfo::exists(t.Percorso()), preparazione != QLatin1String("nessuno"));
+    QCOMPARE(Struttura(t.Percorso()), struttura);
+    QCOMPARE(ArchivioPresente(t.Percorso()), preparazione != QLatin1String("nessuno"));
 }
 
 // The form that gives the failure tells an unreadable archive from an empty one; ArchivioVuoto
@@ -422,6 +469,9 @@ void TestControlloStruttura::archivioSenzaMovimenti() {
     QFETCH(int, movimenti);
     QFETCH(int, codice);
     QFETCH(bool, vuoto);
+    if (preparazione == QLatin1String("testo")) {
+        SOLO_SU_FILE("un file di testo al posto dell'archivio");
+    }
     ArchivioTemporaneo t(false);
     Prepara(t, preparazione);
     for (int i = 0; i < movimenti; ++i) {
