@@ -1,5 +1,3 @@
-#include <sqlite3.h>
-
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTest>
@@ -10,6 +8,7 @@
 #include "archive/OperazioniArchivio.h"
 #include "archive/Variabili.h"
 #include "support/ArchivioTemporaneo.h"
+#include "support/Strumenti.h"
 
 // A busy archive: another copy of the program holds a lock; the failed operation is retried from
 // its start, with the wait notice, until the lock goes or the retries run out.
@@ -24,8 +23,8 @@ class TestOccupato : public QObject {
     void bloccoLungoRiportato();
 
   private:
-    // Starts this same program as a second process that holds an exclusive lock on the archive
-    // for `millisecondi`, and returns once the lock is taken.
+    // Starts this same program as a second process that holds the archive as BloccoArchivio does
+    // for `millisecondi` (or until it is killed), and returns once the lock is taken.
     static std::unique_ptr<QProcess> TieniBlocco(const QString& percorso, int millisecondi);
 };
 
@@ -75,8 +74,11 @@ void TestOccupato::passoRipetutoFinoAlSuccesso() {
     QCOMPARE(t.c.ContatoreErrori, 5);  // a success does not set it back
     QVERIFY(t.attese >= 5);
     // The five failed tries left nothing behind: each ran in a transaction that was undone.
-    QCOMPARE(t.Valore(QStringLiteral("SELECT group_concat(NomeVar) FROM Variabili")).toString(),
-             QStringLiteral("Tentativo6"));
+    QStringList nomi;
+    for (const QVariantList& r : t.Righe(QStringLiteral("SELECT NomeVar FROM Variabili"))) {
+        nomi << r.at(0).toString();
+    }
+    QCOMPARE(nomi, QStringList{QStringLiteral("Tentativo6")});
 }
 
 std::unique_ptr<QProcess> TestOccupato::TieniBlocco(const QString& percorso, int millisecondi) {
@@ -125,9 +127,9 @@ void TestOccupato::bloccoBreveAtteso() {
 
 void TestOccupato::bloccoLungoRiportato() {
     ArchivioTemporaneo t;
-    // Held past both rounds of retries however slow they run (under wine, on a busy machine,
-    // they took more than 8 seconds); ended at the end.
-    auto altro = TieniBlocco(t.Percorso(), 120000);
+    // Held past both rounds of retries however slow they run (under wine, on a busy machine; on a
+    // server each of the 99 tries first waits for its lock); ended at the end.
+    auto altro = TieniBlocco(t.Percorso(), 600000);
     const ErroreDB e = ScriviVariabile(t.c, QStringLiteral("Prova"), QStringLiteral("mai"));
     QVERIFY(ErroreOccupato(e.codice));
     QVERIFY(!MessaggioErrore(e).isEmpty());
@@ -144,26 +146,23 @@ void TestOccupato::bloccoLungoRiportato() {
 }
 
 // The second process: hold the lock, say so, wait, let go.
-static int TieniBloccoEEsci(const QByteArray& percorso, int millisecondi) {
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(percorso.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
-        sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+static int TieniBloccoEEsci(const QString& percorso, int millisecondi) {
+    BloccoArchivio blocco(percorso);
+    if (!blocco.Bloccato()) {
         return 1;
     }
     std::puts("bloccato");
     std::fflush(stdout);
     QThread::msleep(static_cast<unsigned long>(millisecondi));
-    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(db);
     return 0;
 }
 
 int main(int argc, char* argv[]) {
-    const QByteArray percorso = qgetenv("TARVENNA_TIENI_BLOCCO");
+    QCoreApplication app(argc, argv);
+    const QString percorso = qEnvironmentVariable("TARVENNA_TIENI_BLOCCO");
     if (!percorso.isEmpty()) {
         return TieniBloccoEEsci(percorso, qEnvironmentVariableIntValue("TARVENNA_TIENI_MS"));
     }
-    QCoreApplication app(argc, argv);
     TestOccupato test;
     return QTest::qExec(&test, argc, argv);
 }
