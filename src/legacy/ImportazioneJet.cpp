@@ -4,7 +4,6 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTemporaryFile>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -13,6 +12,7 @@
 #include "archive/ControlloStruttura.h"
 #include "archive/ErroriMotore.h"
 #include "archive/Schema.h"
+#include "archive/ScritturaArchivioNuovo.h"
 #include "core/DateImporti.h"
 #include "core/SommaCompensata.h"
 
@@ -172,13 +172,11 @@ QString TestoValore(const QVariant& v) {
     return s.size() > 40 ? s.left(40) + QStringLiteral("…") : s;
 }
 
-// Builds and fills the archive at `percorso` in one transaction: the tables as the structure
-// check builds them, then the rows. Gives the failure, or an empty text.
-QString Copia(const QString& percorso, std::span<const DefinizioneTabella* const> schema,
+// Builds and fills the new archive `a`, open in its write transaction: the tables as the
+// structure check builds them, then the rows. Gives the failure, or an empty text.
+QString Copia(Archivio& a, std::span<const DefinizioneTabella* const> schema,
               const QList<Corrispondenza>& corrispondenze) {
     try {
-        Archivio a(percorso);
-        a.Inizia(true);
         for (const DefinizioneTabella* t : schema) {
             ControllaTabella(a, *t);
         }
@@ -235,11 +233,64 @@ QString Copia(const QString& percorso, std::span<const DefinizioneTabella* const
             a.Campi(movimenti).contains(QStringLiteral("Chiuso"), Qt::CaseInsensitive)) {
             ValorizzaNulli(a);
         }
-        a.Conferma();
+        // The keys were copied as they were: a card or movement added later takes the next one.
+        a.motore().AllineaContatori(a);
         return {};
     } catch (const EccezioneDB& e) {
         return MessaggioErrore(e.errore);
     }
+}
+
+// The differences between `a`, open in a transaction, and the tables it was written from, one
+// line each. Throws EccezioneDB.
+QStringList Differenze(Archivio& a, const QList<TabellaJet>& tabelle,
+                       std::span<const DefinizioneTabella* const> schema) {
+    QStringList differenze;
+    for (const Corrispondenza& c : Corrispondenze(tabelle, schema)) {
+        const qint64 righe = a.Valore(QStringLiteral("SELECT count(*) FROM %1")
+                                          .arg(a.motore().Identificatore(Nome(c.tabella->nome))))
+                                 .toLongLong();
+        if (righe != c.jet->righe.size()) {
+            differenze << QStringLiteral(
+                              "%1: %2 righe nel file da importare, %3 nel nuovo "
+                              "archivio")
+                              .arg(Nome(c.tabella->nome))
+                              .arg(c.jet->righe.size())
+                              .arg(righe);
+        }
+        if (Schema::Nome(*c.tabella) != Schema::Nome(Schema::TabellaMovimenti)) {
+            continue;
+        }
+        for (const char* campo : {"Pagamento", "Incasso"}) {
+            const int colonna = CercaColonna(*c.jet, Nome(campo));
+            SommaCompensata jet;
+            if (colonna >= 0) {
+                for (const QVariantList& riga : c.jet->righe) {
+                    double d = 0;
+                    if (riga.value(colonna).isValid() &&
+                        Numero(riga.value(colonna), c.jet->colonne.at(colonna).tipo, d)) {
+                        jet.Aggiungi(d);
+                    }
+                }
+            }
+            SommaCompensata nuovo;
+            QSqlQuery q = a.Esegui(QStringLiteral("SELECT %1 FROM %2 WHERE %1 IS NOT NULL")
+                                       .arg(a.motore().Identificatore(Nome(campo)),
+                                            Schema::Nome(Schema::TabellaMovimenti)));
+            while (q.next()) {
+                nuovo.Aggiungi(q.value(0).toDouble());
+            }
+            // Equal to the cent: both are the same amounts, summed exactly.
+            if (std::fabs(jet.Valore() - nuovo.Valore()) >= 0.005) {
+                differenze << QStringLiteral(
+                                  "TabellaMovimenti: somma di %1 %2 nel file da "
+                                  "importare, %3 nel nuovo archivio")
+                                  .arg(Nome(campo), FormattaImporto(jet.Valore()),
+                                       FormattaImporto(nuovo.Valore()));
+            }
+        }
+    }
+    return differenze;
 }
 
 }  // namespace
@@ -250,51 +301,7 @@ QString VerificaImportazione(const QList<TabellaJet>& tabelle, const QString& ar
     try {
         Archivio a(archivio);
         a.Inizia(false);
-        for (const Corrispondenza& c : Corrispondenze(tabelle, schema)) {
-            const qint64 righe =
-                a.Valore(QStringLiteral("SELECT count(*) FROM %1")
-                             .arg(a.motore().Identificatore(Nome(c.tabella->nome))))
-                    .toLongLong();
-            if (righe != c.jet->righe.size()) {
-                differenze << QStringLiteral(
-                                  "%1: %2 righe nel file da importare, %3 nel nuovo "
-                                  "archivio")
-                                  .arg(Nome(c.tabella->nome))
-                                  .arg(c.jet->righe.size())
-                                  .arg(righe);
-            }
-            if (Schema::Nome(*c.tabella) != Schema::Nome(Schema::TabellaMovimenti)) {
-                continue;
-            }
-            for (const char* campo : {"Pagamento", "Incasso"}) {
-                const int colonna = CercaColonna(*c.jet, Nome(campo));
-                SommaCompensata jet;
-                if (colonna >= 0) {
-                    for (const QVariantList& riga : c.jet->righe) {
-                        double d = 0;
-                        if (riga.value(colonna).isValid() &&
-                            Numero(riga.value(colonna), c.jet->colonne.at(colonna).tipo, d)) {
-                            jet.Aggiungi(d);
-                        }
-                    }
-                }
-                SommaCompensata nuovo;
-                QSqlQuery q = a.Esegui(QStringLiteral("SELECT %1 FROM %2 WHERE %1 IS NOT NULL")
-                                           .arg(a.motore().Identificatore(Nome(campo)),
-                                                Schema::Nome(Schema::TabellaMovimenti)));
-                while (q.next()) {
-                    nuovo.Aggiungi(q.value(0).toDouble());
-                }
-                // Equal to the cent: both are the same amounts, summed exactly.
-                if (std::fabs(jet.Valore() - nuovo.Valore()) >= 0.005) {
-                    differenze << QStringLiteral(
-                                      "TabellaMovimenti: somma di %1 %2 nel file da "
-                                      "importare, %3 nel nuovo archivio")
-                                      .arg(Nome(campo), FormattaImporto(jet.Valore()),
-                                           FormattaImporto(nuovo.Valore()));
-                }
-            }
-        }
+        differenze = Differenze(a, tabelle, schema);
     } catch (const EccezioneDB& e) {
         differenze << MessaggioErrore(e.errore);
     }
@@ -327,51 +334,27 @@ EsitoImportazione ScriviArchivioDaJet(const QList<TabellaJet>& tabelle, const QS
         return esito;
     }
 
-    const QFileInfo destinazione(nuovo);
-    if (destinazione.exists()) {
-        esito.errore = QStringLiteral(
-                           "Esiste già un file %1: l'archivio importato non lo "
-                           "sostituisce.")
-                           .arg(destinazione.filePath());
-        return esito;
-    }
-    if (!destinazione.absoluteDir().exists()) {
-        esito.errore =
-            QStringLiteral("La cartella %1 non esiste.").arg(destinazione.absolutePath());
-        return esito;
-    }
-    // The work file lives beside the new archive, so that the last step is a rename within one
-    // folder; its name is not one the archive list shows.
-    QTemporaryFile lavoro(destinazione.absoluteDir().filePath(
-        QStringLiteral(".") + destinazione.completeBaseName() + QStringLiteral("-XXXXXX.tmp")));
-    if (!lavoro.open()) {
-        esito.errore = QStringLiteral("Impossibile scrivere nella cartella %1: %2")
-                           .arg(destinazione.absolutePath(), lavoro.errorString());
-        return esito;
-    }
-    lavoro.close();
-    const QString percorso = lavoro.fileName();
-    auto fallisci = [&](const QString& errore) {
+    const QString errore = ScriviArchivioNuovo(
+        nuovo, [&](Archivio& a) { return Copia(a, schema, corrispondenze); },
+        [&](Archivio& a) {
+            QStringList differenze;
+            try {
+                differenze = Differenze(a, tabelle, schema);
+            } catch (const EccezioneDB& e) {
+                differenze << MessaggioErrore(e.errore);
+            }
+            if (differenze.isEmpty()) {
+                return QString();
+            }
+            return QStringLiteral(
+                       "Il controllo dopo l'importazione ha trovato differenze; il nuovo archivio "
+                       "non è stato tenuto.\n") +
+                   differenze.join(QLatin1Char('\n'));
+        });
+    if (!errore.isEmpty()) {
         esito.errore = errore;
-        esito.conteggi.clear();
-        QFile::remove(percorso + QStringLiteral("-journal"));
         return esito;
-    };
-
-    if (const QString errore = Copia(percorso, schema, corrispondenze); !errore.isEmpty()) {
-        return fallisci(errore);
     }
-    if (const QString differenze = VerificaImportazione(tabelle, percorso, schema);
-        !differenze.isEmpty()) {
-        return fallisci(QStringLiteral("Il controllo dopo l'importazione ha trovato differenze; "
-                                       "il nuovo archivio non è stato tenuto.\n") +
-                        differenze);
-    }
-    if (!lavoro.rename(destinazione.absoluteFilePath())) {
-        return fallisci(QStringLiteral("Impossibile dare al nuovo archivio il nome %1: %2")
-                            .arg(destinazione.filePath(), lavoro.errorString()));
-    }
-    lavoro.setAutoRemove(false);
     for (const Corrispondenza& c : corrispondenze) {
         esito.conteggi.append({Nome(c.tabella->nome), c.jet->righe.size()});
     }

@@ -28,14 +28,16 @@ struct EsitoImportazione {
     bool ok() const { return errore.isEmpty(); }
 };
 
-// Writes a new archive at `nuovo` (which must not exist) from tables of typed values. Every table
+// Writes a new archive at `nuovo` (an archive file that must not exist, or a server archive whose
+// database holds no table yet) from tables of typed values. Every table
 // of `schema` is built as the structure check builds it; for every table of `schema` that
 // `tabelle` holds (by name, without regard to case), every field both have (likewise) is copied,
 // converted to the archive's type: keys kept as they are, Currency and Double as numbers, dates
 // as the calendar day, Yes/No as 0/1, texts and bytes unchanged. A field of the archive that the
-// file lacks gets what the structure check gives it (Null; 0 for the closed flag). Everything is
-// written in one transaction into a temporary file beside `nuovo`, checked against the tables
-// (VerificaImportazione), and only then renamed to `nuovo`.
+// file lacks gets what the structure check gives it (Null; 0 for the closed flag), and the counters
+// follow the highest key copied. Everything is written in one transaction, checked against the
+// tables as VerificaImportazione checks, and only then becomes the archive at `nuovo`
+// (ScriviArchivioNuovo).
 EsitoImportazione ScriviArchivioDaJet(
     const QList<TabellaJet>& tabelle, const QString& nuovo,
     std::span<const DefinizioneTabella* const> schema = Schema::Tabelle());

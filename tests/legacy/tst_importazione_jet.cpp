@@ -11,11 +11,14 @@
 #include <QTimeZone>
 #include <array>
 
+#include "archive/Archivio.h"
 #include "legacy/ImportazioneJet.h"
 #include "support/ArchivioTemporaneo.h"
 #include "support/Fixture.h"
 #include "support/Radice.h"
+#include "support/ServerDiProva.h"
 #include "support/Strumenti.h"
+#include "support/StrutturaDiProva.h"
 
 Q_DECLARE_METATYPE(TipoJet)
 Q_DECLARE_METATYPE(TipoCampo)
@@ -63,6 +66,56 @@ QVariant Valore(const QString& archivio, const QString& sql) {
 // What the folder holds besides what the test put there: nothing may be left of a failed import.
 QStringList Contenuto(const QString& cartella) {
     return QDir(cartella).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+// Where a test's new archive goes: an archive file in `cartella` named `nome`.mdb, or, when the
+// run's archives are on the test server, a database of its own named by the connection file
+// `nome`.pgarchivio there, taken away with the object.
+class Destinazione {
+  public:
+    Destinazione(const QTemporaryDir& cartella, const QString& nome) {
+        if (ServerDiProva::Attivo()) {
+            percorso_ = cartella.filePath(nome + QStringLiteral(".pgarchivio"));
+            database_ = ServerDiProva::NuovoDatabase(percorso_);
+        } else {
+            percorso_ = cartella.filePath(nome + QStringLiteral(".mdb"));
+        }
+    }
+    ~Destinazione() {
+        if (!database_.isEmpty()) {
+            ServerDiProva::EliminaDatabase(database_);
+        }
+    }
+    Destinazione(const Destinazione&) = delete;
+    Destinazione& operator=(const Destinazione&) = delete;
+
+    const QString& Percorso() const { return percorso_; }
+    // What the folder holds as the test left it: the connection file of a server archive.
+    QStringList Iniziale() const {
+        return database_.isEmpty() ? QStringList() : QStringList{QFileInfo(percorso_).fileName()};
+    }
+    // What a failed import left: files in the folder besides the connection file, and any table,
+    // field or index in the server's database.
+    QStringList Lasciato() const {
+        QStringList resti = Contenuto(QFileInfo(percorso_).absolutePath());
+        for (const QString& iniziale : Iniziale()) {
+            resti.removeOne(iniziale);
+        }
+        if (!database_.isEmpty()) {
+            resti << Struttura(percorso_);
+        }
+        return resti;
+    }
+
+  private:
+    QString percorso_;
+    QString database_;
+};
+
+// A table's name spelt for the archive's engine (a server keeps names in lower case).
+QString NomeTabella(const QString& archivio, const QString& nome) {
+    Archivio a(archivio);
+    return a.motore().Identificatore(nome);
 }
 
 QByteArray Impronta(const QString& file) {
@@ -185,16 +238,17 @@ void TestImportazioneJet::conversioni() {
     t.righe << QVariantList{qint64(1), QVariant()} << QVariantList{qint64(2), valore};
 
     QTemporaryDir d;
-    const QString nuovo = d.filePath(QStringLiteral("Nuovo.mdb"));
+    const Destinazione destinazione(d, QStringLiteral("Nuovo"));
+    const QString nuovo = destinazione.Percorso();
     const EsitoImportazione esito = ScriviArchivioDaJet({t}, nuovo, schema);
     if (!errore.isEmpty()) {
         QVERIFY(!esito.ok());
         QVERIFY2(esito.errore.contains(errore), qPrintable(esito.errore));
-        QVERIFY2(Contenuto(d.path()).isEmpty(), qPrintable(Contenuto(d.path()).join(' ')));
+        QVERIFY2(destinazione.Lasciato().isEmpty(), qPrintable(destinazione.Lasciato().join(' ')));
         return;
     }
     QVERIFY2(esito.ok(), qPrintable(esito.errore));
-    QCOMPARE(Contenuto(d.path()), QStringList{QStringLiteral("Nuovo.mdb")});
+    QCOMPARE(Contenuto(d.path()), QStringList{QFileInfo(nuovo).fileName()});
     const QVariant letto =
         Valore(nuovo, QStringLiteral("SELECT Campo FROM Prova WHERE Indice = 2"));
     QCOMPARE(letto.isNull(), !atteso.isValid());
@@ -232,7 +286,8 @@ void TestImportazioneJet::archivioCompleto() {
     const QList<TabellaJet> tabelle{Movimenti(), configurazioni, variabili, vecchia};
 
     QTemporaryDir d;
-    const QString nuovo = d.filePath(QStringLiteral("Ditta (importato).mdb"));
+    const Destinazione destinazione(d, QStringLiteral("Ditta (importato)"));
+    const QString nuovo = destinazione.Percorso();
     const EsitoImportazione esito = ScriviArchivioDaJet(tabelle, nuovo);
     QVERIFY2(esito.ok(), qPrintable(esito.errore));
     // In the archive's table order, with its spelling.
@@ -272,14 +327,21 @@ void TestImportazioneJet::archivioCompleto() {
                                           "'f_tarvenna_ordine'"))
                  .toString(),
              QStringLiteral("-1"));
-    // Every table of the archive is there, and a movement added later gets the next key.
+    // A movement added later gets the next key, and every table of the archive is there.
+    ArchivioTemporaneo t(false);
+    t.c.PercorsoArchivio = nuovo;
+    QCOMPARE(t.AggiungiMovimento(QStringLiteral("2025-01-01"), {}, {}, 1, 0), 43);
+    {
+        Archivio a(nuovo);
+        for (const DefinizioneTabella* tabella : Schema::Tabelle()) {
+            QVERIFY2(a.EsisteTabella(Schema::Nome(*tabella)), tabella->nome);
+        }
+    }
+    SOLO_SU_FILE("le tabelle contate sono quelle dello schema di SQLite");
     QCOMPARE(Valore(nuovo, QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE type = "
                                           "'table' AND name NOT LIKE 'sqlite%'"))
                  .toInt(),
              11);
-    ArchivioTemporaneo t(false);
-    t.c.PercorsoArchivio = nuovo;
-    QCOMPARE(t.AggiungiMovimento(QStringLiteral("2025-01-01"), {}, {}, 1, 0), 43);
 }
 
 // End to end on a sample file, with a schema of the test that names two of its tables: the
@@ -304,7 +366,8 @@ void TestImportazioneJet::daFileJet() {
     const QString jet = Fixture(QStringLiteral("nwind.mdb"));
     const QByteArray prima = Impronta(jet);
     QTemporaryDir d;
-    const QString nuovo = d.filePath(QStringLiteral("Nwind.mdb"));
+    const Destinazione destinazione(d, QStringLiteral("Nwind"));
+    const QString nuovo = destinazione.Percorso();
     const EsitoImportazione esito = ImportaArchivioJet(jet, nuovo, schema);
     QVERIFY2(esito.ok(), qPrintable(esito.errore));
     QCOMPARE(Impronta(jet), prima);
@@ -328,17 +391,21 @@ void TestImportazioneJet::daFileJet() {
         QCOMPARE(righe[i][3].toByteArray(), jetCategorie.righe[i][3].toByteArray());
         QVERIFY(righe[i][3].toByteArray().size() > 10000);
     }
-    QCOMPARE(Valore(nuovo, QStringLiteral("SELECT UnitPrice FROM \"ORDER DETAILS\" WHERE OrderID "
-                                          "= 10248 AND ProductID = 42"))
+    const QString dettagliSql = NomeTabella(nuovo, QStringLiteral("ORDER DETAILS"));
+    QCOMPARE(Valore(nuovo, QStringLiteral("SELECT UnitPrice FROM %1 WHERE OrderID = 10248 AND "
+                                          "ProductID = 42")
+                               .arg(dettagliSql))
                  .toDouble(),
              9.8);
-    QCOMPARE(Valore(nuovo, QStringLiteral("SELECT Discount FROM \"ORDER DETAILS\" WHERE OrderID "
-                                          "= 10250 AND ProductID = 51"))
+    QCOMPARE(Valore(nuovo, QStringLiteral("SELECT Discount FROM %1 WHERE OrderID = 10250 AND "
+                                          "ProductID = 51")
+                               .arg(dettagliSql))
                  .toDouble(),
              0.15);
-    QVERIFY(Valore(nuovo, QStringLiteral("SELECT count(*) FROM \"ORDER DETAILS\" WHERE Nota IS "
-                                         "NOT NULL"))
-                .toInt() == 0);
+    QVERIFY(
+        Valore(nuovo,
+               QStringLiteral("SELECT count(*) FROM %1 WHERE Nota IS NOT NULL").arg(dettagliSql))
+            .toInt() == 0);
 }
 
 void TestImportazioneJet::fileJetDanneggiato() {
@@ -374,11 +441,16 @@ void TestImportazioneJet::destinazioneEsistente() {
     ArchivioTemporaneo t;
     t.AggiungiMovimento(QStringLiteral("2024-01-01"), QStringLiteral("da tenere"), {}, 1, 0);
     const QByteArray prima = Impronta(t.Percorso());
+    const QStringList struttura = Struttura(t.Percorso());
     const EsitoImportazione esito = ScriviArchivioDaJet({Movimenti()}, t.Percorso());
     QVERIFY(!esito.ok());
     QVERIFY2(esito.errore.contains(QStringLiteral("Esiste già")), qPrintable(esito.errore));
     QCOMPARE(Impronta(t.Percorso()), prima);
-    QCOMPARE(Contenuto(t.Cartella()), QStringList{QStringLiteral("Archivio.mdb")});
+    QCOMPARE(Struttura(t.Percorso()), struttura);
+    QCOMPARE(t.Valore(QStringLiteral("SELECT Descrizione FROM TabellaMovimenti")).toString(),
+             QStringLiteral("da tenere"));
+    QCOMPARE(t.Valore(QStringLiteral("SELECT count(*) FROM TabellaMovimenti")).toInt(), 1);
+    QCOMPARE(Contenuto(t.Cartella()), QStringList{QFileInfo(t.Percorso()).fileName()});
 }
 
 void TestImportazioneJet::verificaTrovaDifferenze_data() {
@@ -412,7 +484,8 @@ void TestImportazioneJet::verificaTrovaDifferenze() {
     clifor.righe << QVariantList{QStringLiteral("Rossi Srl")};
     const QList<TabellaJet> tabelle{Movimenti(), clifor};
     QTemporaryDir d;
-    const QString nuovo = d.filePath(QStringLiteral("Nuovo.mdb"));
+    const Destinazione destinazione(d, QStringLiteral("Nuovo"));
+    const QString nuovo = destinazione.Percorso();
     QVERIFY(ScriviArchivioDaJet(tabelle, nuovo).ok());
     if (!modifica.isEmpty()) {
         ArchivioTemporaneo t(false);
@@ -436,6 +509,7 @@ void TestImportazioneJet::scritturaImpossibile_data() {
 // The new archive's folder refuses the writing: the failure is told and nothing is left there.
 void TestImportazioneJet::scritturaImpossibile() {
     QFETCH(QString, opzioni);
+    SOLO_SU_FILE("il disco pieno e la sola lettura sono della cartella del nuovo file");
 #ifndef Q_OS_UNIX
     QSKIP("a small file system of its own is mounted on Linux only");
 #else
