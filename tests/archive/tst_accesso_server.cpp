@@ -36,10 +36,14 @@ void TestAccessoServer::initTestCase() {
     if (ServerDiProva::Attivo()) {
         QSKIP("avvia un server suo, lo stesso in entrambe le esecuzioni");
     }
+#ifdef Q_OS_WIN
+    // Under wine: the cluster is made by a script of Linux's (initdb, pg_ctl), and the Windows
+    // build's Qt carries no PostgreSQL driver.
+    QSKIP("il server di prova si avvia solo su Linux");
+#endif
+    // Elsewhere a cluster that does not start is a failure, never a skip that hides the tests.
     server_ = std::make_unique<ServerConPassword>();
-    if (!server_->Attivo()) {
-        QSKIP("server PostgreSQL con password non avviato");
-    }
+    QVERIFY(server_->Attivo());
     file_ = dir_.filePath(QStringLiteral("Ufficio.pgarchivio"));
     QVERIFY(server_->ScriviFile(file_));
 }
