@@ -127,7 +127,11 @@ ErroreDB LeggiIndirizzoServer(const QString& percorso, IndirizzoServer& indirizz
         return {CodiciErrore::FileNonTrovato, QStringLiteral("File non trovato: ") + percorso};
     }
     // A connection file is a few lines: anything larger is not one.
-    if (f.size() > 16 * 1024 || !f.open(QIODevice::ReadOnly)) {
+    if (f.size() > 16 * 1024) {
+        return {CodiciErrore::NonUnArchivio,
+                QStringLiteral("file del server troppo grande: ") + percorso};
+    }
+    if (!f.open(QIODevice::ReadOnly)) {
         return NonValido(QStringLiteral("file del server non leggibile: ") + percorso);
     }
     const QString testo = QString::fromUtf8(f.readAll());
@@ -138,8 +142,10 @@ ErroreDB LeggiIndirizzoServer(const QString& percorso, IndirizzoServer& indirizz
             continue;
         }
         const qsizetype uguale = riga.indexOf(QLatin1Char('='));
+        // A line that is no "key=value" at all: some other file under the archive's name.
         if (uguale <= 0) {
-            return NonValido(QStringLiteral("riga non valida nel file del server: ") + riga);
+            return {CodiciErrore::NonUnArchivio,
+                    QStringLiteral("riga non valida nel file del server: ") + riga};
         }
         if (ErroreDB e = Imposta(indirizzo, riga.left(uguale), riga.mid(uguale + 1).trimmed());
             !e.ok()) {

@@ -10,9 +10,13 @@ PassoApertura DecisionePasso(int codice) {
     if (codice == FileNonTrovato || codice == TabellaNonTrovata) {
         return PassoApertura::CreaArchivio;
     }
-    // A file that is no archive at all is never created over; waiting will not mend the others.
+    // A file that is no archive at all is never created over; waiting will not mend the others,
+    // nor a server that cannot be reached or refuses this user: every later step would fail the
+    // same way, behind a window opened on nothing.
     if (ErroreOccupato(codice) || codice == NonUnArchivio || codice == ArchivioDanneggiato ||
-        codice == CartellaNonAccessibile || codice == PercorsoTroppoLungo) {
+        codice == CartellaNonAccessibile || codice == PercorsoTroppoLungo ||
+        codice == ServerNonRaggiungibile || codice == AccessoNegato ||
+        codice == PasswordRichiesta) {
         return PassoApertura::Abbandona;
     }
     // Any other failure: the opening goes on with its next step.

@@ -38,6 +38,7 @@ void TestServerConnessione::indirizzi_data() {
                                               << CodiciErrore::Nessuno << "db/ditta";
     QTest::newRow("file con password") << "host=db\ndbname=ditta\npassword=segreta\n"
                                        << CodiciErrore::ValoreNonValido << "";
+    QTest::newRow("un altro file") << "Fatture 2024\n" << CodiciErrore::NonUnArchivio << "";
     QTest::newRow("file senza database") << "host=db\nuser=mario\n"
                                          << CodiciErrore::ValoreNonValido << "";
     QTest::newRow("porta non valida") << "host=db\ndbname=ditta\nport=99999\n"

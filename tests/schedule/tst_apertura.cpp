@@ -66,6 +66,9 @@ void TestApertura::decisione_data() {
     QTest::newRow("danneggiato") << ArchivioDanneggiato << abbandona;
     QTest::newRow("cartella non accessibile") << CartellaNonAccessibile << abbandona;
     QTest::newRow("percorso troppo lungo") << PercorsoTroppoLungo << abbandona;
+    QTest::newRow("server non raggiungibile") << ServerNonRaggiungibile << abbandona;
+    QTest::newRow("accesso negato dal server") << AccessoNegato << abbandona;
+    QTest::newRow("password del server non data") << PasswordRichiesta << abbandona;
     // Failures of one step that the next steps can live with.
     QTest::newRow("campo mancante") << CampoNonTrovato << continua;
     QTest::newRow("sola lettura") << SolaLettura << continua;
