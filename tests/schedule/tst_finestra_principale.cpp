@@ -15,6 +15,8 @@
 #include <QToolButton>
 #include <memory>
 
+#include "archive/AccessoServer.h"
+#include "archive/Archivio.h"
 #include "core/Compilazione.h"
 #include "core/DateImporti.h"
 #include "schedule/ui/F_Tarvenna.h"
@@ -51,7 +53,7 @@ class TestFinestraPrincipale : public QObject {
         const QRect r = g->visualRect(f->Modello().index(riga, 1));
         QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, r.center());
     }
-    qint64 Contati(const QString& dove = QStringLiteral("1")) {
+    qint64 Contati(const QString& dove = QStringLiteral("1 = 1")) {
         return arch->Valore(QStringLiteral("SELECT count(*) FROM TabellaMovimenti WHERE ") + dove)
             .toLongLong();
     }
@@ -70,7 +72,7 @@ class TestFinestraPrincipale : public QObject {
         arch = std::make_unique<ArchivioTemporaneo>(false);
         f = std::make_unique<F_Tarvenna>(arch->c);
         QCOMPARE(f->Form_Load(), F_Tarvenna::EsitoCaricamento::DaRicaricare);
-        QVERIFY(QFile::exists(arch->Percorso()));
+        QVERIFY(ArchivioPresente(arch->Percorso()));
         QCOMPARE(arch->dialoghi.Testi(),
                  QStringList{QStringLiteral("ESEGUITA CREAZIONE DATABASE")});
         QCOMPARE(arch->dialoghi.chiesti.front().icona, Icona::Informazione);
@@ -79,7 +81,11 @@ class TestFinestraPrincipale : public QObject {
         arch->dialoghi.Azzera();
         Apri();
         QVERIFY(arch->dialoghi.chiesti.isEmpty());
-        QCOMPARE(f->windowTitle(), QStringLiteral("Tarvenna Ver." TARVENNA_VERSIONE));
+        // On a server the title also says where the data is.
+        const QString luogo = LuogoArchivio(arch->Percorso());
+        QCOMPARE(f->windowTitle(),
+                 QStringLiteral("Tarvenna Ver." TARVENNA_VERSIONE) +
+                     (luogo.isEmpty() ? QString() : QStringLiteral(" (server %1)").arg(luogo)));
         QVERIFY(!Controllo<QRadioButton>(f.get(), "OrdinaPerData")->isChecked());
         QVERIFY(!Controllo<QRadioButton>(f.get(), "OrdinaPerInserimento")->isChecked());
         QVERIFY(!Controllo<QRadioButton>(f.get(), "ConAnteprima")->isChecked());
