@@ -1,23 +1,16 @@
 #include "archive/SpostamentoArchivio.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QRandomGenerator>
 #include <QSqlError>
 #include <cmath>
 
 #include "archive/Archivio.h"
 #include "archive/ControlloStruttura.h"
 #include "archive/IndirizzoServer.h"
-#include "archive/OperazioniArchivio.h"
 #include "archive/Schema.h"
+#include "archive/ScritturaArchivioNuovo.h"
 #include "core/SommaCompensata.h"
 
 namespace {
-struct Rifiuto {
-    QString motivo;
-};
-
 // The fields of `t` the origin has, in the schema's order.
 QStringList CampiComuni(Archivio& origine, const DefinizioneTabella& t) {
     const QStringList presenti = origine.Campi(Schema::Nome(t));
@@ -78,8 +71,8 @@ Somme SommeMovimenti(Archivio& a) {
     return s;
 }
 
-// Everything into `destinazione`, open in its write transaction, from `origine`, open in its
-// read transaction; throws Rifiuto when the copy does not match.
+// Every table of the origin, open in its read transaction, into the new archive, open in its
+// write transaction. Gives the rows copied, table by table.
 QList<QPair<QString, qint64>> Travasa(Archivio& origine, Archivio& destinazione) {
     QList<QPair<QString, qint64>> righe;
     for (const DefinizioneTabella* t : Schema::Tabelle()) {
@@ -92,34 +85,33 @@ QList<QPair<QString, qint64>> Travasa(Archivio& origine, Archivio& destinazione)
         righe.append({Schema::Nome(*t), Copia(origine, destinazione, *t)});
     }
     destinazione.motore().AllineaContatori(destinazione);
-    for (const auto& [tabella, n] : std::as_const(righe)) {
+    return righe;
+}
+
+// What the new archive holds against what was copied into it: the rows of every table and the
+// sums of payments and receipts. The empty text when they agree.
+QString Differenze(Archivio& origine, Archivio& copia, const QList<QPair<QString, qint64>>& righe) {
+    for (const auto& [tabella, n] : righe) {
         const qint64 scritte =
-            destinazione.Valore(QStringLiteral("SELECT count(*) FROM %1").arg(tabella))
-                .toLongLong();
+            copia.Valore(QStringLiteral("SELECT count(*) FROM %1").arg(tabella)).toLongLong();
         if (scritte != n) {
-            throw Rifiuto{QStringLiteral("Tabella %1: %2 righe nell'origine, %3 nella "
-                                         "destinazione.")
-                              .arg(tabella)
-                              .arg(n)
-                              .arg(scritte)};
+            return QStringLiteral("Tabella %1: %2 righe nell'origine, %3 nella destinazione.")
+                .arg(tabella)
+                .arg(n)
+                .arg(scritte);
         }
     }
     if (origine.EsisteTabella(Schema::Nome(Schema::TabellaMovimenti))) {
         const Somme prima = SommeMovimenti(origine);
-        const Somme dopo = SommeMovimenti(destinazione);
+        const Somme dopo = SommeMovimenti(copia);
         if (std::fabs(prima.pagamenti.Valore() - dopo.pagamenti.Valore()) >= 0.005 ||
             std::fabs(prima.incassi.Valore() - dopo.incassi.Valore()) >= 0.005) {
-            throw Rifiuto{QStringLiteral(
+            return QStringLiteral(
                 "Le somme dei pagamenti o degli incassi della destinazione non sono quelle "
-                "dell'origine.")};
+                "dell'origine.");
         }
     }
-    return righe;
-}
-
-void TogliFile(const QString& percorso) {
-    QFile::remove(percorso + QStringLiteral("-journal"));
-    QFile::remove(percorso);
+    return {};
 }
 }  // namespace
 
@@ -132,58 +124,31 @@ QString EsitoSpostamento::Messaggio() const {
 
 EsitoSpostamento SpostaArchivio(Contesto& c, const QString& origine, const QString& destinazione) {
     EsitoSpostamento esito;
-    const bool suServer = ArchivioSuServer(destinazione);
     if (PercorsoArchivioAssoluto(origine) == PercorsoArchivioAssoluto(destinazione)) {
         esito.rifiuto = QStringLiteral("L'origine e la destinazione sono lo stesso archivio.");
         return esito;
     }
-    if (!suServer && QFileInfo::exists(destinazione)) {
-        esito.rifiuto = QStringLiteral(
-                            "Il file %1 esiste già: lo spostamento scrive sempre un archivio "
-                            "nuovo.")
-                            .arg(destinazione);
-        return esito;
-    }
-    // A file is written under a name no reader takes for an archive, then renamed.
-    const QString scritto = suServer
-                                ? destinazione
-                                : destinazione + SuffissoParziale +
-                                      QString::number(QRandomGenerator::global()->generate(), 16);
+    // The origin is read in one snapshot for the whole move, a busy one waited for as usual; the
+    // new archive is written whole or not at all.
     esito.errore = RiprovaOperazione(c, [&]() -> ErroreDB {
+        esito.rifiuto.clear();
+        esito.righe.clear();
         try {
             Archivio da(origine);
             da.Inizia(false);
-            Archivio a(scritto, Archivio::Apertura::CreaSeManca);
-            if (!a.SenzaTabelle()) {
-                throw Rifiuto{
-                    QStringLiteral("La destinazione %1 non è vuota: lo spostamento scrive solo in "
-                                   "un database senza tabelle.")
-                        .arg(suServer ? destinazione : scritto)};
-            }
-            a.Inizia(true);
-            esito.righe = Travasa(da, a);
-            a.Conferma();
+            esito.rifiuto = ScriviArchivioNuovo(
+                destinazione,
+                [&](Archivio& a) {
+                    esito.righe = Travasa(da, a);
+                    return QString();
+                },
+                [&](Archivio& a) { return Differenze(da, a, esito.righe); });
             return {};
         } catch (const EccezioneDB& e) {
-            if (!suServer) {
-                TogliFile(scritto);
-            }
             return e.errore;
-        } catch (const Rifiuto& r) {
-            if (!suServer) {
-                TogliFile(scritto);
-            }
-            esito.rifiuto = r.motivo;
-            return {};
         }
     });
     if (!esito.ok()) {
-        esito.righe.clear();
-        return esito;
-    }
-    if (!suServer && !QFile::rename(scritto, destinazione)) {
-        TogliFile(scritto);
-        esito.rifiuto = QStringLiteral("L'archivio non è stato scritto come %1.").arg(destinazione);
         esito.righe.clear();
     }
     return esito;

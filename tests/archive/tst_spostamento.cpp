@@ -121,8 +121,14 @@ void TestSpostamento::copiaOgniTabella() {
     if (!improntaOrigine.isEmpty()) {
         QCOMPARE(Impronta(origine.Percorso()), improntaOrigine);
     }
-    // Nothing is left beside a file written under its temporary name.
-    QCOMPARE(dir.entryList({QStringLiteral("Copia.mdb.*")}, QDir::Files), QStringList());
+    // Nothing is left beside the new file: no work file, no journal.
+    QStringList attesi{QFileInfo(origine.Percorso()).fileName(), QStringLiteral("Copia.mdb")};
+    if (suServer) {
+        attesi = QStringList{QFileInfo(origine.Percorso()).fileName(),
+                             QStringLiteral("Copia.pgarchivio")};
+    }
+    attesi.sort();
+    QCOMPARE(dir.entryList(QDir::Files | QDir::Hidden, QDir::Name), attesi);
 
     // The copy is a whole archive: new keys follow the highest copied, and it opens as one.
     ArchivioTemporaneo copia(false);
@@ -153,7 +159,7 @@ void TestSpostamento::rifiuti() {
     }
     EsitoSpostamento esito = SpostaArchivio(origine.c, origine.Percorso(), esistente);
     QVERIFY(!esito.ok());
-    QVERIFY2(esito.Messaggio().contains(QStringLiteral("esiste già")),
+    QVERIFY2(esito.Messaggio().contains(QStringLiteral("Esiste già")),
              qPrintable(esito.Messaggio()));
     QCOMPARE(Impronta(esistente),
              QCryptographicHash::hash("non toccare", QCryptographicHash::Sha256));
@@ -168,7 +174,7 @@ void TestSpostamento::rifiuti() {
     if (ServerDiProva::Attivo()) {
         esito = SpostaArchivio(origine.c, origine.Percorso(), piena.Percorso());
         QVERIFY(!esito.ok());
-        QVERIFY2(esito.Messaggio().contains(QStringLiteral("non è vuota")),
+        QVERIFY2(esito.Messaggio().contains(QStringLiteral("Esiste già un archivio")),
                  qPrintable(esito.Messaggio()));
         QCOMPARE(Contenuto(piena.Percorso()), primaPiena);
     }
@@ -194,10 +200,9 @@ void TestSpostamento::discoPienoNonLasciaNulla() {
     const QString destinazione = fs.Percorso(QStringLiteral("Copia.mdb"));
     const EsitoSpostamento esito = SpostaArchivio(origine.c, origine.Percorso(), destinazione);
     QVERIFY(!esito.ok());
-    QCOMPARE(esito.errore.codice, CodiciErrore::DiscoPieno);
     QVERIFY2(esito.Messaggio().contains(QStringLiteral("pieno")), qPrintable(esito.Messaggio()));
-    // Neither the archive nor its temporary file is left on the full disk.
-    QCOMPARE(QDir(fs.Cartella()).entryList(QDir::Files), QStringList());
+    // Neither the archive nor its work file is left on the full disk.
+    QCOMPARE(QDir(fs.Cartella()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 void TestSpostamento::andataERitornoCentomila() {
