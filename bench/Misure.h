@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QStringList>
+#include <QTextStream>
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -23,6 +24,20 @@ inline std::vector<int> NumeriMovimenti(const QStringList& argomenti,
         numeri.push_back(a.toInt());
     }
     return numeri.empty() ? predefiniti : numeri;
+}
+
+// One line of a benchmark's table: what was timed and the program's milliseconds, then, when
+// there is one, the floor's (named `nome`) and the ratio of the two.
+inline void Riga(QTextStream& out, const QString& cosa, double programma, double pavimento,
+                 const char* nome) {
+    out << QStringLiteral("  %1 %2 ms").arg(cosa, -44).arg(programma, 9, 'f', 1);
+    if (pavimento > 0) {
+        out << QStringLiteral("   %1 %2 ms   rapporto %3")
+                   .arg(QLatin1String(nome), -10)
+                   .arg(pavimento, 9, 'f', 1)
+                   .arg(programma / pavimento, 0, 'f', 2);
+    }
+    out << Qt::endl;
 }
 
 inline double Millisecondi(const QElapsedTimer& t) {

@@ -196,14 +196,7 @@ Aggiornamento Aggiorna(Contesto& c, const Filtro& f, ModelloMovimenti& modello) 
 }
 
 void Riga(const QString& cosa, double programma, double pavimento, const char* nome) {
-    out << QStringLiteral("  %1 %2 ms").arg(cosa, -44).arg(programma, 9, 'f', 1);
-    if (pavimento > 0) {
-        out << QStringLiteral("   %1 %2 ms   rapporto %3")
-                   .arg(QLatin1String(nome), -10)
-                   .arg(pavimento, 9, 'f', 1)
-                   .arg(programma / pavimento, 0, 'f', 2);
-    }
-    out << Qt::endl;
+    misure::Riga(out, cosa, programma, pavimento, nome);
 }
 
 // An archive as an older version of the program left it: no Chiuso, no registry cards, no
