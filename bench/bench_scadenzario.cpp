@@ -35,6 +35,7 @@
 #include <random>
 #include <vector>
 
+#include "Aggiornamento.h"
 #include "DialoghiMuti.h"
 #include "Generatore.h"
 #include "Misure.h"
@@ -176,23 +177,6 @@ double TempoProcesso(const QString& programma, const QStringList& argomenti) {
         out << programma << " non riuscito: " << p.readAllStandardError() << Qt::endl;
     }
     return ms;
-}
-
-struct Aggiornamento {
-    qint64 righe = 0;
-    qint64 numero = 0;
-};
-
-// The refresh chain of the main window, all of it.
-Aggiornamento Aggiorna(Contesto& c, const Filtro& f, ModelloMovimenti& modello) {
-    RigheMovimenti righe;
-    Totali totali;
-    if (!CaricaSelezione(c, f, righe, totali).ok()) {
-        out << "aggiornamento non riuscito" << Qt::endl;
-        std::exit(1);
-    }
-    modello.Imposta(std::move(righe));
-    return {modello.Righe().size(), totali.numero};
 }
 
 void Riga(const QString& cosa, double programma, double pavimento, const char* nome) {

@@ -24,6 +24,7 @@
 #include <charconv>
 #include <vector>
 
+#include "Aggiornamento.h"
 #include "DialoghiMuti.h"
 #include "Generatore.h"
 #include "Misure.h"
@@ -45,17 +46,6 @@ QTextStream out(stdout);
 
 void Riga(const QString& cosa, double programma, double pavimento, const char* nome) {
     misure::Riga(out, cosa, programma, pavimento, nome);
-}
-
-qint64 Aggiorna(Contesto& c, const Filtro& f, ModelloMovimenti& modello) {
-    RigheMovimenti righe;
-    Totali totali;
-    if (!CaricaSelezione(c, f, righe, totali).ok()) {
-        out << "aggiornamento non riuscito" << Qt::endl;
-        std::exit(1);
-    }
-    modello.Imposta(std::move(righe));
-    return modello.Righe().size();
 }
 
 volatile double pozzo = 0;
@@ -171,7 +161,7 @@ void Misura(Contesto& c, const QString& hostPorta, const QString& cartella, int 
         qint64 righe = 0;
         std::vector<double> programma, pavimento;
         for (int i = 0; i < volte; ++i) {
-            programma.push_back(Mediana(1, [&] { righe = Aggiorna(c, f, modello); }));
+            programma.push_back(Mediana(1, [&] { righe = Aggiorna(c, f, modello).righe; }));
             modello.Imposta({});
             pavimento.push_back(
                 Mediana(1, [&] { Pavimento(indirizzo, sql, QuerySelezione(f).parametri); }));

@@ -159,22 +159,32 @@ ErroreDB LeggiIndirizzoServer(const QString& percorso, IndirizzoServer& indirizz
     return {};
 }
 
+QList<VoceIndirizzo> VociIndirizzo(const IndirizzoServer& i) {
+    const VoceIndirizzo tutte[] = {
+        {"service", "PGSERVICE", i.servizio},
+        {"host", "PGHOST", i.host},
+        {"port", "PGPORT", i.porta != 0 ? QString::number(i.porta) : QString()},
+        {"dbname", "PGDATABASE", i.database},
+        {"user", "PGUSER", i.utente},
+        {"sslmode", "PGSSLMODE", i.sslmode},
+        {"sslrootcert", "PGSSLROOTCERT", i.sslrootcert},
+    };
+    QList<VoceIndirizzo> date;
+    for (const VoceIndirizzo& v : tutte) {
+        if (!v.valore.isEmpty()) {
+            date.append(v);
+        }
+    }
+    return date;
+}
+
 QByteArray TestoFileServer(const IndirizzoServer& i) {
     QString t = QStringLiteral(
         "# Archivio di Tarvenna su un server PostgreSQL.\n"
         "# La password non si scrive qui: va nel file .pgpass.\n");
-    auto voce = [&](const char* chiave, const QString& valore) {
-        if (!valore.isEmpty()) {
-            t += QLatin1String(chiave) + QLatin1Char('=') + valore + QLatin1Char('\n');
-        }
-    };
-    voce("host", i.host);
-    voce("port", i.porta != 0 ? QString::number(i.porta) : QString());
-    voce("dbname", i.database);
-    voce("user", i.utente);
-    voce("sslmode", i.sslmode);
-    voce("sslrootcert", i.sslrootcert);
-    voce("service", i.servizio);
+    for (const VoceIndirizzo& v : VociIndirizzo(i)) {
+        t += QLatin1String(v.chiave) + QLatin1Char('=') + v.valore + QLatin1Char('\n');
+    }
     return t.toUtf8();
 }
 

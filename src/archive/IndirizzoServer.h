@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 #include "core/CodiciErrore.h"
@@ -21,6 +22,16 @@ struct IndirizzoServer {
     // "utente@host:porta/database", for the window's title and the messages: where the data is.
     QString Descrizione() const;
 };
+
+// The address's values that are given, each with its libpq keyword ("host", "dbname"...) and
+// libpq's environment variable for it ("PGHOST", "PGDATABASE"...), in the order libpq wants them
+// (a service first, so that the others given override it). Never a password.
+struct VoceIndirizzo {
+    const char* chiave;
+    const char* variabile;
+    QString valore;
+};
+QList<VoceIndirizzo> VociIndirizzo(const IndirizzoServer& indirizzo);
 
 // The extension of the connection files, without the dot.
 inline const QString EstensioneServer = QStringLiteral("pgarchivio");

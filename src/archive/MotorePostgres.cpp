@@ -126,13 +126,13 @@ void ParametriConnessione(const IndirizzoServer& i, const QString& database,
             valori << valore.toUtf8();
         }
     };
-    voce("service", i.servizio);
-    voce("host", i.host);
-    voce("port", i.porta != 0 ? QString::number(i.porta) : QString());
-    voce("dbname", database.isEmpty() ? i.database : database);
-    voce("user", i.utente);
-    voce("sslmode", i.sslmode);
-    voce("sslrootcert", i.sslrootcert);
+    IndirizzoServer dove = i;
+    if (!database.isEmpty()) {
+        dove.database = database;
+    }
+    for (const VoceIndirizzo& v : VociIndirizzo(dove)) {
+        voce(v.chiave, v.valore);
+    }
     voce("password", PasswordDiSessione(i));
     voce("connect_timeout", QStringLiteral("10"));
     voce("application_name", QStringLiteral("Tarvenna"));

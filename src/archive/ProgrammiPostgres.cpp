@@ -105,13 +105,9 @@ ErroreDB EseguiProgrammaPostgres(const QString& programma, const IndirizzoServer
     };
     // Each value as it is, in a variable of its own: a database name is never read as a
     // connection string there, as it would be after --dbname.
-    voce("PGSERVICE", i.servizio);
-    voce("PGHOST", i.host);
-    voce("PGPORT", i.porta != 0 ? QString::number(i.porta) : QString());
-    voce("PGDATABASE", i.database);
-    voce("PGUSER", i.utente);
-    voce("PGSSLMODE", i.sslmode);
-    voce("PGSSLROOTCERT", i.sslrootcert);
+    for (const VoceIndirizzo& v : VociIndirizzo(i)) {
+        voce(v.variabile, v.valore);
+    }
     voce("PGPASSWORD", PasswordDiSessione(i));
     ambiente.insert(QStringLiteral("PGCONNECT_TIMEOUT"), QStringLiteral("10"));
     ambiente.insert(QStringLiteral("PGAPPNAME"), QStringLiteral("Tarvenna"));
