@@ -6,6 +6,7 @@
 
 #include "archive/Archivio.h"
 #include "archive/IndirizzoServer.h"
+#include "archive/RiepilogoMovimenti.h"
 #include "archive/Schema.h"
 #include "core/Contesto.h"
 
@@ -199,7 +200,9 @@ EsitoControllo CreaDB(Contesto& c, const std::function<void(const QString&)>& ri
             ++esito.saltati;
         }
     }
-    for (void (*lavoro)(Archivio&) : {ValorizzaNulli, Importa}) {
+    // The summary after the closed flags are set, so that they are counted once, in its one
+    // GROUP BY, and not movement by movement through its triggers.
+    for (void (*lavoro)(Archivio&) : {ValorizzaNulli, ControllaRiepilogo, Importa}) {
         const ErroreDB e = passo(lavoro);
         if (Fatale(e)) {
             return fermo(e);

@@ -9,8 +9,9 @@ struct Contesto;
 
 // The structure check: creates the archive at PercorsoArchivio when no file is there, then table
 // by table creates what is missing (tables, fields, indexes) without touching what exists, sets
-// the closed flag of old movements to 0 and makes a registry card for every name that movements
-// use and the registry lacks. Run twice, the second run changes nothing.
+// the closed flag of old movements to 0, builds the summary of the movements when any piece of it
+// is missing (RiepilogoMovimenti.h) and makes a registry card for every name that movements use
+// and the registry lacks. Run twice, the second run changes nothing.
 struct EsitoControllo {
     // Success, or the failure that stopped the whole check (a file that is not an archive is
     // never written to; a folder that does not exist, when there is no default to fall back to).

@@ -64,6 +64,22 @@ class Motore {
     // gets every table in one transaction. Opens nothing when there is nothing there.
     virtual bool SenzaTabelle() = 0;
 
+    // The per-day summary of the movements (archive/RiepilogoMovimenti.h) in this engine's SQL.
+    // Whether the amount `x` (an expression never Null) is held exactly, as a truth value; and
+    // `x` as a whole number of 1/10000.
+    virtual QString ImportoEsattoSql(const QString& x) const = 0;
+    virtual QString UnitaImportoSql(const QString& x) const = 0;
+    // The summary's table, key and triggers; the statements that take away whatever of them is
+    // there.
+    virtual QStringList CreaRiepilogoSql() const = 0;
+    virtual QStringList TogliRiepilogoSql() const = 0;
+    // 1 when the table, its key and every trigger are there, else 0.
+    virtual QString RiepilogoPresenteSql() const = 0;
+    // Run first in the transaction that builds the summary: on a server, the lock that keeps
+    // other writers of movements out until it commits, taken before the transaction's snapshot
+    // so that nothing they committed is missed. Nothing when there is no movements table.
+    virtual void PrimaDelRiepilogo(Archivio& a) const = 0;
+
     // After a copy that set the counters' values itself (a move or an import): the next key of
     // each counter follows the highest one stored.
     virtual void AllineaContatori(Archivio& a) const = 0;

@@ -6,6 +6,7 @@
 #include <QSqlError>
 
 #include "archive/Archivio.h"
+#include "archive/RiepilogoMovimenti.h"
 #include "archive/Schema.h"
 #include "core/Ricerca.h"
 
@@ -112,6 +113,39 @@ constexpr const char* FunzioneContiene =
     "FROM unnest(string_to_array(parole, ' ')) p WHERE p <> '' AND strpos(E'\\n' || "
     "array_to_string(ARRAY(SELECT tarvenna_normalizza(x) FROM unnest(testi) x WHERE x IS NOT "
     "NULL), E'\\n'), p) = 0) THEN 1 ELSE 0 END $f$";
+
+// The function of the triggers that keep the summary of the movements, once per statement: the
+// rows a statement inserted, changed or deleted, gathered by day and class, added to the summary
+// (or taken from it) in one statement, however many rows there were. A change that leaves every
+// sum as it was (a new state, a new description) writes nothing.
+QString FunzioneRiepilogoSql(const Motore& motore) {
+    using namespace RiepilogoMovimenti;
+    const auto somma = [&](const QString& righe) {
+        return QStringLiteral(
+                   "INSERT INTO %1 AS r (%2) SELECT DataScadenza, Chiuso, Pagamento, Incasso, "
+                   "sum(Numero), sum(SommaPagamenti), sum(SommaIncassi), sum(Inesatti) FROM (%3) v "
+                   "GROUP BY DataScadenza, Chiuso, Pagamento, Incasso HAVING sum(Numero) <> 0 OR "
+                   "sum(SommaPagamenti) <> 0 OR sum(SommaIncassi) <> 0 OR sum(Inesatti) <> 0 ON "
+                   "CONFLICT (DataScadenza, Chiuso, Pagamento, Incasso) DO UPDATE SET Numero = "
+                   "r.Numero + excluded.Numero, SommaPagamenti = r.SommaPagamenti + "
+                   "excluded.SommaPagamenti, SommaIncassi = r.SommaIncassi + "
+                   "excluded.SommaIncassi, "
+                   "Inesatti = r.Inesatti + excluded.Inesatti;")
+            .arg(Tabella.toLower(), Colonne, righe);
+    };
+    const auto righe = [&](const QString& tabella, const QString& segno) {
+        return QStringLiteral("SELECT %1 FROM %2 m WHERE m.Indice > 0")
+            .arg(ValoriSql(motore, QStringLiteral("m"), segno), tabella);
+    };
+    const QString vecchie = righe(QStringLiteral("vecchie"), QStringLiteral("-1"));
+    const QString nuove = righe(QStringLiteral("nuove"), QStringLiteral("1"));
+    return QStringLiteral(
+               "CREATE OR REPLACE FUNCTION tarvenna_riepilogo() RETURNS trigger LANGUAGE plpgsql "
+               "AS $f$ BEGIN IF TG_OP = 'INSERT' THEN %1 ELSIF TG_OP = 'DELETE' THEN %2 ELSIF "
+               "TG_OP = 'UPDATE' THEN %3 ELSE DELETE FROM %4; END IF; RETURN NULL; END $f$")
+        .arg(somma(nuove), somma(vecchie), somma(vecchie + QStringLiteral(" UNION ALL ") + nuove),
+             Tabella.toLower());
+}
 
 bool Caduta(pg_conn* c) {
     return c == nullptr || PQstatus(c) == CONNECTION_BAD;
@@ -378,6 +412,7 @@ void MotorePostgres::PrimaDellaStruttura(Archivio& a) const {
     a.Esegui(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext"));
     a.Esegui(FunzioneRicercaSql());
     a.Esegui(QLatin1String(FunzioneContiene));
+    a.Esegui(FunzioneRiepilogoSql(*this));
 }
 
 void MotorePostgres::AllineaContatori(Archivio& a) const {
@@ -396,4 +431,91 @@ void MotorePostgres::AllineaContatori(Archivio& a) const {
                      .arg(tabella),
                  {tabella.toLower()});
     }
+}
+
+QString MotorePostgres::ImportoEsattoSql(const QString& x) const {
+    // A NaN is larger than any number here, so it is never held exactly.
+    return QStringLiteral(
+               "(abs(%1) <= %2::double precision AND round(%1 * %3::double precision) / "
+               "%3::double precision = %1)")
+        .arg(x, QString::number(RiepilogoMovimenti::ImportoMassimoEsatto, 'f', 0))
+        .arg(RiepilogoMovimenti::UnitaPerEuro);
+}
+
+QString MotorePostgres::UnitaImportoSql(const QString& x) const {
+    return QStringLiteral("round(%1 * %2::double precision)::bigint")
+        .arg(x)
+        .arg(RiepilogoMovimenti::UnitaPerEuro);
+}
+
+QStringList MotorePostgres::CreaRiepilogoSql() const {
+    using namespace RiepilogoMovimenti;
+    const QString movimenti = Schema::Nome(Schema::TabellaMovimenti).toLower();
+    const QString tabella = Tabella.toLower();
+    // Statement triggers: a bulk change (a whole selection closed, an import) updates each day
+    // once, not once per movement. The key takes Nulls as equal, as the summary's days are.
+    return {
+        QStringLiteral("CREATE TABLE %1 (DataScadenza text COLLATE \"C\", Chiuso bigint, "
+                       "Pagamento bigint, Incasso bigint, Numero bigint NOT NULL, SommaPagamenti "
+                       "bigint NOT NULL, SommaIncassi bigint NOT NULL, Inesatti bigint NOT NULL)")
+            .arg(tabella),
+        QStringLiteral("CREATE UNIQUE INDEX %1 ON %2 (DataScadenza, Chiuso, Pagamento, Incasso) "
+                       "NULLS NOT DISTINCT")
+            .arg(IndiceChiave.toLower(), tabella),
+        QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2 REFERENCING NEW TABLE AS nuove FOR "
+                       "EACH STATEMENT EXECUTE FUNCTION tarvenna_riepilogo()")
+            .arg(TriggerInserimento.toLower(), movimenti),
+        QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE ON %2 REFERENCING OLD TABLE AS vecchie NEW "
+                       "TABLE AS nuove FOR EACH STATEMENT EXECUTE FUNCTION tarvenna_riepilogo()")
+            .arg(TriggerModifica.toLower(), movimenti),
+        QStringLiteral("CREATE TRIGGER %1 AFTER DELETE ON %2 REFERENCING OLD TABLE AS vecchie FOR "
+                       "EACH STATEMENT EXECUTE FUNCTION tarvenna_riepilogo()")
+            .arg(TriggerCancellazione.toLower(), movimenti),
+        // TRUNCATE fires no delete trigger: the summary is emptied with the movements.
+        QStringLiteral("CREATE TRIGGER %1 AFTER TRUNCATE ON %2 FOR EACH STATEMENT EXECUTE "
+                       "FUNCTION tarvenna_riepilogo()")
+            .arg(TriggerSvuotamento.toLower(), movimenti),
+    };
+}
+
+QStringList MotorePostgres::TogliRiepilogoSql() const {
+    using namespace RiepilogoMovimenti;
+    QStringList sql;
+    for (const QString& t :
+         {TriggerInserimento, TriggerModifica, TriggerCancellazione, TriggerSvuotamento}) {
+        sql << QStringLiteral("DROP TRIGGER IF EXISTS %1 ON %2")
+                   .arg(t.toLower(), Schema::Nome(Schema::TabellaMovimenti).toLower());
+    }
+    sql << QStringLiteral("DROP TABLE IF EXISTS %1").arg(Tabella.toLower());
+    return sql;
+}
+
+QString MotorePostgres::RiepilogoPresenteSql() const {
+    using namespace RiepilogoMovimenti;
+    // A trigger turned off (ALTER TABLE ... DISABLE TRIGGER) no longer keeps the summary.
+    return QStringLiteral(
+               "SELECT CASE WHEN (SELECT count(*) FROM pg_trigger t JOIN pg_class c ON c.oid = "
+               "t.tgrelid WHERE c.relnamespace = current_schema()::regnamespace AND c.relname = "
+               "'%1' AND t.tgname IN ('%2', '%3', '%4', '%5') AND t.tgenabled <> 'D') = 4 AND "
+               "(SELECT count(*) FROM pg_indexes WHERE schemaname = current_schema() AND "
+               "tablename = '%6' AND indexname = '%7') = 1 THEN 1 ELSE 0 END")
+        .arg(Schema::Nome(Schema::TabellaMovimenti).toLower(), TriggerInserimento.toLower(),
+             TriggerModifica.toLower(), TriggerCancellazione.toLower(),
+             TriggerSvuotamento.toLower(), Tabella.toLower(), IndiceChiave.toLower());
+}
+
+void MotorePostgres::PrimaDelRiepilogo(Archivio& a) const {
+    // Writers of movements wait from here to the commit (readers do not): what one commits is
+    // either in the snapshot that fills the summary or comes after the triggers are in place.
+    a.Esegui(QStringLiteral("SAVEPOINT riepilogo"));
+    try {
+        a.Esegui(QStringLiteral("LOCK TABLE %1 IN SHARE ROW EXCLUSIVE MODE")
+                     .arg(Schema::Nome(Schema::TabellaMovimenti).toLower()));
+    } catch (const EccezioneDB& e) {
+        if (e.errore.codice != TabellaNonTrovata) {
+            throw;
+        }
+        a.Esegui(QStringLiteral("ROLLBACK TO SAVEPOINT riepilogo"));
+    }
+    a.Esegui(QStringLiteral("RELEASE SAVEPOINT riepilogo"));
 }

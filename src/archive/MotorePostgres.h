@@ -29,6 +29,12 @@ class MotorePostgres final : public Motore {
     void PrimaDellaStruttura(Archivio& a) const override;
     bool SenzaTabelle() override { return senzaTabelle_; }
     void AllineaContatori(Archivio& a) const override;
+    QString ImportoEsattoSql(const QString& x) const override;
+    QString UnitaImportoSql(const QString& x) const override;
+    QStringList CreaRiepilogoSql() const override;
+    QStringList TogliRiepilogoSql() const override;
+    QString RiepilogoPresenteSql() const override;
+    void PrimaDelRiepilogo(Archivio& a) const override;
 
     const IndirizzoServer& Indirizzo() const { return indirizzo_; }
 

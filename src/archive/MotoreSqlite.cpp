@@ -11,6 +11,7 @@
 #include "archive/Archivio.h"
 #include "archive/ErroriMotore.h"
 #include "archive/Ricerca.h"
+#include "archive/RiepilogoMovimenti.h"
 #include "archive/Schema.h"
 
 namespace {
@@ -219,4 +220,80 @@ QString MotoreSqlite::CreaIndiceSql(const DefinizioneTabella& tabella,
 
 bool MotoreSqlite::SenzaTabelle() {
     return QFileInfo(percorso_).size() == 0;
+}
+
+QString MotoreSqlite::ImportoEsattoSql(const QString& x) const {
+    // round() keeps its work in doubles below 2^52, so the test is the same on every SQLite that
+    // may run the triggers (a tool's own among them).
+    return QStringLiteral("(abs(%1) <= %2 AND round(%1 * %3) / %3.0 = %1)")
+        .arg(x, QString::number(RiepilogoMovimenti::ImportoMassimoEsatto, 'f', 1))
+        .arg(RiepilogoMovimenti::UnitaPerEuro);
+}
+
+QString MotoreSqlite::UnitaImportoSql(const QString& x) const {
+    return QStringLiteral("CAST(round(%1 * %2) AS INTEGER)")
+        .arg(x)
+        .arg(RiepilogoMovimenti::UnitaPerEuro);
+}
+
+namespace {
+// One movement's row added to the summary `segno` times, as a trigger's statement: a day and
+// class met for the first time get a row, a known one adds to it. SQLite's unique keys let
+// Nulls be distinct, so the key names each Null as a value no class takes.
+QString AggiungiAlRiepilogo(const Motore& m, const QString& riga, const QString& segno) {
+    return QStringLiteral(
+               "INSERT INTO %1 (%2) SELECT %3 WHERE %4.Indice > 0 ON CONFLICT "
+               "(ifnull(DataScadenza, "
+               "''), ifnull(Chiuso, -1), ifnull(Pagamento, -1), ifnull(Incasso, -1)) DO UPDATE SET "
+               "Numero = Numero + excluded.Numero, SommaPagamenti = SommaPagamenti + "
+               "excluded.SommaPagamenti, SommaIncassi = SommaIncassi + excluded.SommaIncassi, "
+               "Inesatti = Inesatti + excluded.Inesatti;")
+        .arg(RiepilogoMovimenti::Tabella, RiepilogoMovimenti::Colonne,
+             RiepilogoMovimenti::ValoriSql(m, riga, segno), riga);
+}
+}  // namespace
+
+QStringList MotoreSqlite::CreaRiepilogoSql() const {
+    using namespace RiepilogoMovimenti;
+    const QString movimenti = Schema::Nome(Schema::TabellaMovimenti);
+    return {
+        QStringLiteral("CREATE TABLE %1 (DataScadenza TEXT, Chiuso INTEGER, Pagamento INTEGER, "
+                       "Incasso INTEGER, Numero INTEGER NOT NULL, SommaPagamenti INTEGER NOT "
+                       "NULL, SommaIncassi INTEGER NOT NULL, Inesatti INTEGER NOT NULL) STRICT")
+            .arg(Tabella),
+        QStringLiteral("CREATE UNIQUE INDEX %1 ON %2 (ifnull(DataScadenza, ''), ifnull(Chiuso, "
+                       "-1), ifnull(Pagamento, -1), ifnull(Incasso, -1))")
+            .arg(IndiceChiave, Tabella),
+        QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2 BEGIN %3 END")
+            .arg(TriggerInserimento, movimenti,
+                 AggiungiAlRiepilogo(*this, QStringLiteral("NEW"), QStringLiteral("1"))),
+        // Only a change of what the summary holds: a new state or description costs nothing.
+        QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE OF Indice, DataScadenza, Pagamento, "
+                       "Incasso, Chiuso ON %2 BEGIN %3 %4 END")
+            .arg(TriggerModifica, movimenti,
+                 AggiungiAlRiepilogo(*this, QStringLiteral("OLD"), QStringLiteral("-1")),
+                 AggiungiAlRiepilogo(*this, QStringLiteral("NEW"), QStringLiteral("1"))),
+        QStringLiteral("CREATE TRIGGER %1 AFTER DELETE ON %2 BEGIN %3 END")
+            .arg(TriggerCancellazione, movimenti,
+                 AggiungiAlRiepilogo(*this, QStringLiteral("OLD"), QStringLiteral("-1"))),
+    };
+}
+
+QStringList MotoreSqlite::TogliRiepilogoSql() const {
+    using namespace RiepilogoMovimenti;
+    return {QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(TriggerInserimento),
+            QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(TriggerModifica),
+            QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(TriggerCancellazione),
+            QStringLiteral("DROP TABLE IF EXISTS %1").arg(Tabella)};
+}
+
+QString MotoreSqlite::RiepilogoPresenteSql() const {
+    using namespace RiepilogoMovimenti;
+    return QStringLiteral(
+               "SELECT CASE WHEN count(*) = 5 THEN 1 ELSE 0 END FROM sqlite_schema WHERE (type = "
+               "'table' AND name = '%1') OR (type = 'index' AND name = '%2' AND tbl_name = '%1') "
+               "OR (type = 'trigger' AND tbl_name = '%3' COLLATE NOCASE AND name IN ('%4', '%5', "
+               "'%6'))")
+        .arg(Tabella, IndiceChiave, Schema::Nome(Schema::TabellaMovimenti), TriggerInserimento,
+             TriggerModifica, TriggerCancellazione);
 }

@@ -24,6 +24,13 @@ class MotoreSqlite final : public Motore {
     void PrimaDellaStruttura(Archivio&) const override {}
     bool SenzaTabelle() override;
     void AllineaContatori(Archivio&) const override {}
+    QString ImportoEsattoSql(const QString& x) const override;
+    QString UnitaImportoSql(const QString& x) const override;
+    QStringList CreaRiepilogoSql() const override;
+    QStringList TogliRiepilogoSql() const override;
+    QString RiepilogoPresenteSql() const override;
+    // The write transaction already holds the file's lock.
+    void PrimaDelRiepilogo(Archivio&) const override {}
 
   private:
     // Whether the open file holds the tables every archive has (Schema::TabelleIndispensabili).

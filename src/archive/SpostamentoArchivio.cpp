@@ -6,6 +6,7 @@
 #include "archive/Archivio.h"
 #include "archive/ControlloStruttura.h"
 #include "archive/IndirizzoServer.h"
+#include "archive/RiepilogoMovimenti.h"
 #include "archive/Schema.h"
 #include "archive/ScritturaArchivioNuovo.h"
 #include "core/SommaCompensata.h"
@@ -85,6 +86,8 @@ QList<QPair<QString, qint64>> Travasa(Archivio& origine, Archivio& destinazione)
         righe.append({Schema::Nome(*t), Copia(origine, destinazione, *t)});
     }
     destinazione.motore().AllineaContatori(destinazione);
+    // Built once from the rows copied, not through its triggers row by row.
+    ControllaRiepilogo(destinazione);
     return righe;
 }
 

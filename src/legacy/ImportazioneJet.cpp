@@ -11,6 +11,7 @@
 #include "archive/Archivio.h"
 #include "archive/ControlloStruttura.h"
 #include "archive/ErroriMotore.h"
+#include "archive/RiepilogoMovimenti.h"
 #include "archive/Schema.h"
 #include "archive/ScritturaArchivioNuovo.h"
 #include "core/DateImporti.h"
@@ -233,6 +234,8 @@ QString Copia(Archivio& a, std::span<const DefinizioneTabella* const> schema,
             a.Campi(movimenti).contains(QStringLiteral("Chiuso"), Qt::CaseInsensitive)) {
             ValorizzaNulli(a);
         }
+        // The summary of the movements, once from the rows imported.
+        ControllaRiepilogo(a);
         // The keys were copied as they were: a card or movement added later takes the next one.
         a.motore().AllineaContatori(a);
         return {};

@@ -12,15 +12,19 @@
 #include "core/Contesto.h"
 #include "core/DateImporti.h"
 #include "core/SommaCompensata.h"
+#include "schedule/Riepilogo.h"
 
-namespace {
-void ImpostaImporti(Totali& t, double incassi, double pagamenti) {
+void ImpostaTotali(Totali& t, qint64 numero, double incassi, double pagamenti) {
+    t.numero = numero;
+    t.TotaleMovimenti = QString::number(numero);
     t.incassi = incassi;
     t.pagamenti = pagamenti;
     t.TotaleIncassi = FormattaTotale(incassi);
     t.TotalePagamenti = FormattaTotale(pagamenti);
     t.Saldo = FormattaSaldo(incassi, pagamenti);
 }
+
+namespace {
 
 QString SqlGriglia() {
     return QStringLiteral(
@@ -346,9 +350,7 @@ ErroreDB PercorriSelezione(Contesto& c, const Filtro& filtro, const std::functio
                 perRiga(celle);
             }
         }
-        contati.numero = numero;
-        contati.TotaleMovimenti = QString::number(numero);
-        ImpostaImporti(contati, incassi.Valore(), pagamenti.Valore());
+        ImpostaTotali(contati, numero, incassi.Valore(), pagamenti.Valore());
     });
     if (e.ok()) {
         totali = contati;
@@ -370,9 +372,38 @@ ErroreDB CaricaMovimenti(Contesto& c, const Filtro& filtro, RigheMovimenti& righ
     return CaricaSelezione(c, filtro, righe, totali);
 }
 
+namespace {
+// The summary's count and totals of the selection, in one read transaction; `risposto` false
+// when it cannot answer. The count needs no exact amounts.
+ErroreDB DalRiepilogo(Contesto& c, const Filtro& filtro, bool soloNumero, Totali& letti,
+                      bool& risposto) {
+    risposto = false;
+    if (!RiepilogoRisponde(filtro)) {
+        return {};
+    }
+    return Opera(c, Modo::Lettura, [&](Archivio& a) {
+        SommeRiepilogo s;
+        risposto = SommeDalRiepilogo(a, filtro, s) && (soloNumero || s.inesatti == 0);
+        if (risposto) {
+            ImpostaTotali(letti, s.numero, s.Incassi(), s.Pagamenti());
+        }
+    });
+}
+
+// From the summary, else from the reading of the rows.
+ErroreDB Conta(Contesto& c, const Filtro& filtro, bool soloNumero, Totali& letti) {
+    bool risposto = false;
+    const ErroreDB e = DalRiepilogo(c, filtro, soloNumero, letti, risposto);
+    if (!e.ok() || risposto) {
+        return e;
+    }
+    return PercorriSelezione(c, filtro, {}, {}, letti);
+}
+}  // namespace
+
 ErroreDB CalcolaTotaleMovimenti(Contesto& c, const Filtro& filtro, Totali& totali) {
     Totali letti;
-    const ErroreDB e = PercorriSelezione(c, filtro, {}, {}, letti);
+    const ErroreDB e = Conta(c, filtro, true, letti);
     if (e.ok()) {
         totali.numero = letti.numero;
         totali.TotaleMovimenti = letti.TotaleMovimenti;
@@ -382,7 +413,7 @@ ErroreDB CalcolaTotaleMovimenti(Contesto& c, const Filtro& filtro, Totali& total
 
 ErroreDB CalcolaTotali(Contesto& c, const Filtro& filtro, Totali& totali) {
     Totali letti;
-    const ErroreDB e = PercorriSelezione(c, filtro, {}, {}, letti);
+    const ErroreDB e = Conta(c, filtro, false, letti);
     if (e.ok()) {
         totali.incassi = letti.incassi;
         totali.pagamenti = letti.pagamenti;

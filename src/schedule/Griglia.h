@@ -159,6 +159,9 @@ struct Totali {
     QString Saldo;            // "€ -5,50": receipts minus payments, as read back from the boxes
 };
 
+// Sets the count and totals and their texts as the boxes show them, whoever counted them.
+void ImpostaTotali(Totali& totali, qint64 numero, double incassi, double pagamenti);
+
 // The one reading of a selection that every view of it uses: the movements in the grid's order
 // handed one by one to `perRiga`, and the count and totals of exactly those, in one read
 // transaction. A busy archive makes the busy retry walk again from the start: `inizio` is called
@@ -173,8 +176,9 @@ ErroreDB PercorriSelezione(Contesto& c, const Filtro& filtro, const std::functio
 ErroreDB CaricaSelezione(Contesto& c, const Filtro& filtro, RigheMovimenti& righe, Totali& totali);
 // The rows alone. On failure there are none.
 ErroreDB CaricaMovimenti(Contesto& c, const Filtro& filtro, RigheMovimenti& righe);
-// Count and totals alone, from the same reading; each fills what it computes and a failure
-// leaves the rest as it was.
+// Count and totals alone, each filling what it computes, a failure leaving the rest as it was:
+// from the archive's summary of the movements when it can answer the selection
+// (TotaliDalRiepilogo), else from the same reading of the rows.
 ErroreDB CalcolaTotaleMovimenti(Contesto& c, const Filtro& filtro, Totali& totali);
 ErroreDB CalcolaTotali(Contesto& c, const Filtro& filtro, Totali& totali);
 

@@ -7,6 +7,7 @@
 #include "core/Contesto.h"
 #include "core/DateImporti.h"
 #include "core/SommaCompensata.h"
+#include "schedule/Riepilogo.h"
 
 Urgenza UrgenzaMovimento(const QDate& scadenza, bool chiuso, const QDate& oggi, int giorni) {
     if (chiuso || !scadenza.isValid()) {
@@ -48,6 +49,24 @@ ErroreDB CaricaRiepilogoScadenze(Contesto& c, const QDate& oggi, int giorni,
     RiepilogoScadenze letto;
     const ErroreDB e = Opera(c, Modo::Lettura, [&](Archivio& a) {
         letto = {};
+        // From the summary of the movements when it holds these exactly: the days before today,
+        // then today and the days ahead.
+        SommeRiepilogo scaduti;
+        SommeRiepilogo inScadenza;
+        if (SommeDalRiepilogo(a, filtro, scaduti, QStringLiteral(" AND DataScadenza < ?"),
+                              {oggiArchivio}) &&
+            scaduti.inesatti == 0 &&
+            SommeDalRiepilogo(a, filtro, inScadenza, QStringLiteral(" AND DataScadenza >= ?"),
+                              {oggiArchivio}) &&
+            inScadenza.inesatti == 0) {
+            letto.scaduti = scaduti.numero;
+            letto.incassiScaduti = scaduti.Incassi();
+            letto.pagamentiScaduti = scaduti.Pagamenti();
+            letto.inScadenza = inScadenza.numero;
+            letto.incassiInScadenza = inScadenza.Incassi();
+            letto.pagamentiInScadenza = inScadenza.Pagamenti();
+            return;
+        }
         SommaCompensata incassiScaduti, pagamentiScaduti, incassiInScadenza, pagamentiInScadenza;
         // The stored dates compare as text in the order of the dates. The comparison is read as
         // a number: a server gives it as a truth value of its own.

@@ -372,13 +372,14 @@ void TestControlloStruttura::unSoloLimiteDiAttesa() {
                                a.motore().PrimaDellaStruttura(a);
                            }).codice));
     const qint64 tentativo = uno.elapsed();
-    const int pezzi = static_cast<int>(Schema::Tabelle().size()) + 2;
+    // The tables, the closed flags, the summary of the movements and the cards.
+    const int pezzi = static_cast<int>(Schema::Tabelle().size()) + 3;
     QElapsedTimer tempo;
     tempo.start();
 
     const EsitoControllo e = CreaDB(t.c, {}, false);
 
-    // Every table and the two repairs, none done; far less than a bound for each.
+    // Every table and the three repairs, none done; far less than a bound for each.
     QVERIFY(e.errore.ok());
     QCOMPARE(e.saltati, pezzi);
     QVERIFY2(tempo.elapsed() < 4000 + pezzi * tentativo,
