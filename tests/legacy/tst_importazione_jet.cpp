@@ -12,6 +12,7 @@
 #include <array>
 
 #include "archive/Archivio.h"
+#include "archive/RiepilogoMovimenti.h"
 #include "legacy/ImportazioneJet.h"
 #include "support/ArchivioTemporaneo.h"
 #include "support/Fixture.h"
@@ -336,12 +337,20 @@ void TestImportazioneJet::archivioCompleto() {
         for (const DefinizioneTabella* tabella : Schema::Tabelle()) {
             QVERIFY2(a.EsisteTabella(Schema::Nome(*tabella)), tabella->nome);
         }
+        // With the summary of its movements, which counts the one added.
+        QVERIFY(RiepilogoPresente(a));
+        QCOMPARE(
+            a.Valore(QStringLiteral("SELECT sum(Numero) FROM %1").arg(RiepilogoMovimenti::Tabella))
+                .toInt(),
+            a.Valore(QStringLiteral("SELECT count(*) FROM TabellaMovimenti WHERE Indice > 0"))
+                .toInt());
     }
     SOLO_SU_FILE("le tabelle contate sono quelle dello schema di SQLite");
+    // The schema's tables and the summary.
     QCOMPARE(Valore(nuovo, QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE type = "
                                           "'table' AND name NOT LIKE 'sqlite%'"))
                  .toInt(),
-             11);
+             12);
 }
 
 // End to end on a sample file, with a schema of the test that names two of its tables: the
