@@ -42,6 +42,10 @@ class Motore {
     // on a file, walking an index and fetching each row from it is slower than one sort of the
     // selection; a server's planner weighs the two itself.
     virtual QString OrdineSenzaIndice(const QString& campo) const = 0;
+    // What follows a sort term's direction so that Nulls stand before every value, as a file
+    // sorts them (first ascending, last descending): the grid's rows sorted in memory put them
+    // there, and an order read from the archive must agree with it on either engine.
+    virtual QString OrdineNulli(bool decrescente) const = 0;
 
     // One bound parameter, the table's name: how many tables of that name (0 or 1).
     virtual QString EsisteTabellaSql() const = 0;

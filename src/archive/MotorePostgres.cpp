@@ -376,6 +376,11 @@ QString MotorePostgres::OrdineSenzaIndice(const QString& campo) const {
     return campo;
 }
 
+QString MotorePostgres::OrdineNulli(bool decrescente) const {
+    // Here Nulls are larger than every value.
+    return decrescente ? QStringLiteral(" NULLS LAST") : QStringLiteral(" NULLS FIRST");
+}
+
 QString MotorePostgres::EsisteTabellaSql() const {
     return QStringLiteral(
         "SELECT count(*) FROM pg_tables WHERE schemaname = current_schema() AND tablename = "

@@ -190,6 +190,11 @@ QString MotoreSqlite::OrdineSenzaIndice(const QString& campo) const {
     return QLatin1Char('+') + campo;
 }
 
+QString MotoreSqlite::OrdineNulli(bool) const {
+    // Already the engine's own order.
+    return {};
+}
+
 QString MotoreSqlite::EsisteTabellaSql() const {
     return QStringLiteral(
         "SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = ? COLLATE NOCASE");

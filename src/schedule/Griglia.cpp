@@ -1,6 +1,7 @@
 #include "schedule/Griglia.h"
 
 #include <QColor>
+#include <QSet>
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -31,6 +32,20 @@ QString SqlGriglia() {
                "SELECT Indice, DataScadenza, Descrizione, CliFor, Riferimento, ModalitaPagamento, "
                "Pagamento, Incasso, Stato, Chiuso FROM %1 WHERE Indice > 0")
         .arg(Schema::Nome(Schema::TabellaMovimenti));
+}
+
+// One row of SqlGriglia's columns.
+void LeggiCelle(const Lettura& q, CelleMovimento& celle) {
+    celle.Indice = q.Intero(0);
+    celle.DataScadenza = q.Byte(1);
+    celle.Descrizione = q.Byte(2);
+    celle.CliFor = q.Byte(3);
+    celle.Riferimento = q.Byte(4);
+    celle.ModalitaPagamento = q.Byte(5);
+    celle.Pagamento = q.Reale(6);
+    celle.Incasso = q.Reale(7);
+    celle.Stato = q.Byte(8);
+    celle.Chiuso = static_cast<int>(q.Intero(9));
 }
 
 // Amount text, empty for an amount that shows as 0,00.
@@ -121,12 +136,37 @@ quint32 RigheMovimenti::Conserva(int colonna, QByteArrayView byte) {
     return numero;
 }
 
-void RigheMovimenti::Aggiungi(const CelleMovimento& celle) {
-    const auto blocco = static_cast<std::size_t>(numero_ / RighePerBlocco);
-    if (blocco >= blocchi_.size()) {
-        blocchi_.push_back(std::make_unique_for_overwrite<Riga_[]>(RighePerBlocco));
+RigheMovimenti::Riga_& RigheMovimenti::Nuova() {
+    quint32 posto = posti_;
+    if (!liberi_.empty()) {
+        posto = liberi_.back();
+        liberi_.pop_back();
+    } else {
+        if (posto / RighePerBlocco >= blocchi_.size()) {
+            blocchi_.push_back(std::make_unique_for_overwrite<Riga_[]>(RighePerBlocco));
+        }
+        ++posti_;
     }
-    Riga_& r = blocchi_[blocco][numero_ % RighePerBlocco];
+    if (!numeri_.empty()) {
+        numeri_.push_back(posto);
+    }
+    ++numero_;
+    return Sede(posto);
+}
+
+// Row numbers of their own, from now on: until a row is put in or taken out, row i stands in
+// place i and the list is not kept.
+void RigheMovimenti::NumeriPropri() {
+    if (numeri_.empty() && numero_ > 0) {
+        numeri_.resize(static_cast<std::size_t>(numero_));
+        for (std::size_t i = 0; i < numeri_.size(); ++i) {
+            numeri_[i] = static_cast<quint32>(i);
+        }
+    }
+}
+
+void RigheMovimenti::Aggiungi(const CelleMovimento& celle) {
+    Riga_& r = Nuova();
     r.indice = celle.Indice;
     r.pagamento = celle.Pagamento;
     r.incasso = celle.Incasso;
@@ -137,7 +177,6 @@ void RigheMovimenti::Aggiungi(const CelleMovimento& celle) {
     r.testi[Modalita] = Conserva(Modalita, celle.ModalitaPagamento);
     r.testi[Stato] = Conserva(Stato, celle.Stato);
     r.chiuso = celle.Chiuso;
-    ++numero_;
 }
 
 void RigheMovimenti::Aggiungi(const RigaMovimento& riga) {
@@ -160,6 +199,166 @@ void RigheMovimenti::Aggiungi(const RigaMovimento& riga) {
     Aggiungi(celle);
 }
 
+void RigheMovimenti::Aggiungi(const RigheMovimenti& da, qsizetype i) {
+    const Riga_ origine = da.Compatta(i);
+    Riga_& r = Nuova();
+    r = origine;
+    for (int t = 0; t < NumeroTesti; ++t) {
+        const std::string_view v = da.Vista(origine.testi[t]);
+        r.testi[t] = Conserva(t, QByteArrayView(v.data(), static_cast<qsizetype>(v.size())));
+    }
+}
+
+RigheMovimenti::Ordine RigheMovimenti::OrdineDi(const Filtro& filtro) {
+    // As OrdineGriglia has the archive order them.
+    if (filtro.colonnaOrdine != Filtro::Colonna::Nessuna) {
+        return {filtro.colonnaOrdine, filtro.decrescente};
+    }
+    return {filtro.ordine == Filtro::Ordine::Data ? Filtro::Colonna::DataScadenza
+                                                  : Filtro::Colonna::Nessuna,
+            true};
+}
+
+bool RigheMovimenti::Precede(const RigheMovimenti& ra, const Riga_& a, const RigheMovimenti& rb,
+                             const Riga_& b, Ordine ordine) {
+    const auto segno = [](auto x, auto y) { return x == y ? 0 : (x < y ? -1 : 1); };
+    // The archive's NOCASE: plain letters' case folded, then the bytes, then the length.
+    const auto testi = [&](Testo t) -> int {
+        if (&ra == &rb && a.testi[t] == b.testi[t]) {
+            return 0;
+        }
+        const std::string_view x = ra.Vista(a.testi[t]);
+        const std::string_view y = rb.Vista(b.testi[t]);
+        const std::size_t n = std::min(x.size(), y.size());
+        for (std::size_t k = 0; k < n; ++k) {
+            auto cx = static_cast<unsigned char>(x[k]);
+            auto cy = static_cast<unsigned char>(y[k]);
+            cx = cx >= 'A' && cx <= 'Z' ? cx + 32 : cx;
+            cy = cy >= 'A' && cy <= 'Z' ? cy + 32 : cy;
+            if (cx != cy) {
+                return cx < cy ? -1 : 1;
+            }
+        }
+        return segno(x.size(), y.size());
+    };
+    int c = 0;
+    switch (ordine.colonna) {
+        case Filtro::Colonna::Nessuna:
+            break;
+        case Filtro::Colonna::DataScadenza:
+            c = segno(a.giorno, b.giorno);
+            break;
+        case Filtro::Colonna::Pagamento:
+            c = segno(a.pagamento, b.pagamento);
+            break;
+        case Filtro::Colonna::Incasso:
+            c = segno(a.incasso, b.incasso);
+            break;
+        case Filtro::Colonna::Descrizione:
+            c = testi(Descrizione);
+            break;
+        case Filtro::Colonna::CliFor:
+            c = testi(CliFor);
+            break;
+        case Filtro::Colonna::Riferimento:
+            c = testi(Riferimento);
+            break;
+        case Filtro::Colonna::ModalitaPagamento:
+            c = testi(Modalita);
+            break;
+        case Filtro::Colonna::Stato:
+            c = testi(Stato);
+            break;
+    }
+    if (c == 0) {
+        c = segno(a.indice, b.indice);
+    }
+    return ordine.decrescente ? c > 0 : c < 0;
+}
+
+qsizetype RigheMovimenti::Dove(const RigheMovimenti& da, const Riga_& riga, Ordine ordine,
+                               qsizetype numero) const {
+    qsizetype primo = 0;
+    while (numero > 0) {
+        const qsizetype meta = numero / 2;
+        if (Precede(da, riga, *this, Compatta(primo + meta), ordine)) {
+            numero = meta;
+        } else {
+            primo += meta + 1;
+            numero -= meta + 1;
+        }
+    }
+    return primo;
+}
+
+qsizetype RigheMovimenti::Posto(const RigheMovimenti& da, qsizetype i, const Filtro& ordine) const {
+    return Dove(da, da.Compatta(i), OrdineDi(ordine), numero_);
+}
+
+qsizetype RigheMovimenti::Inserisci(const RigheMovimenti& da, qsizetype i, const Filtro& ordine) {
+    Aggiungi(da, i);
+    const qsizetype riga = Dove(*this, Compatta(numero_ - 1), OrdineDi(ordine), numero_ - 1);
+    if (riga != numero_ - 1) {
+        NumeriPropri();
+        const quint32 posto = numeri_.back();
+        numeri_.pop_back();
+        numeri_.insert(numeri_.begin() + riga, posto);
+    }
+    return riga;
+}
+
+void RigheMovimenti::Togli(qsizetype riga) {
+    if (riga < 0 || riga >= numero_) {
+        return;
+    }
+    if (numero_ == 1) {
+        clear();
+        return;
+    }
+    NumeriPropri();
+    const auto dove = numeri_.begin() + riga;
+    liberi_.push_back(*dove);
+    numeri_.erase(dove);
+    --numero_;
+}
+
+qsizetype RigheMovimenti::Trova(qint64 indice, const Filtro& ordine,
+                                const RigheMovimenti* come) const {
+    const Ordine o = OrdineDi(ordine);
+    const auto cercata = [&](const RigheMovimenti& da, const Riga_& riga) -> qsizetype {
+        // The first row that does not come before it: the movement itself, if it is there.
+        qsizetype primo = 0;
+        qsizetype numero = numero_;
+        while (numero > 0) {
+            const qsizetype meta = numero / 2;
+            if (Precede(*this, Compatta(primo + meta), da, riga, o)) {
+                primo += meta + 1;
+                numero -= meta + 1;
+            } else {
+                numero = meta;
+            }
+        }
+        return primo < numero_ && Indice(primo) == indice ? primo : -1;
+    };
+    if (o.colonna == Filtro::Colonna::Nessuna) {
+        // The key is the whole order.
+        Riga_ chiave{};
+        chiave.indice = indice;
+        return cercata(*this, chiave);
+    }
+    if (come != nullptr && !come->empty() && come->Indice(0) == indice) {
+        if (const qsizetype trovata = cercata(*come, come->Compatta(0)); trovata >= 0) {
+            return trovata;
+        }
+    }
+    for (qsizetype i = 0; i < numero_; ++i) {
+        if (Indice(i) == indice) {
+            return i;
+        }
+    }
+    return -1;
+}
+
 std::string_view RigheMovimenti::Vista(quint32 testo) const {
     if (testo == 0) {
         return {};
@@ -177,69 +376,22 @@ void RigheMovimenti::Ordina(Filtro::Colonna colonna, bool decrescente) {
     if (colonna == Filtro::Colonna::Nessuna || numero_ < 2) {
         return;
     }
-    const auto testo = [&](const Riga_& r) -> quint32 {
-        switch (colonna) {
-            case Filtro::Colonna::Descrizione:
-                return r.testi[Descrizione];
-            case Filtro::Colonna::CliFor:
-                return r.testi[CliFor];
-            case Filtro::Colonna::Riferimento:
-                return r.testi[Riferimento];
-            case Filtro::Colonna::ModalitaPagamento:
-                return r.testi[Modalita];
-            case Filtro::Colonna::Stato:
-                return r.testi[Stato];
-            default:
-                return 0;
-        }
-    };
-    // The archive's NOCASE: plain letters' case folded, then the bytes, then the length.
-    const auto confrontaTesti = [&](quint32 a, quint32 b) -> int {
-        if (a == b) {
-            return 0;
-        }
-        const std::string_view x = Vista(a);
-        const std::string_view y = Vista(b);
-        const std::size_t n = std::min(x.size(), y.size());
-        for (std::size_t k = 0; k < n; ++k) {
-            auto cx = static_cast<unsigned char>(x[k]);
-            auto cy = static_cast<unsigned char>(y[k]);
-            cx = cx >= 'A' && cx <= 'Z' ? cx + 32 : cx;
-            cy = cy >= 'A' && cy <= 'Z' ? cy + 32 : cy;
-            if (cx != cy) {
-                return cx < cy ? -1 : 1;
-            }
-        }
-        return x.size() == y.size() ? 0 : (x.size() < y.size() ? -1 : 1);
-    };
-    const auto confronta = [&](const Riga_& a, const Riga_& b) -> int {
-        switch (colonna) {
-            case Filtro::Colonna::DataScadenza:
-                return a.giorno == b.giorno ? 0 : (a.giorno < b.giorno ? -1 : 1);
-            case Filtro::Colonna::Pagamento:
-                return a.pagamento == b.pagamento ? 0 : (a.pagamento < b.pagamento ? -1 : 1);
-            case Filtro::Colonna::Incasso:
-                return a.incasso == b.incasso ? 0 : (a.incasso < b.incasso ? -1 : 1);
-            default:
-                return confrontaTesti(testo(a), testo(b));
-        }
-    };
     std::vector<Riga_> copia;
     copia.reserve(static_cast<std::size_t>(numero_));
     for (qsizetype i = 0; i < numero_; ++i) {
         copia.push_back(Compatta(i));
     }
-    std::sort(copia.begin(), copia.end(), [&](const Riga_& a, const Riga_& b) {
-        int c = confronta(a, b);
-        if (c == 0) {
-            c = a.indice == b.indice ? 0 : (a.indice < b.indice ? -1 : 1);
-        }
-        return decrescente ? c > 0 : c < 0;
-    });
+    const Ordine ordine{colonna, decrescente};
+    std::sort(copia.begin(), copia.end(),
+              [&](const Riga_& a, const Riga_& b) { return Precede(*this, a, *this, b, ordine); });
+    // The rows stand in their places again: the places given up are gone with the list.
     for (qsizetype i = 0; i < numero_; ++i) {
-        blocchi_[static_cast<std::size_t>(i / RighePerBlocco)][i % RighePerBlocco] =
-            copia[static_cast<std::size_t>(i)];
+        Sede(static_cast<quint32>(i)) = copia[static_cast<std::size_t>(i)];
     }
+    numeri_ = {};
+    liberi_ = {};
+    posti_ = static_cast<quint32>(numero_);
+    blocchi_.resize((static_cast<std::size_t>(numero_) + RighePerBlocco - 1) / RighePerBlocco);
 }
 
 QDate RigheMovimenti::DataScadenza(qsizetype i) const {
@@ -312,6 +464,7 @@ RigaMovimento RigheMovimenti::Riga(qsizetype i) const {
 std::size_t RigheMovimenti::MemoriaUsata() const {
     return blocchi_.size() * RighePerBlocco * sizeof(Riga_) + byteTesti_ +
            posizioni_.size() * RighePerBlocco * sizeof(Posizione) +
+           (numeri_.capacity() + liberi_.capacity()) * sizeof(quint32) +
            (blocchi_.capacity() + testi_.capacity() + posizioni_.capacity()) * sizeof(void*);
 }
 
@@ -333,16 +486,7 @@ ErroreDB PercorriSelezione(Contesto& c, const Filtro& filtro, const std::functio
         Lettura q(a, SqlGriglia() + cond.sql + OrdineGriglia(filtro, a.motore()), cond.parametri);
         CelleMovimento celle;
         while (q.Avanti()) {
-            celle.Indice = q.Intero(0);
-            celle.DataScadenza = q.Byte(1);
-            celle.Descrizione = q.Byte(2);
-            celle.CliFor = q.Byte(3);
-            celle.Riferimento = q.Byte(4);
-            celle.ModalitaPagamento = q.Byte(5);
-            celle.Pagamento = q.Reale(6);
-            celle.Incasso = q.Reale(7);
-            celle.Stato = q.Byte(8);
-            celle.Chiuso = static_cast<int>(q.Intero(9));
+            LeggiCelle(q, celle);
             pagamenti.Aggiungi(celle.Pagamento);
             incassi.Aggiungi(celle.Incasso);
             ++numero;
@@ -401,6 +545,39 @@ ErroreDB Conta(Contesto& c, const Filtro& filtro, bool soloNumero, Totali& letti
 }
 }  // namespace
 
+ErroreDB RileggiMovimenti(Contesto& c, const Filtro& filtro, const QList<qint64>& chiavi,
+                          RigheMovimenti& righe) {
+    const Condizioni cond = QuerySelezione(filtro);
+    RigheMovimenti lette;
+    const ErroreDB e = Opera(c, Modo::Lettura, [&](Archivio& a) {
+        lette.clear();
+        // By the primary key, a few hundred at a time: the instalments of a movement are many
+        // keys, and an engine takes only so many parameters at once.
+        constexpr qsizetype PerVolta = 500;
+        for (qsizetype inizio = 0; inizio < chiavi.size(); inizio += PerVolta) {
+            const QList<qint64> parte = chiavi.mid(inizio, PerVolta);
+            QStringList segni;
+            QVariantList parametri = cond.parametri;
+            for (const qint64 k : parte) {
+                segni << QStringLiteral("?");
+                parametri << k;
+            }
+            Lettura q(
+                a,
+                SqlGriglia() + cond.sql +
+                    QStringLiteral(" AND Indice IN (%1)").arg(segni.join(QStringLiteral(", "))),
+                parametri);
+            CelleMovimento celle;
+            while (q.Avanti()) {
+                LeggiCelle(q, celle);
+                lette.Aggiungi(celle);
+            }
+        }
+    });
+    righe = e.ok() ? std::move(lette) : RigheMovimenti();
+    return e;
+}
+
 ErroreDB CalcolaTotaleMovimenti(Contesto& c, const Filtro& filtro, Totali& totali) {
     Totali letti;
     const ErroreDB e = Conta(c, filtro, true, letti);
@@ -424,6 +601,60 @@ ErroreDB CalcolaTotali(Contesto& c, const Filtro& filtro, Totali& totali) {
     return e;
 }
 
+void TotaliMostrati::Imposta(const Totali& letti) {
+    totali_ = letti;
+    incassi_ = {};
+    pagamenti_ = {};
+    incassi_.Aggiungi(letti.incassi);
+    pagamenti_.Aggiungi(letti.pagamenti);
+}
+
+void TotaliMostrati::Aggiungi(double incasso, double pagamento) {
+    ++totali_.numero;
+    incassi_.Aggiungi(incasso);
+    pagamenti_.Aggiungi(pagamento);
+    Scrivi();
+}
+
+void TotaliMostrati::Togli(double incasso, double pagamento) {
+    --totali_.numero;
+    incassi_.Aggiungi(-incasso);
+    pagamenti_.Aggiungi(-pagamento);
+    Scrivi();
+}
+
+void TotaliMostrati::Scrivi() {
+    ImpostaTotali(totali_, totali_.numero, incassi_.Valore(), pagamenti_.Valore());
+}
+
+ErroreDB AggiornaDalCambio(Contesto& c, const Filtro& filtro, const QList<qint64>& tolte,
+                           const QList<qint64>& lette, const RigheMovimenti& come,
+                           ModelloMovimenti& modello, TotaliMostrati& totali, qsizetype& fuori) {
+    RigheMovimenti mostrate;
+    if (const ErroreDB e = RileggiMovimenti(c, filtro, lette, mostrate); !e.ok()) {
+        return e;
+    }
+    QSet<qint64> fatte;
+    for (const qint64 k : tolte) {
+        if (k <= 0 || fatte.contains(k)) {
+            continue;
+        }
+        fatte.insert(k);
+        const RigheMovimenti& righe = modello.Righe();
+        const qsizetype riga = righe.Trova(k, filtro, &come);
+        if (riga >= 0) {
+            totali.Togli(righe.Incasso(riga), righe.Pagamento(riga));
+            modello.Togli(static_cast<int>(riga));
+        }
+    }
+    for (qsizetype i = 0; i < mostrate.size(); ++i) {
+        modello.Inserisci(mostrate, i, filtro);
+        totali.Aggiungi(mostrate.Incasso(i), mostrate.Pagamento(i));
+    }
+    fuori = lette.size() - mostrate.size();
+    return {};
+}
+
 // ---------------------------------------------------------------------------------------------
 // The grid's model
 
@@ -440,6 +671,31 @@ void ModelloMovimenti::Ordina(Filtro::Colonna colonna, bool decrescente) {
     // The row numbers now name other movements.
     evidenziata_ = -1;
     endResetModel();
+}
+
+int ModelloMovimenti::Inserisci(const RigheMovimenti& da, qsizetype i, const Filtro& ordine) {
+    const auto riga = static_cast<int>(righe_.Posto(da, i, ordine));
+    beginInsertRows({}, riga, riga);
+    righe_.Inserisci(da, i, ordine);
+    if (evidenziata_ >= riga) {
+        ++evidenziata_;
+    }
+    endInsertRows();
+    return riga;
+}
+
+void ModelloMovimenti::Togli(int riga) {
+    if (riga < 0 || riga >= rowCount()) {
+        return;
+    }
+    beginRemoveRows({}, riga, riga);
+    righe_.Togli(riga);
+    if (evidenziata_ == riga) {
+        evidenziata_ = -1;
+    } else if (evidenziata_ > riga) {
+        --evidenziata_;
+    }
+    endRemoveRows();
 }
 
 void ModelloMovimenti::ImpostaEvidenziata(int riga) {

@@ -4,6 +4,7 @@
 #include <QByteArrayView>
 #include <QColor>
 #include <QDate>
+#include <QList>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "core/CodiciErrore.h"
+#include "core/SommaCompensata.h"
 #include "schedule/Scadenze.h"
 #include "schedule/Selezione.h"
 
@@ -28,6 +30,8 @@ struct RigaMovimento {
     QString Incasso;
     QString Stato;
     int Chiuso = 0;
+
+    bool operator==(const RigaMovimento&) const = default;
 };
 
 // One movement as the walk over a selection hands it over, straight from the archive: the texts
@@ -64,6 +68,22 @@ class RigheMovimenti {
     // A row given as the grid shows it (date text, amount texts), as a caller that builds rows
     // without an archive has them.
     void Aggiungi(const RigaMovimento& riga);
+    // Row `i` of other rows, as they hold it.
+    void Aggiungi(const RigheMovimenti& da, qsizetype i);
+
+    // Rows standing in the order `ordine` gives them (the archive's query, OrdineGriglia, or a
+    // heading's order put by Ordina) take in or give up one row where it belongs, the others
+    // keeping their order: the row numbers are a list of four bytes a row beside the rows, which
+    // never move, so even a million rows take a change in a moment.
+    // Row `i` of `da` put in its place; gives its row number. Posto: the number it would take.
+    qsizetype Inserisci(const RigheMovimenti& da, qsizetype i, const Filtro& ordine);
+    qsizetype Posto(const RigheMovimenti& da, qsizetype i, const Filtro& ordine) const;
+    void Togli(qsizetype riga);
+    // The row number of the movement with that key, -1 when none has it. `come`, whose first row
+    // is that movement as it was read, lets it be found by its place in `ordine`; the keys are
+    // walked only when it is not there (the movement is not shown, or has changed since).
+    qsizetype Trova(qint64 indice, const Filtro& ordine,
+                    const RigheMovimenti* come = nullptr) const;
 
     qint64 Indice(qsizetype i) const { return Compatta(i).indice; }
     QDate DataScadenza(qsizetype i) const;
@@ -109,6 +129,24 @@ class RigheMovimenti {
     std::size_t MemoriaUsata() const;
 
   private:
+    // The order rows stand in: a column's (Nessuna: the key's alone) in one direction, equal
+    // values in the order of their keys in the same direction.
+    struct Ordine {
+        Filtro::Colonna colonna;
+        bool decrescente;
+    };
+    static Ordine OrdineDi(const Filtro& filtro);
+    struct Riga_;
+    // Whether row `a` of `ra` comes before row `b` of `rb`: the one comparison of every order.
+    static bool Precede(const RigheMovimenti& ra, const Riga_& a, const RigheMovimenti& rb,
+                        const Riga_& b, Ordine ordine);
+    // The first row number that `riga` (of `da`) comes before, among the first `numero` rows.
+    qsizetype Dove(const RigheMovimenti& da, const Riga_& riga, Ordine ordine,
+                   qsizetype numero) const;
+    // A place for a row after the last one.
+    Riga_& Nuova();
+    void NumeriPropri();
+
     enum Testo { Descrizione, CliFor, Riferimento, Modalita, Stato, NumeroTesti };
     struct Riga_ {
         qint64 indice;
@@ -123,8 +161,12 @@ class RigheMovimenti {
     static constexpr std::size_t ByteMinimiBloccoTesti = 1 << 14;
     static constexpr std::size_t ByteMassimiBloccoTesti = 1 << 20;
 
+    Riga_& Sede(quint32 posto) const {
+        return blocchi_[posto / RighePerBlocco][posto % RighePerBlocco];
+    }
     const Riga_& Compatta(qsizetype i) const {
-        return blocchi_[static_cast<std::size_t>(i / RighePerBlocco)][i % RighePerBlocco];
+        return Sede(numeri_.empty() ? static_cast<quint32>(i)
+                                    : numeri_[static_cast<std::size_t>(i)]);
     }
     quint32 Conserva(int colonna, QByteArrayView byte);
     std::string_view Vista(quint32 testo) const;
@@ -139,6 +181,11 @@ class RigheMovimenti {
 
     std::vector<std::unique_ptr<Riga_[]>> blocchi_;
     qsizetype numero_ = 0;
+    // The place in the blocks of each row number, once a row has been put in or taken out
+    // (until then row i stands in place i), the places given up, and how many were handed out.
+    std::vector<quint32> numeri_;
+    std::vector<quint32> liberi_;
+    quint32 posti_ = 0;
     std::vector<std::unique_ptr<char[]>> testi_;
     std::size_t byteBloccoTesti_ = 0;  // the size of the last block
     std::size_t usatiUltimoBlocco_ = 0;
@@ -161,6 +208,23 @@ struct Totali {
 
 // Sets the count and totals and their texts as the boxes show them, whoever counted them.
 void ImpostaTotali(Totali& totali, qint64 numero, double incassi, double pagamenti);
+// The count and totals of the rows shown, kept up to date movement by movement as they enter
+// and leave the selection, with the same compensated sums as the reading: figures and texts are
+// those a fresh reading of the same rows gives.
+class TotaliMostrati {
+  public:
+    // As a reading of the whole selection gave them.
+    void Imposta(const Totali& letti);
+    void Aggiungi(double incasso, double pagamento);
+    void Togli(double incasso, double pagamento);
+    const Totali& Valore() const { return totali_; }
+
+  private:
+    void Scrivi();
+    Totali totali_;
+    SommaCompensata incassi_;
+    SommaCompensata pagamenti_;
+};
 
 // The one reading of a selection that every view of it uses: the movements in the grid's order
 // handed one by one to `perRiga`, and the count and totals of exactly those, in one read
@@ -176,11 +240,27 @@ ErroreDB PercorriSelezione(Contesto& c, const Filtro& filtro, const std::functio
 ErroreDB CaricaSelezione(Contesto& c, const Filtro& filtro, RigheMovimenti& righe, Totali& totali);
 // The rows alone. On failure there are none.
 ErroreDB CaricaMovimenti(Contesto& c, const Filtro& filtro, RigheMovimenti& righe);
+// The movements with those keys that the selection shows, read by key with its conditions: at
+// most one row a key, in no particular order; a key the selection does not show (or no movement
+// has) gives none. On failure there are none.
+ErroreDB RileggiMovimenti(Contesto& c, const Filtro& filtro, const QList<qint64>& chiavi,
+                          RigheMovimenti& righe);
 // Count and totals alone, each filling what it computes, a failure leaving the rest as it was:
 // from the archive's summary of the movements when it can answer the selection
 // (TotaliDalRiepilogo), else from the same reading of the rows.
 ErroreDB CalcolaTotaleMovimenti(Contesto& c, const Filtro& filtro, Totali& totali);
 ErroreDB CalcolaTotali(Contesto& c, const Filtro& filtro, Totali& totali);
+
+class ModelloMovimenti;
+// After a write of movements, the rows shown brought up to date from that change alone: the rows
+// of the keys `tolte` leave `modello` (found at once by their place in the order when `come`'s
+// first row is that movement as the grid showed it), the movements with the keys `lette` are
+// read back with the conditions of `filtro` (the selection shown) and those it shows take their
+// places in its order; `totali` follow. `fuori` receives how many of `lette` the selection does
+// not show. On failure nothing has changed.
+ErroreDB AggiornaDalCambio(Contesto& c, const Filtro& filtro, const QList<qint64>& tolte,
+                           const QList<qint64>& lette, const RigheMovimenti& come,
+                           ModelloMovimenti& modello, TotaliMostrati& totali, qsizetype& fuori);
 
 // The ten columns of the grid over the compact rows; column 0 (key) and 9 (closed) are hidden by
 // the view. Holds no widgets per cell, so a million rows stay light.
@@ -214,6 +294,10 @@ class ModelloMovimenti : public QAbstractTableModel {
     const RigheMovimenti& Righe() const { return righe_; }
     // The rows as they are, in the order of one column (RigheMovimenti::Ordina).
     void Ordina(Filtro::Colonna colonna, bool decrescente);
+    // One movement entering the rows shown or leaving them, the other rows and the highlighted
+    // one staying as they are (RigheMovimenti::Inserisci, Togli). Inserisci gives the new row.
+    int Inserisci(const RigheMovimenti& da, qsizetype i, const Filtro& ordine);
+    void Togli(int riga);
 
     // The highlighted row (light blue), -1 for none. It does not follow a movement: a refill
     // (Imposta) leaves no row highlighted, as the rows may now be other movements.

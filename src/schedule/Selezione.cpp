@@ -146,11 +146,12 @@ QString OrdineGriglia(const Filtro& filtro, const Motore& motore) {
         // No index: walking the customer's index and fetching each row from it was three times
         // slower than one sort.
         return QStringLiteral(" ORDER BY ") + motore.OrdineSenzaIndice(campo) + verso +
-               QStringLiteral(", Indice") + verso;
+               motore.OrdineNulli(filtro.decrescente) + QStringLiteral(", Indice") + verso;
     }
     // The key breaks ties between equal due dates, so a refresh never reshuffles them.
     return filtro.ordine == Filtro::Ordine::Data
-               ? QStringLiteral(" ORDER BY DataScadenza DESC, Indice DESC")
+               ? QStringLiteral(" ORDER BY DataScadenza DESC") + motore.OrdineNulli(true) +
+                     QStringLiteral(", Indice DESC")
                : QStringLiteral(" ORDER BY Indice DESC");
 }
 

@@ -44,6 +44,8 @@ struct Filtro {
     };
     Colonna colonnaOrdine = Colonna::Nessuna;
     bool decrescente = false;
+
+    bool operator==(const Filtro&) const = default;
 };
 
 // The archive's field of a sortable column; empty for Colonna::Nessuna.

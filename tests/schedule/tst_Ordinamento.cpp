@@ -156,8 +156,11 @@ class TestOrdinamento : public QObject {
         const std::unique_ptr<Motore> motore = CreaMotore(arch->Percorso());
         QCOMPARE(OrdineGriglia(f, *motore), QStringLiteral(" ORDER BY Indice DESC"));
         f.ordine = Filtro::Ordine::Data;
+        // A server puts Nulls last descending only when told, as a file does on its own.
         QCOMPARE(OrdineGriglia(f, *motore),
-                 QStringLiteral(" ORDER BY DataScadenza DESC, Indice DESC"));
+                 motore->Server()
+                     ? QStringLiteral(" ORDER BY DataScadenza DESC NULLS LAST, Indice DESC")
+                     : QStringLiteral(" ORDER BY DataScadenza DESC, Indice DESC"));
     }
 
     void aperteChiuseOEntrambe_data() {

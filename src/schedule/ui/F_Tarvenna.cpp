@@ -15,14 +15,17 @@
 #include <QResizeEvent>
 #include <QScopedValueRollback>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSet>
 #include <QSettings>
 #include <QShortcut>
 #include <QStandardPaths>
 #include <QStyle>
+#include <QTableView>
 #include <QTimer>
 #include <algorithm>
 #include <climits>
+#include <utility>
 
 #include "archive/AccessoServer.h"
 #include "archive/Archivio.h"
@@ -737,6 +740,12 @@ void F_Tarvenna::AggiornaGriglia(const Filtro& filtro) {
         AvvisaErrore(e);
         return;
     }
+    totaliMostrati_.Imposta(totali);
+    MostraTotali(totali);
+    SeguiAvvisoScadenze();
+}
+
+void F_Tarvenna::MostraTotali(const Totali& totali) {
     MostraIntero(ui->TotaleMovimenti, totali.TotaleMovimenti);
     MostraIntero(ui->TotaleIncassi, totali.TotaleIncassi);
     MostraIntero(ui->TotalePagamenti, totali.TotalePagamenti);
@@ -748,7 +757,56 @@ void F_Tarvenna::AggiornaGriglia(const Filtro& filtro) {
     }
     ui->TotaleIncassi->setFont(coppia);
     ui->TotalePagamenti->setFont(coppia);
+}
+
+qsizetype F_Tarvenna::RiportaCambio(const QList<qint64>& tolte, const QList<qint64>& lette,
+                                    const RigheMovimenti& come) {
+    // A grid that the last refresh could not fill, or filter boxes changed since it (typed dates,
+    // a search still pausing), are refreshed whole, as every save has done: the grid then shows
+    // what the boxes say.
+    if (!grigliaLetta_ || LeggiFiltro() != filtroMostrato_) {
+        Aggiorna();
+        RigheMovimenti mostrate;
+        if (!grigliaLetta_ || !RileggiMovimenti(c_, filtroMostrato_, lette, mostrate).ok()) {
+            return -1;
+        }
+        return lette.size() - mostrate.size();
+    }
+    // The grid stays where the user was looking: the movement at its top stays there, unless the
+    // grid stood at its very start, where a new movement at the top is to be seen.
+    QTableView* g = ui->RigheArt;
+    const bool scorsa = g->verticalScrollBar()->value() > 0;
+    int cima = g->rowAt(0);
+    const QMetaObject::Connection tolta =
+        connect(&modello_, &QAbstractItemModel::rowsRemoved, this,
+                [&cima](const QModelIndex&, int riga, int) { cima -= riga < cima ? 1 : 0; });
+    const QMetaObject::Connection messa = connect(
+        &modello_, &QAbstractItemModel::rowsInserted, this,
+        [&cima](const QModelIndex&, int riga, int) { cima += cima >= 0 && riga <= cima ? 1 : 0; });
+    qsizetype fuori = 0;
+    ErroreDB e;
+    {
+        // The current row the view moves off a row taken out is no row the user picked: nothing
+        // is loaded into the entry row.
+        const QScopedValueRollback ingresso(ingressoGriglia_, true);
+        e = AggiornaDalCambio(c_, filtroMostrato_, tolte, lette, come, modello_, totaliMostrati_,
+                              fuori);
+    }
+    disconnect(tolta);
+    disconnect(messa);
+    if (!e.ok()) {
+        // The change is stored; only its reading failed. The whole refresh tells why, or
+        // succeeds where this could not.
+        Aggiorna();
+        return -1;
+    }
+    if (scorsa && cima >= 0 && cima < modello_.rowCount()) {
+        g->scrollTo(modello_.index(cima, ModelloMovimenti::ColData),
+                    QAbstractItemView::PositionAtTop);
+    }
+    MostraTotali(totaliMostrati_.Valore());
     SeguiAvvisoScadenze();
+    return fuori;
 }
 
 // The keys of the movements the grid shows: what a bulk operation may touch.
@@ -805,6 +863,8 @@ void F_Tarvenna::RigheArt_Click() {
         return;
     }
     modello_.ImpostaEvidenziata(riga);
+    caricata_.clear();
+    caricata_.Aggiungi(righe, riga);
     const RigaMovimento r = righe.Riga(riga);
     ui->Indice->setEditText(QString::number(r.Indice));
     ui->DataScadenza->setText(r.DataScadenza);
@@ -841,6 +901,7 @@ void F_Tarvenna::CaricaCliFor() {
 }
 
 void F_Tarvenna::PulisciCampi() {
+    caricata_.clear();
     ui->Indice->setEditText(QString());
     ui->DataScadenza->clear();
     ui->Descrizione->clear();
@@ -951,11 +1012,15 @@ void F_Tarvenna::Ins_Click() {
     }
     // A movement closed or opened again is meant to leave a grid of open (or closed) ones.
     const bool chiusoCambiato = esiste && ChiusoMostrato(indice) != m.Chiuso;
+    // The row it was loaded from leaves the grid (also when another copy deleted the movement
+    // meanwhile and it came back with a new key), the movement as stored takes its place.
+    const RigheMovimenti come = std::exchange(caricata_, RigheMovimenti());
     PulisciCampi();
-    Aggiorna();
+    TogliEvidenziata();
+    const qsizetype fuori = RiportaCambio({indice}, {salvato}, come);
     CaricaCombo();
     if (!chiusoCambiato) {
-        AvvisaFuoriSelezione({salvato}, false);
+        AvvisaFuoriSelezione(fuori, 1, false);
     }
     FuocoSullaData();
 }
@@ -963,25 +1028,18 @@ void F_Tarvenna::Ins_Click() {
 // The closed flag of the grid's movement with that key, as the grid shows it.
 bool F_Tarvenna::ChiusoMostrato(qint64 indice) const {
     const RigheMovimenti& righe = modello_.Righe();
-    for (qsizetype i = 0; i < righe.size(); ++i) {
-        if (righe.Indice(i) == indice) {
-            return righe.Chiuso(i);
-        }
-    }
-    return false;
+    const qsizetype riga = righe.Trova(indice, filtroMostrato_, &caricata_);
+    return riga >= 0 && righe.Chiuso(riga);
 }
 
-// A movement just saved that the refreshed grid does not show has not vanished: the user is told
-// that the selection hides it (another year, a filter, open or closed).
-void F_Tarvenna::AvvisaFuoriSelezione(const QList<qint64>& salvati, bool rate) {
-    if (!grigliaLetta_) {
+// A movement just saved that the grid does not show has not vanished: the user is told that the
+// selection hides it (another year, a filter, open or closed). Nothing is said when the archive
+// could not tell (fuori < 0).
+void F_Tarvenna::AvvisaFuoriSelezione(qsizetype fuori, qsizetype salvati, bool rate) {
+    if (fuori < 0) {
         return;
     }
-    const QList<qint64> mostrati = ChiaviMostrate();
-    const QSet<qint64> visibili(mostrati.cbegin(), mostrati.cend());
-    const auto fuori = std::count_if(salvati.cbegin(), salvati.cend(),
-                                     [&visibili](qint64 k) { return !visibili.contains(k); });
-    const QString testo = TestoFuoriSelezione(fuori, salvati.size(), rate);
+    const QString testo = TestoFuoriSelezione(fuori, salvati, rate);
     if (!testo.isEmpty()) {
         c_.dialoghi->Messaggio(testo, Icona::Informazione);
     }
@@ -1067,9 +1125,13 @@ void F_Tarvenna::Cancella_Click() {
         if (c_.dialoghi->Messaggio(QStringLiteral("ATTENZIONE CANCELLARE IL MOVIMENTO?"),
                                    Icona::Domanda, Pulsanti::SiNo) == Risposta::Si) {
             if (const ErroreDB e = CancellaMovimento(c_, indice); !e.ok()) {
+                // Nothing was deleted: the grid stays as it was.
                 AvvisaErrore(e);
+            } else {
+                const RigheMovimenti come = std::exchange(caricata_, RigheMovimenti());
+                TogliEvidenziata();
+                RiportaCambio({indice}, {}, come);
             }
-            Aggiorna();
         }
     } else {
         c_.dialoghi->Messaggio(QStringLiteral("SELEZIONARE IL MOVIMENTO DA CANCELLARE"),
@@ -1355,9 +1417,10 @@ void F_Tarvenna::DividiRate_Click() {
         return;
     }
     PulisciCampi();
-    Aggiorna();
+    TogliEvidenziata();
+    const qsizetype fuori = RiportaCambio({}, finestra.Chiavi(), {});
     CaricaCombo();
-    AvvisaFuoriSelezione(finestra.Chiavi(), true);
+    AvvisaFuoriSelezione(fuori, finestra.Chiavi().size(), true);
     FuocoSullaData();
 }
 

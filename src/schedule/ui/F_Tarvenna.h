@@ -74,6 +74,14 @@ class F_Tarvenna : public QWidget {
     Filtro LeggiFiltro() const;
     void Aggiorna();
     void AggiornaGriglia(const Filtro& filtro);
+    void MostraTotali(const Totali& totali);
+    // After a write of movements: the rows of the keys `tolte` leave the grid, the movements
+    // with the keys `lette` are read back with the selection's conditions and those it shows
+    // take their places, with count, totals and the due-soon notice to match. `come` holds the
+    // row loaded in the entry row as the grid showed it, if any. Gives how many of `lette` the
+    // selection does not show, -1 when that cannot be told (the archive did not answer).
+    qsizetype RiportaCambio(const QList<qint64>& tolte, const QList<qint64>& lette,
+                            const RigheMovimenti& come);
     void DimensionaGriglia();
     QList<qint64> ChiaviMostrate() const;
     void NascondiVisualizzaSaldo();
@@ -160,7 +168,7 @@ class F_Tarvenna : public QWidget {
     enum class Riepilogo { Riempito, Vuoto, NonLetto };
     Riepilogo RiempiAvvisoScadenze();
     Movimento MovimentoDigitato() const;
-    void AvvisaFuoriSelezione(const QList<qint64>& salvati, bool rate);
+    void AvvisaFuoriSelezione(qsizetype fuori, qsizetype salvati, bool rate);
     bool ChiusoMostrato(qint64 indice) const;
 
     Ui::F_Tarvenna* ui;
@@ -181,6 +189,11 @@ class F_Tarvenna : public QWidget {
     int giorniPreavviso_ = GiorniPreavvisoPredefiniti;
     // Whether the last refresh read the archive: only then does the grid say what is shown.
     bool grigliaLetta_ = false;
+    // The count and totals shown, kept up to date by the window's own changes.
+    TotaliMostrati totaliMostrati_;
+    // The grid's row loaded in the entry row, as the grid showed it (none when the row is
+    // empty or typed): a save or delete finds it in the grid by its place in the order.
+    RigheMovimenti caricata_;
     QTimer ritardoRicerca_;
     // The heading clicked last, if any, and its direction: until one is clicked the stored sort
     // option orders the grid.
