@@ -238,3 +238,17 @@ void ValorizzaNulli(Archivio& a) {
 ErroreDB ImportaAnagrafiche(Contesto& c) {
     return Opera(c, Modo::Scrittura, Importa);
 }
+
+ErroreDB CompletaRiepilogo(Contesto& c) {
+    bool presente = false;
+    if (const ErroreDB e = Opera(c, Modo::Lettura,
+                                 [&](Archivio& a) {
+                                     presente =
+                                         !a.EsisteTabella(Schema::Nome(Schema::TabellaMovimenti)) ||
+                                         RiepilogoPresente(a);
+                                 });
+        !e.ok() || presente) {
+        return e;
+    }
+    return Opera(c, Modo::Scrittura, ControllaRiepilogo);
+}

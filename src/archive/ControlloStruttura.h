@@ -48,5 +48,9 @@ void ControllaTabella(Archivio& a, const DefinizioneTabella& tabella);
 void ValorizzaNulli(Archivio& a);
 // A card for every name the movements use and no card bears, in a transaction of its own.
 ErroreDB ImportaAnagrafiche(Contesto& c);
+// The summary of the movements built, in a transaction of its own, when a piece of it is missing
+// (an archive written by a program that did not know it, a server's backup from before it):
+// what the structure check does for it alone. Looks only, when it is whole.
+ErroreDB CompletaRiepilogo(Contesto& c);
 
 inline const QString ComandoEseguito = QStringLiteral("COMANDO ESEGUITO");

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "core/SommaImporti.h"
+
 class Archivio;
 class Motore;
 
@@ -30,10 +32,11 @@ inline const QString TriggerCancellazione =
 // On a server only, where TRUNCATE fires no delete trigger.
 inline const QString TriggerSvuotamento = QStringLiteral("TabellaMovimenti_Riepilogo_Svuotamento");
 
-// A larger amount is left to the movements: so that no day's sum can overflow 64 bits however
-// many movements it holds (nearly a million at this amount), and no write is ever refused by it.
-inline constexpr double ImportoMassimoEsatto = 1e9;
-inline constexpr qint64 UnitaPerEuro = 10000;
+// The rule of SommaImporti, which the reading of the movements follows too. A larger amount is
+// left to the movements: so that no day's sum can overflow 64 bits however many movements it
+// holds (nearly a million at this amount), and no write is ever refused by it.
+inline constexpr double ImportoMassimoEsatto = SommaImporti::ImportoMassimoEsatto;
+inline constexpr qint64 UnitaPerEuro = SommaImporti::UnitaPerEuro;
 
 // The values of the summary's columns for the movement `m` (a row's alias, NEW or OLD) counted
 // `segno` times ("1" or "-1"), in the order of Colonne and named as they are, in the SQL of

@@ -92,5 +92,9 @@ RisultatoApertura ApriScadenzario(Contesto& c,
     if (versione.passo != PassoApertura::Continua) {
         return Interrotta(versione);
     }
+    // An archive of the same version may still lack the summary of its movements (written by a
+    // copy that did not keep one): built once here, it spares every later refresh a scan. Not
+    // built, the schedule is read from the movements as before, so a failure stops nothing.
+    passo([&c] { return CompletaRiepilogo(c); });
     return {EsitoApertura::Aperta, {}};
 }

@@ -51,6 +51,7 @@ struct RisultatoApertura {
 // coming back from the configuration window, and accepted when no gate is plugged in), the
 // default printer, the automatic save (each of c.passiApertura), the probe of the archive's
 // structure, then the version check (which runs `controlloStruttura` on an archive to bring up
-// to date). RitornoDaConfigurazione is cleared on the way.
+// to date), then the summary of the movements where it is missing (CompletaRiepilogo).
+// RitornoDaConfigurazione is cleared on the way.
 RisultatoApertura ApriScadenzario(Contesto& c,
                                   const std::function<EsitoControllo()>& controlloStruttura);

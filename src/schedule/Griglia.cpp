@@ -12,7 +12,7 @@
 #include "archive/Schema.h"
 #include "core/Contesto.h"
 #include "core/DateImporti.h"
-#include "core/SommaCompensata.h"
+#include "core/SommaImporti.h"
 #include "schedule/Riepilogo.h"
 
 void ImpostaTotali(Totali& t, qint64 numero, double incassi, double pagamenti) {
@@ -480,8 +480,8 @@ ErroreDB PercorriSelezione(Contesto& c, const Filtro& filtro, const std::functio
         if (inizio) {
             inizio();
         }
-        SommaCompensata incassi;
-        SommaCompensata pagamenti;
+        SommaImporti incassi;
+        SommaImporti pagamenti;
         qint64 numero = 0;
         Lettura q(a, SqlGriglia() + cond.sql + OrdineGriglia(filtro, a.motore()), cond.parametri);
         CelleMovimento celle;

@@ -6,7 +6,7 @@
 #include "archive/Variabili.h"
 #include "core/Contesto.h"
 #include "core/DateImporti.h"
-#include "core/SommaCompensata.h"
+#include "core/SommaImporti.h"
 #include "schedule/Riepilogo.h"
 
 Urgenza UrgenzaMovimento(const QDate& scadenza, bool chiuso, const QDate& oggi, int giorni) {
@@ -67,7 +67,7 @@ ErroreDB CaricaRiepilogoScadenze(Contesto& c, const QDate& oggi, int giorni,
             letto.pagamentiInScadenza = inScadenza.Pagamenti();
             return;
         }
-        SommaCompensata incassiScaduti, pagamentiScaduti, incassiInScadenza, pagamentiInScadenza;
+        SommaImporti incassiScaduti, pagamentiScaduti, incassiInScadenza, pagamentiInScadenza;
         // The stored dates compare as text in the order of the dates. The comparison is read as
         // a number: a server gives it as a truth value of its own.
         Lettura q(a,

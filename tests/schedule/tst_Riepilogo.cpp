@@ -2,6 +2,7 @@
 // totals it gives for a selection are those of reading every row, whoever wrote the rows and
 // however (the program, another copy, plain SQL, a writer killed half-way), and a selection it
 // cannot answer is counted from the rows.
+#include <QDir>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTest>
@@ -11,7 +12,9 @@
 #include "archive/ControlloStruttura.h"
 #include "archive/RiepilogoMovimenti.h"
 #include "core/DateImporti.h"
+#include "schedule/Apertura.h"
 #include "schedule/Griglia.h"
+#include "schedule/MovimentiCsv.h"
 #include "schedule/Riepilogo.h"
 #include "schedule/Scadenze.h"
 #include "support/ArchivioTemporaneo.h"
@@ -27,7 +30,13 @@ struct Scansione {
     Totali totali;
     qint64 pagamenti = 0;
     qint64 incassi = 0;
+    bool esatta = true;  // every amount a whole number of 1/10000, as the summary holds them
 };
+
+// Written out again here, so that a change of the rule in one place shows.
+bool Esatto(double x) {
+    return std::fabs(x) <= 1e9 && static_cast<double>(std::llround(x * 10000)) / 10000 == x;
+}
 
 Scansione Scandisci(Contesto& c, const Filtro& f) {
     Scansione s;
@@ -36,8 +45,13 @@ Scansione Scandisci(Contesto& c, const Filtro& f) {
         [&] {
             s.pagamenti = 0;
             s.incassi = 0;
+            s.esatta = true;
         },
         [&](const CelleMovimento& m) {
+            if (!Esatto(m.Pagamento) || !Esatto(m.Incasso)) {
+                s.esatta = false;
+                return;
+            }
             s.pagamenti += std::llround(m.Pagamento * 10000);
             s.incassi += std::llround(m.Incasso * 10000);
         },
@@ -60,28 +74,33 @@ bool DalRiepilogo(Contesto& c, const Filtro& f, Totali& t) {
 }
 
 // The summary gives exactly what the scan gives: the same texts in the boxes, the same count,
-// and amounts that are the exact sums.
+// and amounts that are the exact sums; it declines a selection holding an amount it does not
+// hold exactly, and only such a one. The boxes' routines give what the scan gives either way.
 void ConfrontaConScansione(Contesto& c, const Filtro& f, const char* caso) {
     const Scansione s = Scandisci(c, f);
     Totali t;
-    QVERIFY2(DalRiepilogo(c, f, t), caso);
-    QCOMPARE(t.numero, s.totali.numero);
-    QCOMPARE(t.TotaleMovimenti, s.totali.TotaleMovimenti);
-    QCOMPARE(t.TotaleIncassi, s.totali.TotaleIncassi);
-    QCOMPARE(t.TotalePagamenti, s.totali.TotalePagamenti);
-    QCOMPARE(t.Saldo, s.totali.Saldo);
-    QCOMPARE(t.incassi, static_cast<double>(s.incassi) / 10000);
-    QCOMPARE(t.pagamenti, static_cast<double>(s.pagamenti) / 10000);
-    // And the routines of the boxes give the same.
+    QCOMPARE(DalRiepilogo(c, f, t), s.esatta);
+    if (s.esatta) {
+        QCOMPARE(t.numero, s.totali.numero);
+        QCOMPARE(t.TotaleMovimenti, s.totali.TotaleMovimenti);
+        QCOMPARE(t.TotaleIncassi, s.totali.TotaleIncassi);
+        QCOMPARE(t.TotalePagamenti, s.totali.TotalePagamenti);
+        QCOMPARE(t.Saldo, s.totali.Saldo);
+        QCOMPARE(t.incassi, static_cast<double>(s.incassi) / 10000);
+        QCOMPARE(t.pagamenti, static_cast<double>(s.pagamenti) / 10000);
+    }
     Totali conteggio;
     Totali totali;
-    QVERIFY(CalcolaTotaleMovimenti(c, f, conteggio).ok());
+    QVERIFY2(CalcolaTotaleMovimenti(c, f, conteggio).ok(), caso);
     QVERIFY(CalcolaTotali(c, f, totali).ok());
     QCOMPARE(conteggio.TotaleMovimenti, s.totali.TotaleMovimenti);
     QCOMPARE(totali.TotaleIncassi, s.totali.TotaleIncassi);
     QCOMPARE(totali.TotalePagamenti, s.totali.TotalePagamenti);
     QCOMPARE(totali.Saldo, s.totali.Saldo);
 }
+
+// Every selection of Selezioni() and each day of `giorni`, open, closed and both.
+void ConfrontaTutte(Contesto& c, const QStringList& giorni, const char* caso);
 
 Filtro ApertiEChiusi(Filtro f) {
     f.ApertiEChiusi = true;
@@ -122,6 +141,28 @@ QList<QPair<QByteArray, Filtro>> Selezioni() {
     return s;
 }
 
+void ConfrontaTutte(Contesto& c, const QStringList& giorni, const char* caso) {
+    for (const auto& [nome, f] : Selezioni()) {
+        ConfrontaConScansione(c, f, caso);
+        if (QTest::currentTestFailed()) {
+            qWarning("selezione: %s", nome.constData());
+            return;
+        }
+    }
+    for (const QString& giorno : giorni) {
+        Filtro f = FiltroDiProva({{"da", giorno}, {"a", giorno}});
+        for (int k = 0; k < 3; ++k) {
+            f.Chiusi = k == 1;
+            f.ApertiEChiusi = k == 2;
+            ConfrontaConScansione(c, f, caso);
+            if (QTest::currentTestFailed()) {
+                qWarning("giorno: %s", qPrintable(giorno));
+                return;
+            }
+        }
+    }
+}
+
 void RigheSelezioni() {
     QTest::addColumn<Filtro>("filtro");
     for (const auto& [nome, f] : Selezioni()) {
@@ -138,6 +179,184 @@ void Scrivi(const ArchivioTemporaneo& t, const QVariant& data, const QVariant& p
 }
 
 const QVariant Nullo;
+
+// Other copies of the program at work on one archive: `numero` lanes, each running one
+// tarvenna-cli command after another (insert, instalments, overwrite, delete, change of state,
+// delete of a day's selection), chosen at random.
+class Corsie : public QObject {
+  public:
+    Corsie(const QString& archivio, int numero, quint32 seme)
+        : archivio_(archivio), caso_(seme), processi_(static_cast<size_t>(numero)) {
+        for (auto& p : processi_) {
+            p = std::make_unique<QProcess>();
+            p->setProcessChannelMode(QProcess::MergedChannels);
+        }
+    }
+
+    // Starts a new command in every lane that has ended its last one; false when `totale`
+    // commands have been started and every lane is idle.
+    bool Avanza(int totale) {
+        bool attivi = false;
+        for (auto& p : processi_) {
+            if (p->state() != QProcess::NotRunning) {
+                attivi = true;
+                continue;
+            }
+            if (p->isOpen()) {
+                p->readAll();
+            }
+            if (avviati_ < totale) {
+                p->start(QStringLiteral(TARVENNA_CLI), Comando());
+                p->waitForStarted(10000);
+                ++avviati_;
+                attivi = true;
+            }
+        }
+        return attivi;
+    }
+
+    QString Giorno() {
+        return QDate(2023, 11, 1)
+            .addDays(caso_.bounded(480))
+            .toString(QStringLiteral("dd/MM/yyyy"));
+    }
+    // An amount the program takes, or none.
+    QString Importo() {
+        if (caso_.bounded(3) == 0) {
+            return QStringLiteral("0");
+        }
+        const qint64 centesimi = caso_.bounded(1, 5000000) * (caso_.bounded(10) == 0 ? -1 : 1);
+        return FormattaImporto(static_cast<double>(centesimi) / 100);
+    }
+
+  private:
+    QStringList Comando() {
+        const QString chiave = QString::number(caso_.bounded(1, 400));
+        switch (caso_.bounded(10)) {
+            case 0:
+            case 1:
+            case 2:
+            case 3: {
+                QStringList c{QStringLiteral("inserisci"),   archivio_,
+                              QStringLiteral("--scadenza"),  Giorno(),
+                              QStringLiteral("--pagamento"), Importo(),
+                              QStringLiteral("--incasso"),   Importo()};
+                if (caso_.bounded(4) == 0) {
+                    c << QStringLiteral("--chiuso");
+                }
+                if (caso_.bounded(5) == 0) {
+                    c << QStringLiteral("--rate") << QStringLiteral("3") << QStringLiteral("--ogni")
+                      << QStringLiteral("31");
+                }
+                return c;
+            }
+            case 4:
+            case 5: {
+                QStringList c{QStringLiteral("modifica"), archivio_, chiave};
+                switch (caso_.bounded(4)) {
+                    case 0:
+                        c << QStringLiteral("--scadenza") << Giorno();
+                        break;
+                    case 1:
+                        c << QStringLiteral("--pagamento") << Importo();
+                        break;
+                    case 2:
+                        c << QStringLiteral("--chiuso");
+                        break;
+                    default:
+                        c << QStringLiteral("--aperto") << QStringLiteral("--incasso") << Importo();
+                }
+                return c;
+            }
+            case 6:
+            case 7:
+                return {QStringLiteral("cancella"), archivio_, chiave};
+            case 8:
+                return {QStringLiteral("cambia-stato"),
+                        archivio_,
+                        QStringLiteral("Saldato"),
+                        QStringLiteral("--anno"),
+                        QStringLiteral("2024"),
+                        QStringLiteral("--mese"),
+                        QString::number(caso_.bounded(1, 13))};
+            default: {
+                const QString giorno = Giorno();
+                return {QStringLiteral("cancella-selezione"),
+                        archivio_,
+                        QStringLiteral("--dal"),
+                        giorno,
+                        QStringLiteral("--al"),
+                        giorno,
+                        QStringLiteral("--aperti-e-chiusi"),
+                        QStringLiteral("--conferma"),
+                        QStringLiteral("confermo")};
+            }
+        }
+    }
+
+    QString archivio_;
+    QRandomGenerator caso_;
+    std::vector<std::unique_ptr<QProcess>> processi_;
+    int avviati_ = 0;
+};
+
+// A write of a tool of its own, by plain SQL on its own connection and in its own transaction:
+// values the program never writes (Null dates and flags, flags of 2, amounts of a tenth of a
+// cent, too large or not to the 1/10000) and changes of many rows in one statement. A busy
+// archive, a conflict or a deadlock with another writer undoes the whole statement, as it
+// would for the tool.
+void ScritturaDiUnoStrumento(const QString& archivio, QRandomGenerator& caso) {
+    const QVariant date[] = {QVariant(), QStringLiteral("2024-03-05"), QStringLiteral("2024-12-31"),
+                             QStringLiteral("2025-01-01"), QStringLiteral("2023-12-31")};
+    const QVariant importi[] = {QVariant(), 0.0, 0.1, 0.2, -3.3, 0.005, 1234567.891, 1e-5, 2e9};
+    const QVariant chiusi[] = {QVariant(), 0, 1, 2};
+    const auto uno = [&](const auto& valori) {
+        return valori[caso.bounded(static_cast<int>(std::size(valori)))];
+    };
+    try {
+        Archivio a(archivio);
+        a.Inizia(true);
+        switch (caso.bounded(5)) {
+            case 0:
+                a.Esegui(
+                    QStringLiteral("INSERT INTO TabellaMovimenti (DataScadenza, Descrizione, "
+                                   "Pagamento, Incasso, Chiuso) VALUES (?, 'strumento', ?, ?, ?)"),
+                    {uno(date), uno(importi), uno(importi), uno(chiusi)});
+                break;
+            case 1:
+                a.Esegui(QStringLiteral("UPDATE TabellaMovimenti SET Pagamento = Pagamento + 0.25, "
+                                        "Incasso = -Incasso WHERE Indice % 7 = ?"),
+                         {caso.bounded(7)});
+                break;
+            case 2:
+                a.Esegui(QStringLiteral("UPDATE TabellaMovimenti SET DataScadenza = ?, Chiuso = ? "
+                                        "WHERE Indice = ?"),
+                         {uno(date), uno(chiusi), caso.bounded(1, 400)});
+                break;
+            case 3:
+                a.Esegui(QStringLiteral("DELETE FROM TabellaMovimenti WHERE Indice = ?"),
+                         {caso.bounded(1, 400)});
+                break;
+            default:
+                a.Esegui(QStringLiteral("UPDATE TabellaMovimenti SET Chiuso = 1 - Chiuso, Stato = "
+                                        "'x' WHERE Chiuso IN (0, 1) AND Indice % 5 = ?"),
+                         {caso.bounded(5)});
+        }
+        a.Conferma();
+    } catch (const EccezioneDB&) {
+    }
+}
+
+// The days the writers write on, each compared by itself.
+QStringList GiorniScritti(const ArchivioTemporaneo& t) {
+    QStringList giorni;
+    for (const QVariantList& r :
+         t.Righe(QStringLiteral("SELECT DISTINCT DataScadenza FROM TabellaMovimenti WHERE "
+                                "DataScadenza IS NOT NULL ORDER BY DataScadenza"))) {
+        giorni << TestoData(QDate::fromString(r.value(0).toString(), Qt::ISODate));
+    }
+    return giorni;
+}
 }  // namespace
 
 class TestRiepilogo : public QObject {
@@ -150,6 +369,10 @@ class TestRiepilogo : public QObject {
     void selezioniCheNonRisponde_data();
     void selezioniCheNonRisponde();
     void costruitoDalControllo();
+    void costruitoAllApertura();
+    void scadenze();
+    void scrittoriConcorrenti();
+    void scrittoriUccisi();
 };
 
 void TestRiepilogo::comeLaScansione_data() {
@@ -196,8 +419,8 @@ void TestRiepilogo::comeLaScansione() {
                        "'sql' AND Chiuso IN (0, 1)"));
     t.Esegui(QStringLiteral("UPDATE TabellaMovimenti SET Chiuso = NULL WHERE Descrizione = 'g'"));
     t.Esegui(QStringLiteral("UPDATE TabellaMovimenti SET Stato = 'Saldato'"));
-    t.Esegui(
-        QStringLiteral("UPDATE TabellaMovimenti SET Indice = -100 - Indice WHERE Descrizione = 'c'"));
+    t.Esegui(QStringLiteral(
+        "UPDATE TabellaMovimenti SET Indice = -100 - Indice WHERE Descrizione = 'c'"));
     t.Esegui(QStringLiteral("UPDATE TabellaMovimenti SET Indice = 1000 WHERE Indice = 0"));
     t.Esegui(QStringLiteral("DELETE FROM TabellaMovimenti WHERE Descrizione IN ('h', 'i')"));
     ConfrontaConScansione(t.c, filtro, "cambiati");
@@ -312,6 +535,135 @@ void TestRiepilogo::costruitoDalControllo() {
         QVERIFY(CreaDB(t.c, {}, false).errore.ok());
         ConfrontaConScansione(t.c, anno, caso.nome);
     }
+}
+
+// An archive of this version that lacks the summary (another copy wrote it before the summary
+// was kept) gets it at the main window's opening, without the structure check's message.
+void TestRiepilogo::costruitoAllApertura() {
+    ArchivioTemporaneo t;
+    t.AggiungiMovimento(QStringLiteral("2024-03-05"), "a", "Rossi", 12.5, 0);
+    for (const QString& sql : Archivio(t.Percorso()).motore().TogliRiepilogoSql()) {
+        t.Esegui(sql);
+    }
+    t.AggiungiMovimento(QStringLiteral("2024-03-06"), "b", "Rossi", 0, 7.75);
+    const RisultatoApertura r = ApriScadenzario(t.c, [&t] { return CreaDB(t.c, {}, false); });
+    QCOMPARE(int(r.esito), int(EsitoApertura::Aperta));
+    QVERIFY2(t.dialoghi.chiesti.isEmpty(), qPrintable(t.dialoghi.Ultimo()));
+    ConfrontaTutte(t.c, {QStringLiteral("05/03/2024"), QStringLiteral("06/03/2024")}, "apertura");
+}
+
+// The notice of what is overdue and due soon, from the summary, says what the movements say.
+void TestRiepilogo::scadenze() {
+    ArchivioTemporaneo t;
+    const QDate oggi(2024, 3, 5);
+    t.AggiungiMovimento(QStringLiteral("2024-03-04"), "ieri", "Rossi", 0.1, 0);
+    t.AggiungiMovimento(QStringLiteral("2023-01-04"), "vecchio", "Rossi", 0.2, 5);
+    t.AggiungiMovimento(QStringLiteral("2024-03-05"), "oggi", "Rossi", 0, 0.125);
+    t.AggiungiMovimento(QStringLiteral("2024-03-12"), "fra una settimana", "Rossi", 3, 0);
+    t.AggiungiMovimento(QStringLiteral("2024-03-13"), "fra otto giorni", "Rossi", 4, 0);
+    t.AggiungiMovimento(QStringLiteral("2024-03-04"), "chiuso", "Rossi", 5, 5, {}, 1);
+    Scrivi(t, Nullo, 10, 10, 0);
+    Scrivi(t, QStringLiteral("2024-03-06"), 10, 10, Nullo);
+    Scrivi(t, QStringLiteral("2024-03-06"), -2.5, 1, 2);
+    const auto leggi = [&](int giorni) {
+        RiepilogoScadenze r;
+        const ErroreDB e = CaricaRiepilogoScadenze(t.c, oggi, giorni, r);
+        if (!e.ok()) {
+            qWarning("%s", qPrintable(e.descrizione));
+        }
+        return r;
+    };
+    const int giorni[] = {0, 1, 7, 366};
+    QList<RiepilogoScadenze> dalRiepilogo;
+    for (const int g : giorni) {
+        dalRiepilogo << leggi(g);
+    }
+    // Overdue: yesterday's and last year's open ones; due soon: today's, a week ahead and the
+    // flag of 2 (open, as it is not 1). A Null flag is neither open nor closed.
+    QCOMPARE(dalRiepilogo.at(2).scaduti, 2);
+    QCOMPARE(dalRiepilogo.at(2).inScadenza, 3);
+    // Without a trigger the summary is not trusted: the movements are read.
+    t.Esegui(Archivio(t.Percorso()).motore().TogliRiepilogoSql().front());
+    for (qsizetype i = 0; i < std::ssize(giorni); ++i) {
+        const RiepilogoScadenze letto = leggi(giorni[i]);
+        const RiepilogoScadenze& r = dalRiepilogo.at(i);
+        QCOMPARE(TestoRiepilogoScadenze(r, giorni[i]), TestoRiepilogoScadenze(letto, giorni[i]));
+        QCOMPARE(r.scaduti, letto.scaduti);
+        QCOMPARE(r.inScadenza, letto.inScadenza);
+        QVERIFY(std::fabs(r.incassiScaduti - letto.incassiScaduti) < 1e-9);
+        QVERIFY(std::fabs(r.pagamentiInScadenza - letto.pagamentiInScadenza) < 1e-9);
+    }
+}
+
+// Several copies of the program and a tool of its own writing at once, in every way they can:
+// afterwards the summary agrees with the movements for every selection and every day.
+void TestRiepilogo::scrittoriConcorrenti() {
+    ArchivioTemporaneo t;
+    const quint32 seme = QRandomGenerator::global()->generate();
+    qInfo("seme %u", seme);
+    QRandomGenerator caso(seme);
+    Corsie corsie(t.Percorso(), 6, seme + 1);
+    for (int i = 0; i < 150; ++i) {
+        t.AggiungiMovimento(
+            QDate::fromString(corsie.Giorno(), QStringLiteral("dd/MM/yyyy")).toString(Qt::ISODate),
+            "iniziale", "Rossi", LeggiImporto(corsie.Importo()), LeggiImporto(corsie.Importo()), {},
+            i % 3 == 0 ? 1 : 0);
+    }
+    int strumento = 0;
+    while (corsie.Avanza(90)) {
+        ScritturaDiUnoStrumento(t.Percorso(), caso);
+        ++strumento;
+        QTest::qWait(15);
+    }
+    qInfo("%d scritture dello strumento", strumento);
+    ConfrontaTutte(t.c, GiorniScritti(t), "scrittori");
+}
+
+// Writers killed (SIGKILL) in the middle of their write transaction, an import of many rows and
+// the delete of a whole year, at random moments: whatever each had written is undone with it,
+// in the summary as in the movements.
+void TestRiepilogo::scrittoriUccisi() {
+    ArchivioTemporaneo t;
+    RigheMovimenti righe;
+    for (int i = 0; i < 20000; ++i) {
+        RigaMovimento r;
+        r.DataScadenza = TestoData(QDate(2024, 1, 1).addDays(i % 366));
+        r.Descrizione = QStringLiteral("Importato %1").arg(i);
+        r.Pagamento = i % 2 == 0 ? FormattaImporto(i / 100.0 + 0.05) : QString();
+        r.Incasso = i % 3 == 0 ? FormattaImporto(i / 10.0) : QString();
+        r.Chiuso = i % 4 == 0 ? 1 : 0;
+        righe.Aggiungi(r);
+    }
+    const QString csv = QDir(t.Cartella()).filePath(QStringLiteral("movimenti.csv"));
+    QVERIFY(ScriviCsv(csv, righe).ok());
+    QRandomGenerator caso(QRandomGenerator::global()->generate());
+    int uccisi = 0;
+    for (int giro = 0; giro < 6; ++giro) {
+        const QStringList comando =
+            giro % 2 == 0 ? QStringList{QStringLiteral("importa-csv"), t.Percorso(), csv}
+                          : QStringList{QStringLiteral("cancella-selezione"),
+                                        t.Percorso(),
+                                        QStringLiteral("--anno"),
+                                        QStringLiteral("2024"),
+                                        QStringLiteral("--aperti-e-chiusi"),
+                                        QStringLiteral("--conferma"),
+                                        QStringLiteral("confermo")};
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(QStringLiteral(TARVENNA_CLI), comando);
+        QVERIFY(p.waitForStarted(10000));
+        if (!p.waitForFinished(static_cast<int>(caso.bounded(5, 300)))) {
+            p.kill();
+            p.waitForFinished(10000);
+            ++uccisi;
+        }
+        ConfrontaTutte(t.c, {QStringLiteral("01/01/2024"), QStringLiteral("31/12/2024")}, "ucciso");
+        if (QTest::currentTestFailed()) {
+            return;
+        }
+    }
+    qInfo("%d scrittori uccisi", uccisi);
+    QVERIFY(uccisi > 0);
 }
 
 QTEST_GUILESS_MAIN(TestRiepilogo)
