@@ -22,6 +22,19 @@ class SommaImporti {
     }
     static std::int64_t Unita(double x) { return std::llround(x * UnitaPerEuro); }
 
+    // A sum that starts from a total already added up by this rule (a reading's), so that the
+    // amounts of movements entering or leaving it are added or taken away (added negated). Up to
+    // this size a total's whole 1/10000 are read back from it without error.
+    static constexpr double TotaleMassimoEsatto = 1e11;
+    static SommaImporti Da(double totale) {
+        SommaImporti s;
+        s.compensata_.Aggiungi(totale);
+        s.esatta_ = std::fabs(totale) <= TotaleMassimoEsatto &&
+                    std::round(totale * UnitaPerEuro) / UnitaPerEuro == totale;
+        s.unita_ = s.esatta_ ? Unita(totale) : 0;
+        return s;
+    }
+
     void Aggiungi(double x) {
         compensata_.Aggiungi(x);
         if (esatta_ && Esatto(x)) {

@@ -603,10 +603,8 @@ ErroreDB CalcolaTotali(Contesto& c, const Filtro& filtro, Totali& totali) {
 
 void TotaliMostrati::Imposta(const Totali& letti) {
     totali_ = letti;
-    incassi_ = {};
-    pagamenti_ = {};
-    incassi_.Aggiungi(letti.incassi);
-    pagamenti_.Aggiungi(letti.pagamenti);
+    incassi_ = SommaImporti::Da(letti.incassi);
+    pagamenti_ = SommaImporti::Da(letti.pagamenti);
 }
 
 void TotaliMostrati::Aggiungi(double incasso, double pagamento) {

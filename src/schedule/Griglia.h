@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/CodiciErrore.h"
-#include "core/SommaCompensata.h"
+#include "core/SommaImporti.h"
 #include "schedule/Scadenze.h"
 #include "schedule/Selezione.h"
 
@@ -209,8 +209,8 @@ struct Totali {
 // Sets the count and totals and their texts as the boxes show them, whoever counted them.
 void ImpostaTotali(Totali& totali, qint64 numero, double incassi, double pagamenti);
 // The count and totals of the rows shown, kept up to date movement by movement as they enter
-// and leave the selection, with the same compensated sums as the reading: figures and texts are
-// those a fresh reading of the same rows gives.
+// and leave the selection, summed by the same rule as the reading (SommaImporti): figures and
+// texts are those a fresh reading of the same rows gives.
 class TotaliMostrati {
   public:
     // As a reading of the whole selection gave them.
@@ -222,8 +222,8 @@ class TotaliMostrati {
   private:
     void Scrivi();
     Totali totali_;
-    SommaCompensata incassi_;
-    SommaCompensata pagamenti_;
+    SommaImporti incassi_;
+    SommaImporti pagamenti_;
 };
 
 // The one reading of a selection that every view of it uses: the movements in the grid's order

@@ -21,6 +21,9 @@ const VoceMovimento Movimenti_[] = {
     {"2024-02-29", "Fattura 3", "Amato", "a1", "RiBa", "Saldato", 800, 99.99, 1},
     {"2023-11-30", "vecchia", "Neri", "z", "RID", "Insoluto", 10, 0, 0},
     {"2024-03-05", "Fattura 3", "rossi", "B2", "RID", "Saldato", 12.5, 0, 0},
+    // Amounts below the cent: totals that end in half a cent round as the exact sum does.
+    {"2024-08-08", "Mezzo", "Neri", "h", "RID", "Saldato", 0.0015, 0.0035, 0},
+    {"2024-08-09", "Mezzo", "Neri", "h", "RID", "Saldato", 0.1, 0.2, 0},
 };
 
 // What is written, as the main window writes it.
