@@ -156,6 +156,15 @@ QStringList Archivio::Campi(const QString& tabella) {
     return campi;
 }
 
+QStringList Archivio::Indici(const QString& tabella) {
+    QStringList indici;
+    QSqlQuery q = Esegui(motore_->IndiciSql(), {tabella});
+    while (q.next()) {
+        indici << q.value(0).toString();
+    }
+    return indici;
+}
+
 ErroreDB Tenta(const QString& percorso, Modo modo, const std::function<void(Archivio&)>& lavoro) {
     try {
         Archivio a(percorso);

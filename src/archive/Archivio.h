@@ -44,6 +44,7 @@ class Archivio {
 
     bool EsisteTabella(const QString& tabella);
     QStringList Campi(const QString& tabella);
+    QStringList Indici(const QString& tabella);
 
     // A statement prepared for running many times with new values (bindValue, exec); a failure of
     // its exec goes to Fallisci.

@@ -74,13 +74,55 @@ void ControllaTabella(Archivio& a, const DefinizioneTabella& t) {
             Passo(a, a.motore().AggiungiCampoSql(t, campo));
         }
     }
-    presenti = a.Campi(nome);
+    ControllaIndici(a, t);
+}
+
+void ControllaIndici(Archivio& a, const DefinizioneTabella& t) {
+    const QStringList presenti = a.Campi(Schema::Nome(t));
+    auto presente = [&](const char* campo) {
+        return campo == nullptr || presenti.contains(QLatin1String(campo), Qt::CaseInsensitive);
+    };
     for (const DefinizioneIndice& indice : t.indici) {
-        if (presente(indice.campo)) {
+        if (presente(indice.campo) && presente(indice.secondo)) {
             Passo(a, a.motore().CreaIndiceSql(t, indice));
         }
     }
 }
+
+namespace {
+// Whether the archive lacks an index the schema declares on a table it has (an archive made
+// before that index was).
+bool MancaIndice(Archivio& a) {
+    for (const DefinizioneTabella* tabella : Schema::Tabelle()) {
+        const QStringList presenti = a.Indici(Schema::Nome(*tabella));
+        for (const DefinizioneIndice& indice : tabella->indici) {
+            if (!presenti.contains(Schema::NomeIndice(*tabella, indice), Qt::CaseInsensitive)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// The indexes an older archive lacks, made at its opening: the archive reads the same without
+// them, only slower, so an archive held by another copy, read-only or refusing them is left as it
+// is, to be tried again at the next opening.
+void CompletaIndici(Archivio& a) {
+    try {
+        if (!MancaIndice(a)) {
+            return;
+        }
+        a.Inizia(true);
+        a.motore().PrimaDellaStruttura(a);
+        for (const DefinizioneTabella* tabella : Schema::Tabelle()) {
+            ControllaIndici(a, *tabella);
+        }
+        a.Conferma();
+    } catch (const EccezioneDB&) {
+        a.Annulla();
+    }
+}
+}  // namespace
 
 namespace {
 void Importa(Archivio& a) {
@@ -224,6 +266,7 @@ ErroreDB SondaStruttura(const QString& percorso) {
                         QStringLiteral("Tabella %1 non trovata").arg(Schema::Nome(*tabella))};
             }
         }
+        CompletaIndici(a);
     } catch (const EccezioneDB& e) {
         return e.errore;
     }

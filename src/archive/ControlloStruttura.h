@@ -27,7 +27,9 @@ EsitoControllo CreaDB(Contesto& c, const std::function<void(const QString&)>& ri
                       bool ripiegaSuPredefinito);
 
 // The probe the main window's load runs before it reads anything: whether the archive at
-// `percorso` is there with every table of the schema. Reads only; nothing is created or changed.
+// `percorso` is there with every table of the schema. It changes nothing but the indexes an
+// older archive with every table lacks, which it makes (ControllaIndici) when the archive lets
+// it write now, and otherwise leaves for the next opening.
 // FileNonTrovato when no file is there, TabellaNonTrovata naming the first table missing (both
 // mean the structure check is to run), else the failure of opening it (busy, not an archive,
 // damaged, unreachable) or success.
@@ -41,6 +43,8 @@ struct DefinizioneTabella;
 // indexed field gets no index. A refused piece is skipped; a busy archive or a failure of the
 // whole file throws EccezioneDB.
 void ControllaTabella(Archivio& a, const DefinizioneTabella& tabella);
+// Its last part alone: every missing index whose fields the table has.
+void ControllaIndici(Archivio& a, const DefinizioneTabella& tabella);
 
 // The two repairs that close the check, also usable on their own.
 // Movements without a closed flag get 0, inside the caller's write transaction (throws

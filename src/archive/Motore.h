@@ -52,6 +52,9 @@ class Motore {
     // One bound parameter, the table's name: its column names, one a row.
     virtual QString CampiSql() const = 0;
 
+    // One bound parameter, the table's name: the names of its indexes, one a row.
+    virtual QString IndiciSql() const = 0;
+
     // The table with its first field; the others are added one by one, as for an old archive.
     virtual QString CreaTabellaSql(const DefinizioneTabella& tabella) const = 0;
     virtual QString AggiungiCampoSql(const DefinizioneTabella& tabella,

@@ -406,10 +406,22 @@ QString MotorePostgres::AggiungiCampoSql(const DefinizioneTabella& tabella,
 
 QString MotorePostgres::CreaIndiceSql(const DefinizioneTabella& tabella,
                                       const DefinizioneIndice& indice) const {
+    QString campi = Virgolette(QLatin1String(indice.campo));
+    if (indice.secondo != nullptr) {
+        // No value first, as a file archive orders it: walked backwards, the index gives the
+        // grid's descending order with the movements without a date last, on both engines.
+        campi += QStringLiteral(" NULLS FIRST, ") + Virgolette(QLatin1String(indice.secondo));
+    }
     return QStringLiteral("CREATE %1INDEX IF NOT EXISTS %2 ON %3 (%4)")
         .arg(indice.univoco ? QStringLiteral("UNIQUE ") : QString(),
              Virgolette(Schema::NomeIndice(tabella, indice)),
-             Virgolette(QLatin1String(tabella.nome)), Virgolette(QLatin1String(indice.campo)));
+             Virgolette(QLatin1String(tabella.nome)), campi);
+}
+
+QString MotorePostgres::IndiciSql() const {
+    return QStringLiteral(
+        "SELECT indexname FROM pg_indexes WHERE schemaname = current_schema() AND tablename = "
+        "lower(?)");
 }
 
 void MotorePostgres::PrimaDellaStruttura(Archivio& a) const {

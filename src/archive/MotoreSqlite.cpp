@@ -217,10 +217,24 @@ QString MotoreSqlite::AggiungiCampoSql(const DefinizioneTabella& tabella,
 
 QString MotoreSqlite::CreaIndiceSql(const DefinizioneTabella& tabella,
                                     const DefinizioneIndice& indice) const {
+    QString campi = Virgolette(QLatin1String(indice.campo));
+    // Every index of a file archive ends with the row's key already, in order: the counter
+    // named again would only be stored twice.
+    const DefinizioneCampo& primo = tabella.campi.front();
+    const bool contatore = indice.secondo != nullptr && primo.tipo == TipoCampo::Contatore &&
+                           QLatin1String(indice.secondo) == QLatin1String(primo.nome);
+    if (indice.secondo != nullptr && !contatore) {
+        campi += QStringLiteral(", ") + Virgolette(QLatin1String(indice.secondo));
+    }
     return QStringLiteral("CREATE %1INDEX IF NOT EXISTS %2 ON %3 (%4)")
         .arg(indice.univoco ? QStringLiteral("UNIQUE ") : QString(),
              Virgolette(Schema::NomeIndice(tabella, indice)),
-             Virgolette(QLatin1String(tabella.nome)), Virgolette(QLatin1String(indice.campo)));
+             Virgolette(QLatin1String(tabella.nome)), campi);
+}
+
+QString MotoreSqlite::IndiciSql() const {
+    return QStringLiteral(
+        "SELECT name FROM sqlite_schema WHERE type = 'index' AND tbl_name = ? COLLATE NOCASE");
 }
 
 bool MotoreSqlite::SenzaTabelle() {

@@ -17,6 +17,7 @@ class MotoreSqlite final : public Motore {
     QString OrdineNulli(bool decrescente) const override;
     QString EsisteTabellaSql() const override;
     QString CampiSql() const override;
+    QString IndiciSql() const override;
     QString CreaTabellaSql(const DefinizioneTabella& tabella) const override;
     QString AggiungiCampoSql(const DefinizioneTabella& tabella,
                              const DefinizioneCampo& campo) const override;

@@ -130,7 +130,11 @@ constexpr std::array indiciMovimenti{
     DefinizioneIndice{"PrimaryKey", "Indice", true, true},
     DefinizioneIndice{"Stato", "Stato", false, false},
     DefinizioneIndice{"ModalitaPagamento", "ModalitaPagamento", false, false},
-    DefinizioneIndice{"CliFor", "CliFor", false, false}};
+    DefinizioneIndice{"CliFor", "CliFor", false, false},
+    // The grid in the due date's order reads its first rows (the latest due dates) from here
+    // without sorting the whole selection, and each next page from where the last one ended;
+    // the key breaks ties between equal dates as the grid's order does.
+    DefinizioneIndice{"DataScadenza", "DataScadenza", false, false, "Indice"}};
 
 constexpr std::array campiStampa2{
     Contatore,          Testo("Des1", 250), Testo("Des2", 250), Testo("Des3", 250),

@@ -19,6 +19,8 @@ struct DefinizioneIndice {
     const char* campo;
     bool primario;
     bool univoco;
+    // A second field, which orders the rows of equal values of the first; null for none.
+    const char* secondo = nullptr;
 };
 
 struct DefinizioneTabella {

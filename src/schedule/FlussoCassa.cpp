@@ -38,10 +38,12 @@ int MeseDi(QByteArrayView iso) {
 }  // namespace
 
 ErroreDB CalcolaFlussoCassa(Contesto& c, const Filtro& filtro, FlussoCassa& flusso) {
-    const Condizioni cond = QuerySelezione(filtro);
     FlussoCassa letto;
     const ErroreDB e = Opera(c, Modo::Lettura, [&](Archivio& a) {
         letto = {};
+        // Every movement of the selection: one walk, not the due date's index.
+        const Condizioni cond =
+            QuerySelezione(filtro, a.motore().OrdineSenzaIndice(QStringLiteral("DataScadenza")));
         std::map<int, Somme> perMese;
         Lettura q(a,
                   QStringLiteral("SELECT DataScadenza, Pagamento, Incasso FROM %1 WHERE Indice > 0")

@@ -136,6 +136,20 @@ quint32 RigheMovimenti::Conserva(int colonna, QByteArrayView byte) {
     return numero;
 }
 
+void RigheMovimenti::Tronca(qsizetype numero) {
+    numero = std::clamp<qsizetype>(numero, 0, numero_);
+    if (numeri_.empty()) {
+        // Row i stands in place i: the places past those kept are handed out again.
+        posti_ = static_cast<quint32>(numero);
+    } else {
+        for (auto i = static_cast<std::size_t>(numero); i < numeri_.size(); ++i) {
+            liberi_.push_back(numeri_[i]);
+        }
+        numeri_.resize(static_cast<std::size_t>(numero));
+    }
+    numero_ = numero;
+}
+
 RigheMovimenti::Riga_& RigheMovimenti::Nuova() {
     quint32 posto = posti_;
     if (!liberi_.empty()) {
@@ -471,34 +485,172 @@ std::size_t RigheMovimenti::MemoriaUsata() const {
 // ---------------------------------------------------------------------------------------------
 // Reading the selection
 
+namespace {
+// Walks the rows of one grid query, handing each to `perRiga` (when given) and counting and
+// adding up all of them into `totali` (when given); the number of rows read.
+qsizetype Leggi(Archivio& a, const QString& sql, const QVariantList& parametri,
+                const std::function<void(const CelleMovimento&)>& perRiga, Totali* totali) {
+    SommaImporti incassi;
+    SommaImporti pagamenti;
+    qint64 numero = 0;
+    Lettura q(a, sql, parametri);
+    CelleMovimento celle;
+    while (q.Avanti()) {
+        LeggiCelle(q, celle);
+        pagamenti.Aggiungi(celle.Pagamento);
+        incassi.Aggiungi(celle.Incasso);
+        ++numero;
+        if (perRiga) {
+            perRiga(celle);
+        }
+    }
+    if (totali != nullptr) {
+        ImpostaTotali(*totali, numero, incassi.Valore(), pagamenti.Valore());
+    }
+    return static_cast<qsizetype>(numero);
+}
+
+// The whole selection in the grid's order, inside the caller's transaction.
+void PercorriIntera(Archivio& a, const Filtro& filtro,
+                    const std::function<void(const CelleMovimento&)>& perRiga, Totali& totali) {
+    // A walk of the movements and one sort, not the due date's index: faster for any selection
+    // wider than a few months.
+    const QString data = a.motore().OrdineSenzaIndice(QStringLiteral("DataScadenza"));
+    const Condizioni cond = QuerySelezione(filtro, data);
+    Leggi(a, SqlGriglia() + cond.sql + OrdineGriglia(filtro, a.motore(), data), cond.parametri,
+          perRiga, &totali);
+}
+
+// Up to this many rows a page in the due date's order is read through the date's index; more
+// are read as the whole selection is, in one walk and one sort, which is faster for them.
+constexpr qsizetype RigheDallIndice = 10000;
+
+// The rows that follow those `righe` holds in the grid's order (no heading's order), at most
+// `quante` (all when negative), added to `righe`, inside the caller's transaction. Each page
+// starts where the last row held stands: after its key in the order of entry; after its due date
+// and key in the date's order, where the movements without a date come last, by key.
+void LeggiDopo(Archivio& a, const Filtro& filtro, RigheMovimenti& righe, qsizetype quante) {
+    const auto aggiungi = [&righe](const CelleMovimento& celle) { righe.Aggiungi(celle); };
+    const auto limite = [](qsizetype n) {
+        return n >= 0 ? QStringLiteral(" LIMIT %1").arg(n) : QString();
+    };
+    const bool breve = quante >= 0 && quante <= RigheDallIndice;
+    const QString data = breve && filtro.ordine == Filtro::Ordine::Data
+                             ? QStringLiteral("DataScadenza")
+                             : a.motore().OrdineSenzaIndice(QStringLiteral("DataScadenza"));
+    Condizioni cond = QuerySelezione(filtro, data);
+    if (filtro.ordine != Filtro::Ordine::Data) {
+        if (!righe.empty()) {
+            cond.sql += QStringLiteral(" AND Indice < ?");
+            cond.parametri << righe.Indice(righe.size() - 1);
+        }
+        Leggi(a, SqlGriglia() + cond.sql + QStringLiteral(" ORDER BY Indice DESC") + limite(quante),
+              cond.parametri, aggiungi, nullptr);
+        return;
+    }
+    const QString perData = OrdineGriglia(filtro, a.motore(), data);
+    if (righe.empty()) {
+        Leggi(a, SqlGriglia() + cond.sql + perData + limite(quante), cond.parametri, aggiungi,
+              nullptr);
+        return;
+    }
+    const QDate ultima = righe.DataScadenza(righe.size() - 1);
+    const qint64 chiave = righe.Indice(righe.size() - 1);
+    qsizetype lette = 0;
+    if (ultima.isValid()) {
+        Condizioni datate = cond;
+        datate.sql += QStringLiteral(" AND (%1, Indice) < (?, ?)").arg(data);
+        datate.parametri << ultima.toString(Qt::ISODate) << chiave;
+        lette = Leggi(a, SqlGriglia() + datate.sql + perData + limite(quante), datate.parametri,
+                      aggiungi, nullptr);
+        if (quante >= 0 && lette >= quante) {
+            return;
+        }
+    } else {
+        cond.sql += QStringLiteral(" AND Indice < ?");
+        cond.parametri << chiave;
+    }
+    cond.sql += QStringLiteral(" AND DataScadenza IS NULL");
+    Leggi(a,
+          SqlGriglia() + cond.sql + QStringLiteral(" ORDER BY Indice DESC") +
+              limite(quante >= 0 ? quante - lette : -1),
+          cond.parametri, aggiungi, nullptr);
+}
+
+// The same count and totals, to the 1/10000 the summary holds them in: the totals the window
+// keeps by the difference of its own changes may be off by a binary error.
+bool StesseCifre(const Totali& a, const Totali& b) {
+    return a.numero == b.numero &&
+           SommaImporti::Unita(a.incassi) == SommaImporti::Unita(b.incassi) &&
+           SommaImporti::Unita(a.pagamenti) == SommaImporti::Unita(b.pagamenti);
+}
+}  // namespace
+
 ErroreDB PercorriSelezione(Contesto& c, const Filtro& filtro, const std::function<void()>& inizio,
                            const std::function<void(const CelleMovimento&)>& perRiga,
                            Totali& totali) {
-    const Condizioni cond = QuerySelezione(filtro);
     Totali contati;
     const ErroreDB e = Opera(c, Modo::Lettura, [&](Archivio& a) {
         if (inizio) {
             inizio();
         }
-        SommaImporti incassi;
-        SommaImporti pagamenti;
-        qint64 numero = 0;
-        Lettura q(a, SqlGriglia() + cond.sql + OrdineGriglia(filtro, a.motore()), cond.parametri);
-        CelleMovimento celle;
-        while (q.Avanti()) {
-            LeggiCelle(q, celle);
-            pagamenti.Aggiungi(celle.Pagamento);
-            incassi.Aggiungi(celle.Incasso);
-            ++numero;
-            if (perRiga) {
-                perRiga(celle);
-            }
-        }
-        ImpostaTotali(contati, numero, incassi.Valore(), pagamenti.Valore());
+        PercorriIntera(a, filtro, perRiga, contati);
     });
     if (e.ok()) {
         totali = contati;
     }
+    return e;
+}
+
+ErroreDB ApriSelezione(Contesto& c, const Filtro& filtro, qsizetype prime, RigheMovimenti& righe,
+                       Totali& totali, bool& completa) {
+    RigheMovimenti lette;
+    Totali letti;
+    bool tutte = true;
+    const ErroreDB e = Opera(c, Modo::Lettura, [&](Archivio& a) {
+        lette.clear();
+        tutte = true;
+        if (filtro.colonnaOrdine == Filtro::Colonna::Nessuna &&
+            TotaliDalRiepilogo(a, filtro, letti)) {
+            LeggiDopo(a, filtro, lette, prime);
+            // The summary and the rows of one snapshot agree; rows that say otherwise (a page
+            // short of the count, or longer) are not shown beside it: the selection is read and
+            // counted whole instead.
+            const bool intera = lette.size() < prime;
+            if (intera ? lette.size() == letti.numero : lette.size() <= letti.numero) {
+                tutte = lette.size() == letti.numero;
+                return;
+            }
+            lette.clear();
+        }
+        PercorriIntera(
+            a, filtro, [&lette](const CelleMovimento& celle) { lette.Aggiungi(celle); }, letti);
+    });
+    righe = e.ok() ? std::move(lette) : RigheMovimenti();
+    if (e.ok()) {
+        totali = letti;
+        completa = tutte;
+    }
+    return e;
+}
+
+ErroreDB LeggiSeguito(Contesto& c, const Filtro& filtro, const Totali& attesi, qsizetype quante,
+                      RigheMovimenti& righe, bool& cambiata) {
+    const qsizetype tenute = righe.size();
+    bool diverse = false;
+    const ErroreDB e = Opera(c, Modo::Lettura, [&](Archivio& a) {
+        righe.Tronca(tenute);
+        Totali ora;
+        diverse = !TotaliDalRiepilogo(a, filtro, ora) || !StesseCifre(ora, attesi);
+        if (!diverse) {
+            LeggiDopo(a, filtro, righe, quante);
+        }
+    });
+    if (!e.ok()) {
+        righe.Tronca(tenute);
+        return e;
+    }
+    cambiata = diverse;
     return e;
 }
 
@@ -650,6 +802,7 @@ ErroreDB AggiornaDalCambio(Contesto& c, const Filtro& filtro, const QList<qint64
         totali.Aggiungi(mostrate.Incasso(i), mostrate.Pagamento(i));
     }
     fuori = lette.size() - mostrate.size();
+    modello.SeguiTotali(totali.Valore());
     return {};
 }
 
@@ -659,11 +812,93 @@ ErroreDB AggiornaDalCambio(Contesto& c, const Filtro& filtro, const QList<qint64
 void ModelloMovimenti::Imposta(RigheMovimenti righe) {
     beginResetModel();
     righe_ = std::move(righe);
+    contesto_ = nullptr;
+    totale_ = righeModello_ = righe_.size();
+    mancanteChiesta_ = -1;
     // A refill shows no highlighted row: the row number now names another movement.
     evidenziata_ = -1;
     endResetModel();
 }
+
+void ModelloMovimenti::ImpostaPrime(Contesto& c, const Filtro& filtro, RigheMovimenti prime,
+                                    const Totali& totali) {
+    beginResetModel();
+    righe_ = std::move(prime);
+    contesto_ = &c;
+    filtro_ = filtro;
+    attesi_ = totali;
+    totale_ = righeModello_ = std::max<qsizetype>(totali.numero, righe_.size());
+    mancanteChiesta_ = -1;
+    evidenziata_ = -1;
+    endResetModel();
+}
+
+ModelloMovimenti::EsitoLettura ModelloMovimenti::CaricaFino(int riga, ErroreDB* errore) {
+    if (riga < righe_.size()) {
+        return EsitoLettura::Letta;
+    }
+    return Carica(riga + 1 - righe_.size() + righePerPagina_, errore);
+}
+
+ModelloMovimenti::EsitoLettura ModelloMovimenti::CaricaTutte(ErroreDB* errore) {
+    return Carica(-1, errore);
+}
+
+ModelloMovimenti::EsitoLettura ModelloMovimenti::Carica(qsizetype quante, ErroreDB* errore) {
+    if (contesto_ == nullptr || righe_.size() >= totale_) {
+        return EsitoLettura::Letta;
+    }
+    const qsizetype prima = righe_.size();
+    bool cambiata = false;
+    const ErroreDB e = LeggiSeguito(*contesto_, filtro_, attesi_, quante, righe_, cambiata);
+    if (errore != nullptr) {
+        *errore = e;
+    }
+    mancanteChiesta_ = -1;
+    if (!e.ok()) {
+        // The rows not read are not left standing empty as if they were movements.
+        if (righeModello_ > prima) {
+            beginRemoveRows({}, static_cast<int>(prima), static_cast<int>(righeModello_) - 1);
+            righeModello_ = prima;
+            endRemoveRows();
+        }
+        return EsitoLettura::Fallita;
+    }
+    if (cambiata) {
+        return EsitoLettura::Cambiata;
+    }
+    // Fewer rows than the summary counted (it cannot be, in one snapshot): only those are shown.
+    if (quante < 0 || righe_.size() - prima < quante) {
+        totale_ = std::min(totale_, righe_.size());
+    }
+    if (righeModello_ > totale_) {
+        beginRemoveRows({}, static_cast<int>(totale_), static_cast<int>(righeModello_) - 1);
+        righeModello_ = totale_;
+        endRemoveRows();
+    }
+    const qsizetype mostrate = righeModello_;
+    if (mostrate < totale_) {
+        // The rows taken away by a failed reading come back.
+        beginInsertRows({}, static_cast<int>(mostrate), static_cast<int>(totale_) - 1);
+        righeModello_ = totale_;
+        endInsertRows();
+    }
+    const qsizetype cambiate = std::min(righe_.size(), mostrate);
+    if (cambiate > prima) {
+        Q_EMIT dataChanged(index(static_cast<int>(prima), 0),
+                           index(static_cast<int>(cambiate) - 1, NumeroColonne - 1));
+    }
+    return EsitoLettura::Letta;
+}
+
+void ModelloMovimenti::SeguiTotali(const Totali& totali) {
+    attesi_ = totali;
+}
+
 void ModelloMovimenti::Ordina(Filtro::Colonna colonna, bool decrescente) {
+    if (!Completa()) {
+        return;
+    }
     beginResetModel();
     righe_.Ordina(colonna, decrescente);
     // The row numbers now name other movements.
@@ -673,8 +908,21 @@ void ModelloMovimenti::Ordina(Filtro::Colonna colonna, bool decrescente) {
 
 int ModelloMovimenti::Inserisci(const RigheMovimenti& da, qsizetype i, const Filtro& ordine) {
     const auto riga = static_cast<int>(righe_.Posto(da, i, ordine));
+    if (!Completa() && riga >= righe_.size()) {
+        // Its place is among the rows not read yet: it is counted, and read with them.
+        const bool mostrate = righeModello_ == totale_;
+        ++totale_;
+        if (mostrate) {
+            beginInsertRows({}, static_cast<int>(righeModello_), static_cast<int>(righeModello_));
+            ++righeModello_;
+            endInsertRows();
+        }
+        return riga;
+    }
     beginInsertRows({}, riga, riga);
     righe_.Inserisci(da, i, ordine);
+    ++totale_;
+    ++righeModello_;
     if (evidenziata_ >= riga) {
         ++evidenziata_;
     }
@@ -688,6 +936,8 @@ void ModelloMovimenti::Togli(int riga) {
     }
     beginRemoveRows({}, riga, riga);
     righe_.Togli(riga);
+    --totale_;
+    --righeModello_;
     if (evidenziata_ == riga) {
         evidenziata_ = -1;
     } else if (evidenziata_ > riga) {
@@ -757,7 +1007,10 @@ Urgenza ModelloMovimenti::UrgenzaRiga(int riga) const {
 }
 
 int ModelloMovimenti::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(righe_.size());
+    if (parent.isValid()) {
+        return 0;
+    }
+    return static_cast<int>(righeModello_);
 }
 
 int ModelloMovimenti::columnCount(const QModelIndex& parent) const {
@@ -766,6 +1019,19 @@ int ModelloMovimenti::columnCount(const QModelIndex& parent) const {
 
 QVariant ModelloMovimenti::data(const QModelIndex& indice, int ruolo) const {
     if (!indice.isValid() || indice.row() < 0 || indice.row() >= rowCount()) {
+        return {};
+    }
+    if (indice.row() >= righe_.size()) {
+        if (indice.row() > mancanteChiesta_) {
+            mancanteChiesta_ = indice.row();
+            // Not read here: a paint is asking, and a reading may wait for a busy archive.
+            QMetaObject::invokeMethod(
+                const_cast<ModelloMovimenti*>(this),
+                [this, riga = indice.row()] {
+                    Q_EMIT const_cast<ModelloMovimenti*>(this)->RigaMancante(riga);
+                },
+                Qt::QueuedConnection);
+        }
         return {};
     }
     switch (ruolo) {

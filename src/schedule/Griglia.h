@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string_view>
@@ -63,6 +64,8 @@ class RigheMovimenti {
     qsizetype size() const { return numero_; }
     bool empty() const { return numero_ == 0; }
     void clear();
+    // Keeps the first `numero` rows (at most as many as there are) and forgets the others.
+    void Tronca(qsizetype numero);
 
     void Aggiungi(const CelleMovimento& celle);
     // A row given as the grid shows it (date text, amount texts), as a caller that builds rows
@@ -238,6 +241,20 @@ ErroreDB PercorriSelezione(Contesto& c, const Filtro& filtro, const std::functio
 // The whole refresh: the rows in the grid's order and the count and totals of exactly those
 // rows. On failure there are no rows and the totals are left as they were.
 ErroreDB CaricaSelezione(Contesto& c, const Filtro& filtro, RigheMovimenti& righe, Totali& totali);
+// A refresh's reading for a grid that reads its rows as they are drawn, in one read transaction:
+// when the archive's summary answers the selection and no heading orders it, the count and totals
+// from the summary and the first `prime` rows in the grid's order; otherwise, as CaricaSelezione,
+// every row and the count and totals of exactly those. `completa`: the rows are all of the
+// selection's. On failure there are no rows, and the totals and `completa` are left as they were.
+ErroreDB ApriSelezione(Contesto& c, const Filtro& filtro, qsizetype prime, RigheMovimenti& righe,
+                       Totali& totali, bool& completa);
+// The rows that follow those `righe` holds (read by ApriSelezione and earlier calls), at most
+// `quante` (all the rest when negative), added to them in a read transaction of their own that
+// also reads the summary's count and totals of the selection again: when these are no longer
+// `attesi` (another copy changed the selection since), nothing is added and `cambiata` is set. On
+// failure `righe` is as it was.
+ErroreDB LeggiSeguito(Contesto& c, const Filtro& filtro, const Totali& attesi, qsizetype quante,
+                      RigheMovimenti& righe, bool& cambiata);
 // The rows alone. On failure there are none.
 ErroreDB CaricaMovimenti(Contesto& c, const Filtro& filtro, RigheMovimenti& righe);
 // The movements with those keys that the selection shows, read by key with its conditions: at
@@ -290,14 +307,44 @@ class ModelloMovimenti : public QAbstractTableModel {
 
     using QAbstractTableModel::QAbstractTableModel;
 
+    // Every row of the selection.
     void Imposta(RigheMovimenti righe);
+    // The selection's first rows (ApriSelezione), of the `totali.numero` it counts: the model
+    // has that many rows, and reads the others from the archive at `c` when they are asked for
+    // (CaricaFino, CaricaTutte). `c` must outlive the model's use of these rows.
+    void ImpostaPrime(Contesto& c, const Filtro& filtro, RigheMovimenti prime,
+                      const Totali& totali);
+    // The rows held, in order: all of them once Completa(), else the first ones.
     const RigheMovimenti& Righe() const { return righe_; }
-    // The rows as they are, in the order of one column (RigheMovimenti::Ordina).
+    bool Completa() const { return righe_.size() >= totale_; }
+    // How many rows a reading of further rows adds at least, beyond those asked for.
+    int RighePerPagina() const { return righePerPagina_; }
+    void ImpostaRighePerPagina(int righe) { righePerPagina_ = std::max(righe, 1); }
+
+    enum class EsitoLettura {
+        Letta,     // the rows asked for are held
+        Cambiata,  // the selection is no longer what the rows held were read from: nothing was
+                   // added, and the whole is to be read again
+        Fallita    // the archive did not answer: the model now has only the rows it holds, until
+                   // a later reading succeeds
+    };
+    // Makes the rows up to `riga` (and a page beyond it) held.
+    EsitoLettura CaricaFino(int riga, ErroreDB* errore = nullptr);
+    // Makes every row held, as whatever needs all the rows shown must first.
+    EsitoLettura CaricaTutte(ErroreDB* errore = nullptr);
+
+    // The rows as they are, in the order of one column (RigheMovimenti::Ordina); only once
+    // every row is held (CaricaTutte), else nothing changes.
     void Ordina(Filtro::Colonna colonna, bool decrescente);
     // One movement entering the rows shown or leaving them, the other rows and the highlighted
-    // one staying as they are (RigheMovimenti::Inserisci, Togli). Inserisci gives the new row.
+    // one staying as they are (RigheMovimenti::Inserisci, Togli). Inserisci gives the new row;
+    // one whose place is past the rows held, while the others are still to be read, is only
+    // counted (the archive gives it with them). Togli: a row held.
     int Inserisci(const RigheMovimenti& da, qsizetype i, const Filtro& ordine);
     void Togli(int riga);
+    // The count and totals of the selection as changes the window made itself leave them: the
+    // figures a later page is read against.
+    void SeguiTotali(const Totali& totali);
 
     // The highlighted row (light blue), -1 for none. It does not follow a movement: a refill
     // (Imposta) leaves no row highlighted, as the rows may now be other movements.
@@ -320,8 +367,26 @@ class ModelloMovimenti : public QAbstractTableModel {
     QVariant data(const QModelIndex& indice, int ruolo) const override;
     QVariant headerData(int sezione, Qt::Orientation orientamento, int ruolo) const override;
 
+  Q_SIGNALS:
+    // A view asked for a row not held yet (it showed empty): whoever drives the view reads it
+    // (CaricaFino), outside the paint that asked. Sent once until that row or a later one is
+    // asked for again after a reading.
+    void RigaMancante(int riga);
+
   private:
+    EsitoLettura Carica(qsizetype quante, ErroreDB* errore);
+
     RigheMovimenti righe_;
+    // Rows read as they are drawn: the archive, the filter they were read with, the count and
+    // totals they were read against, the selection's rows, and how many rows the model has (all
+    // the selection's, or after a failed reading only those held).
+    Contesto* contesto_ = nullptr;
+    Filtro filtro_;
+    Totali attesi_;
+    qsizetype totale_ = 0;
+    qsizetype righeModello_ = 0;
+    int righePerPagina_ = 256;
+    mutable int mancanteChiesta_ = -1;
     int evidenziata_ = -1;
     QDate oggi_;
     int giorniPreavviso_ = GiorniPreavvisoPredefiniti;

@@ -39,16 +39,20 @@ Periodo Intervallo(int anno, int meseDa, int meseA) {
 }
 }  // namespace
 
-Condizioni QuerySelezione(const Filtro& filtro) {
+Condizioni QuerySelezione(const Filtro& filtro, const QString& data) {
     Condizioni c;
+    const auto condizioneData = [&](const char* confronto, const QVariant& valore) {
+        c.sql += QStringLiteral(" AND %1 %2 ?").arg(data, QLatin1String(confronto));
+        c.parametri << valore;
+    };
 
     const QDate da = LeggiData(filtro.DaData);
     const QDate a = LeggiData(filtro.AData);
     if (da.isValid()) {
-        Aggiungi(c, " AND DataScadenza >= ?", DataArchivio(da));
+        condizioneData(">=", DataArchivio(da));
     }
     if (a.isValid()) {
-        Aggiungi(c, " AND DataScadenza <= ?", DataArchivio(a));
+        condizioneData("<=", DataArchivio(a));
     }
 
     if (!filtro.AnnoRif.isEmpty()) {
@@ -59,8 +63,8 @@ Condizioni QuerySelezione(const Filtro& filtro) {
         const int anno = filtro.AnnoRif.trimmed().toInt(&numero);
         if (numero && anno >= 0 && anno <= 9999) {
             const QString a4 = QStringLiteral("%1").arg(anno, 4, 10, QLatin1Char('0'));
-            Aggiungi(c, " AND DataScadenza >= ?", a4 + QStringLiteral("-01-01"));
-            Aggiungi(c, " AND DataScadenza <= ?", a4 + QStringLiteral("-12-31"));
+            condizioneData(">=", a4 + QStringLiteral("-01-01"));
+            condizioneData("<=", a4 + QStringLiteral("-12-31"));
         } else {
             c.sql += QLatin1String(" AND 1 = 0");
         }
@@ -137,7 +141,7 @@ QString CampoColonna(Filtro::Colonna colonna) {
     return {};
 }
 
-QString OrdineGriglia(const Filtro& filtro, const Motore& motore) {
+QString OrdineGriglia(const Filtro& filtro, const Motore& motore, const QString& data) {
     // Sorted in the archive's own query: the rows come in their order as they are read, so a
     // heading's click costs one refresh and nothing more, however many rows there are. The texts
     // sort as their columns compare (letter case does not count).
@@ -150,7 +154,7 @@ QString OrdineGriglia(const Filtro& filtro, const Motore& motore) {
     }
     // The key breaks ties between equal due dates, so a refresh never reshuffles them.
     return filtro.ordine == Filtro::Ordine::Data
-               ? QStringLiteral(" ORDER BY DataScadenza DESC") + motore.OrdineNulli(true) +
+               ? QStringLiteral(" ORDER BY %1 DESC").arg(data) + motore.OrdineNulli(true) +
                      QStringLiteral(", Indice DESC")
                : QStringLiteral(" ORDER BY Indice DESC");
 }

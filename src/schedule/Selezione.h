@@ -58,14 +58,21 @@ struct Condizioni {
     QVariantList parametri;
 };
 
-Condizioni QuerySelezione(const Filtro& filtro);
+// `data` is how the conditions name the due date: a reading of the whole selection passes
+// Motore::OrdineSenzaIndice("DataScadenza"), so that a year is read in one walk of the movements
+// and not row by row through the due date's index, which is slower for anything wider than a
+// few months (README).
+Condizioni QuerySelezione(const Filtro& filtro,
+                          const QString& data = QStringLiteral("DataScadenza"));
 
 // The search's part of those conditions alone (" AND ..." or nothing), for a reading that states
 // the others in its own language (the printout's formula).
 Condizioni CondizioniRicerca(const QString& ricerca);
 
-// " ORDER BY ..." for the grid, in the SQL of the archive's engine.
-QString OrdineGriglia(const Filtro& filtro, const Motore& motore);
+// " ORDER BY ..." for the grid, in the SQL of the archive's engine. `data` names the due date
+// as QuerySelezione's `data` does.
+QString OrdineGriglia(const Filtro& filtro, const Motore& motore,
+                      const QString& data = QStringLiteral("DataScadenza"));
 
 // The two date texts that the month (1-12) and quarter (1-4) buttons put in the date boxes, for
 // the year in the year box, or the current year when it is empty or not a number.

@@ -269,7 +269,8 @@ void TestManutenzione::compattazioneDiscoPieno() {
     SOLO_SU_FILE("il file dell'archivio su un disco pieno");
     QTemporaryDir dir;
     const QString disco = dir.filePath(QStringLiteral("disco"));
-    FileSystemPiccolo fs(disco, 1024);
+    // Room for the archive of 300 movements and the journal of deleting most of them.
+    FileSystemPiccolo fs(disco, 1536);
     if (!fs.Montato()) {
         QSKIP("Mounting a small file system needs root.");
     }

@@ -63,6 +63,12 @@ const QString VarOrdinaPerInserimento = QStringLiteral("F_Tarvenna_OrdinaPerInse
 const QString VarOrdinaPerData = QStringLiteral("F_Tarvenna_OrdinaPerData");
 const QString VarVisualizzaSaldo = QStringLiteral("F_Tarvenna_VisualizzaSaldo");
 
+// An operation on every movement shown found that another copy had changed them since the grid
+// read its first rows: it is not done on a list the user has not seen.
+const QString MessaggioSelezioneCambiata = QStringLiteral(
+    "I movimenti visualizzati sono stati modificati da un'altra postazione: l'elenco è stato "
+    "aggiornato. Ripetere l'operazione.");
+
 const QString ChiaveDimensioni = QStringLiteral("F_Tarvenna/Dimensioni");
 const QString ChiaveIngrandita = QStringLiteral("F_Tarvenna/Ingrandita");
 
@@ -150,6 +156,15 @@ void F_Tarvenna::ImpostaAspetto() {
     setMinimumSize(size());
 
     ui->RigheArt->setModel(&modello_);
+    // Rows not read yet are read before the grid draws them: as it scrolls, as it grows, and
+    // when it asks for one all the same. Tied to the model, which goes before the grid does as
+    // the window is destroyed.
+    connect(ui->RigheArt->verticalScrollBar(), &QScrollBar::valueChanged, &modello_,
+            [this] { LeggiRigheVisibili(); });
+    connect(ui->RigheArt->verticalScrollBar(), &QScrollBar::rangeChanged, &modello_,
+            [this] { LeggiRigheVisibili(); });
+    connect(&modello_, &ModelloMovimenti::RigaMancante, &modello_,
+            [this](int riga) { LeggiRighe(riga); });
     ui->RigheArt->verticalHeader()->setVisible(false);
     ui->RigheArt->verticalHeader()->setDefaultSectionSize(18);
     ui->RigheArt->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -693,7 +708,10 @@ void F_Tarvenna::OrdinaPerColonna(int sezione) {
     testata->setSortIndicatorShown(true);
     testata->setSortIndicator(sezione, decrescente_ ? Qt::DescendingOrder : Qt::AscendingOrder);
     // The rows shown are put in order where they are: the selection, its count and its totals
-    // do not change, and nothing is read again.
+    // do not change, and nothing held is read again (the rows not read yet are read first).
+    if (!LeggiTutte()) {
+        return;
+    }
     filtroMostrato_.colonnaOrdine = colonnaOrdine_;
     filtroMostrato_.decrescente = decrescente_;
     modello_.Ordina(colonnaOrdine_, decrescente_);
@@ -727,10 +745,22 @@ void F_Tarvenna::AggiornaGriglia(const Filtro& filtro) {
     // archive's own sort of a text column costs seconds, the rows' a fraction of that.
     Filtro lettura = filtro;
     lettura.colonnaOrdine = Filtro::Colonna::Nessuna;
-    const ErroreDB e = CaricaSelezione(c_, lettura, righe, totali);
-    righe.Ordina(filtro.colonnaOrdine, filtro.decrescente);
+    ErroreDB e;
+    bool completa = true;
+    if (filtro.colonnaOrdine == Filtro::Colonna::Nessuna) {
+        // The first rows only, with the count and totals of all, when the archive can tell them:
+        // the others are read as the grid comes to show them.
+        e = ApriSelezione(c_, lettura, modello_.RighePerPagina(), righe, totali, completa);
+    } else {
+        e = CaricaSelezione(c_, lettura, righe, totali);
+        righe.Ordina(filtro.colonnaOrdine, filtro.decrescente);
+    }
     // The refill also clears the highlighted row.
-    modello_.Imposta(std::move(righe));
+    if (e.ok() && !completa) {
+        modello_.ImpostaPrime(c_, lettura, std::move(righe), totali);
+    } else {
+        modello_.Imposta(std::move(righe));
+    }
     modello_.ImpostaGrigioChiusi(filtro.ApertiEChiusi);
     modello_.ImpostaScadenze(QDate::currentDate(), giorniPreavviso_);
     DimensionaGriglia();
@@ -763,8 +793,14 @@ qsizetype F_Tarvenna::RiportaCambio(const QList<qint64>& tolte, const QList<qint
                                     const RigheMovimenti& come) {
     // A grid that the last refresh could not fill, or filter boxes changed since it (typed dates,
     // a search still pausing), are refreshed whole, as every save has done: the grid then shows
-    // what the boxes say.
-    if (!grigliaLetta_ || LeggiFiltro() != filtroMostrato_) {
+    // what the boxes say. So is a grid still to read some of its rows when a movement taken out
+    // is not among those it holds: whether the selection counted it cannot be told.
+    const auto nonTenuta = [&] {
+        return !modello_.Completa() && std::any_of(tolte.cbegin(), tolte.cend(), [&](qint64 k) {
+            return k > 0 && modello_.Righe().Trova(k, filtroMostrato_, &come) < 0;
+        });
+    };
+    if (!grigliaLetta_ || LeggiFiltro() != filtroMostrato_ || nonTenuta()) {
         Aggiorna();
         RigheMovimenti mostrate;
         if (!grigliaLetta_ || !RileggiMovimenti(c_, filtroMostrato_, lette, mostrate).ok()) {
@@ -807,6 +843,68 @@ qsizetype F_Tarvenna::RiportaCambio(const QList<qint64>& tolte, const QList<qint
     MostraTotali(totaliMostrati_.Valore());
     SeguiAvvisoScadenze();
     return fuori;
+}
+
+void F_Tarvenna::LeggiRigheVisibili() {
+    if (modello_.Completa()) {
+        return;
+    }
+    const QTableView* g = ui->RigheArt;
+    int ultima = g->rowAt(g->viewport()->height() - 1);
+    if (ultima < 0) {
+        ultima = modello_.rowCount() - 1;
+    }
+    if (ultima >= modello_.Righe().size()) {
+        LeggiRighe(ultima);
+    }
+}
+
+bool F_Tarvenna::LeggiRighe(int riga) {
+    // A reading that waits for a busy archive lets the grid scroll on: the reading under way
+    // reads on to where it asked, and the grid asks again once it ends.
+    if (letturaRighe_) {
+        return false;
+    }
+    bool lette = false;
+    const qsizetype tenute = modello_.Righe().size();
+    {
+        const QScopedValueRollback inCorso(letturaRighe_, true);
+        ErroreDB e;
+        switch (modello_.CaricaFino(riga, &e)) {
+            case ModelloMovimenti::EsitoLettura::Letta:
+                lette = true;
+                break;
+            case ModelloMovimenti::EsitoLettura::Cambiata:
+                // Another copy changed the selection since its first rows were read: these rows
+                // are not shown beside those, the whole is read afresh.
+                AggiornaGriglia(filtroMostrato_);
+                break;
+            case ModelloMovimenti::EsitoLettura::Fallita:
+                AvvisaErrore(e);
+                break;
+        }
+    }
+    // The grid may have moved on while the archive was waited for.
+    if (lette && modello_.Righe().size() > tenute) {
+        LeggiRigheVisibili();
+    }
+    return lette && riga < modello_.Righe().size();
+}
+
+bool F_Tarvenna::LeggiTutte() {
+    ErroreDB e;
+    switch (modello_.CaricaTutte(&e)) {
+        case ModelloMovimenti::EsitoLettura::Letta:
+            return true;
+        case ModelloMovimenti::EsitoLettura::Cambiata:
+            AggiornaGriglia(filtroMostrato_);
+            c_.dialoghi->Messaggio(MessaggioSelezioneCambiata, Icona::Informazione);
+            return false;
+        case ModelloMovimenti::EsitoLettura::Fallita:
+            AvvisaErrore(e);
+            return false;
+    }
+    return false;
 }
 
 // The keys of the movements the grid shows: what a bulk operation may touch.
@@ -858,8 +956,12 @@ void F_Tarvenna::RigheArt_Click() {
         return;
     }
     const int riga = corrente.row();
+    // A row reached by a key (Ctrl+End) may not have been read yet.
+    if (riga < 0 || (riga >= modello_.Righe().size() && !LeggiRighe(riga))) {
+        return;
+    }
     const RigheMovimenti& righe = modello_.Righe();
-    if (riga < 0 || riga >= righe.size()) {
+    if (riga >= righe.size()) {
         return;
     }
     modello_.ImpostaEvidenziata(riga);
@@ -1157,6 +1259,9 @@ void F_Tarvenna::Command17_Click() {
     if (conferma.toLower() != QStringLiteral("confermo")) {
         return;
     }
+    if (!LeggiTutte()) {
+        return;
+    }
     const ErroreDB e = CancellaMovimentiSelezione(c_, filtroMostrato_, ChiaviMostrate());
     PulisciCampi();
     Aggiorna();
@@ -1210,6 +1315,9 @@ void F_Tarvenna::EsportaExcel_Click() {
     const auto ridisegna = [] {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
+    if (!LeggiTutte()) {
+        return;
+    }
     const RigheMovimenti& righe = modello_.Righe();
     QProgressBar* barra = ui->ProgressBar;
     barra->setMaximum(static_cast<int>(std::min<qsizetype>(righe.size() + 1, INT_MAX)));
@@ -1247,7 +1355,7 @@ void F_Tarvenna::EsportaCsv_Click() {
         c_.dialoghi->SalvaFile(QStringLiteral("Esporta in CSV"),
                                QDir(CartellaCsv()).filePath(NomeFileCsv(QDate::currentDate())),
                                QStringLiteral("File CSV (*.csv)"));
-    if (file.isEmpty()) {
+    if (file.isEmpty() || !LeggiTutte()) {
         return;
     }
     const EsitoCsv esito = ScriviCsv(file, modello_.Righe());
@@ -1307,6 +1415,9 @@ void F_Tarvenna::Command4_Click() {
             QStringLiteral("Attenzione, modificare lo stato dei movimenti visualizzati in: ") +
                 stato + QStringLiteral(" ?"),
             Icona::Nessuna, Pulsanti::SiNo) != Risposta::Si) {
+        return;
+    }
+    if (!LeggiTutte()) {
         return;
     }
     const ErroreDB e = CambiaStatoSelezione(c_, filtroMostrato_, stato, ChiaviMostrate());
@@ -1563,6 +1674,9 @@ bool F_Tarvenna::EventoGriglia(QObject* oggetto, QEvent* evento) {
         (evento->type() == QEvent::MouseButtonPress ||
          evento->type() == QEvent::MouseButtonDblClick || evento->type() == QEvent::KeyPress)) {
         return true;
+    }
+    if (oggetto == ui->RigheArt->viewport() && evento->type() == QEvent::Resize) {
+        LeggiRigheVisibili();
     }
     if (oggetto != ui->RigheArt) {
         return false;

@@ -84,6 +84,14 @@ class F_Tarvenna : public QWidget {
                             const RigheMovimenti& come);
     void DimensionaGriglia();
     QList<qint64> ChiaviMostrate() const;
+    // The rows the grid shows now, and a page beyond, read if they are not held yet.
+    void LeggiRigheVisibili();
+    // The rows up to `riga` read; false when they are not held (the user told, or the window
+    // refreshed because the selection changed meanwhile).
+    bool LeggiRighe(int riga);
+    // Every row the grid shows held, as an operation on all of them needs first: false when they
+    // cannot be read as the grid shows them (the user has been told why).
+    bool LeggiTutte();
     void NascondiVisualizzaSaldo();
     void CaricaAnnoRif();
     void CaricaCombo();
@@ -194,6 +202,7 @@ class F_Tarvenna : public QWidget {
     // The grid's row loaded in the entry row, as the grid showed it (none when the row is
     // empty or typed): a save or delete finds it in the grid by its place in the order.
     RigheMovimenti caricata_;
+    bool letturaRighe_ = false;  // rows of the grid are being read
     QTimer ritardoRicerca_;
     // The heading clicked last, if any, and its direction: until one is clicked the stored sort
     // option orders the grid.
