@@ -10,7 +10,9 @@
 
 #include "archive/Archivio.h"
 #include "archive/ControlloStruttura.h"
+#include "archive/OperazioniArchivio.h"
 #include "archive/RiepilogoMovimenti.h"
+#include "archive/SpostamentoArchivio.h"
 #include "core/DateImporti.h"
 #include "schedule/Apertura.h"
 #include "schedule/Griglia.h"
@@ -373,6 +375,7 @@ class TestRiepilogo : public QObject {
     void scadenze();
     void scrittoriConcorrenti();
     void scrittoriUccisi();
+    void copieERipristini();
 };
 
 void TestRiepilogo::comeLaScansione_data() {
@@ -664,6 +667,63 @@ void TestRiepilogo::scrittoriUccisi() {
     }
     qInfo("%d scrittori uccisi", uccisi);
     QVERIFY(uccisi > 0);
+}
+
+// Every way an archive is rewritten whole keeps the summary in step with the movements: the
+// restore of a backup (an archive file's pages, a server's dump, whose trigger function comes back
+// with it), a backup from before the summary (not trusted once restored, built again at the next
+// opening), the compaction, the move into a new archive.
+void TestRiepilogo::copieERipristini() {
+    ArchivioTemporaneo t;
+    const QStringList giorni{QStringLiteral("05/03/2024"), QStringLiteral("06/03/2024")};
+    t.AggiungiMovimento(QStringLiteral("2024-03-05"), "a", "Rossi", 12.5, 0);
+    t.AggiungiMovimento(QStringLiteral("2024-03-06"), "b", "Rossi", 0, 7.75, {}, 1);
+    const QString backup =
+        QDir(t.Cartella()).filePath(NomeDelleCopie(t.Percorso(), QStringLiteral("backup.mdb")));
+    QVERIFY(IstantaneaArchivio(t.c, t.Percorso(), backup).ok());
+    t.AggiungiMovimento(QStringLiteral("2024-03-05"), "c", "Rossi", 1, 2);
+    t.Esegui(QStringLiteral("DELETE FROM TabellaMovimenti WHERE Descrizione = 'a'"));
+    const auto ripristina = [&](const QString& copia) {
+        const EsitoScritturaRipristino r =
+            RipristinaNellArchivio(t.c, copia, t.Percorso(), t.Cartella(),
+                                   NomeDelleCopie(t.Percorso(), QStringLiteral("sicurezza.mdb")));
+        if (!r.ok()) {
+            qWarning("%s", qPrintable(r.errore.descrizione));
+        }
+        return r.ok();
+    };
+    QVERIFY(ripristina(backup));
+    QCOMPARE(t.Valore(QStringLiteral("SELECT count(*) FROM TabellaMovimenti")).toInt(), 2);
+    ConfrontaTutte(t.c, giorni, "ripristino");
+    // The triggers came back with it.
+    t.AggiungiMovimento(QStringLiteral("2024-03-06"), "d", "Rossi", 0.3, 0);
+    ConfrontaTutte(t.c, giorni, "dopo il ripristino");
+
+    QVERIFY(CompattaArchivio(t.c, t.Percorso()).ok());
+    ConfrontaTutte(t.c, giorni, "compattazione");
+
+    // A backup made before the summary was kept.
+    for (const QString& sql : Archivio(t.Percorso()).motore().TogliRiepilogoSql()) {
+        t.Esegui(sql);
+    }
+    const QString vecchio =
+        QDir(t.Cartella()).filePath(NomeDelleCopie(t.Percorso(), QStringLiteral("vecchio.mdb")));
+    QVERIFY(IstantaneaArchivio(t.c, t.Percorso(), vecchio).ok());
+    QVERIFY(CompletaRiepilogo(t.c).ok());
+    t.AggiungiMovimento(QStringLiteral("2024-03-05"), "e", "Rossi", 4, 0);
+    QVERIFY(ripristina(vecchio));
+    Totali totali;
+    QVERIFY(!DalRiepilogo(t.c, FiltroDiProva({}), totali));
+    QVERIFY(CompletaRiepilogo(t.c).ok());
+    ConfrontaTutte(t.c, giorni, "ripristino di un backup vecchio");
+
+    // Moved into a new archive file (from a server, on the server's run).
+    const QString spostato = QDir(t.Cartella()).filePath(QStringLiteral("Spostato.mdb"));
+    const EsitoSpostamento esito = SpostaArchivio(t.c, t.Percorso(), spostato);
+    QVERIFY2(esito.ok(), qPrintable(esito.Messaggio()));
+    Contesto nuovo;
+    nuovo.PercorsoArchivio = spostato;
+    ConfrontaTutte(nuovo, giorni, "spostato");
 }
 
 QTEST_GUILESS_MAIN(TestRiepilogo)
