@@ -37,10 +37,15 @@ class SommaImporti {
 
     void Aggiungi(double x) {
         compensata_.Aggiungi(x);
-        if (esatta_ && Esatto(x)) {
-            unita_ += Unita(x);
-        } else {
-            esatta_ = false;
+        if (esatta_) {
+            // One rounding serves both the test and the units: it differs from round() only on
+            // a half, which is never an exact amount.
+            const double unita = std::nearbyint(x * UnitaPerEuro);
+            if (std::fabs(x) <= ImportoMassimoEsatto && unita / UnitaPerEuro == x) {
+                unita_ += static_cast<std::int64_t>(unita);
+            } else {
+                esatta_ = false;
+            }
         }
     }
     double Valore() const {
