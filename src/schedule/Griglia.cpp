@@ -172,7 +172,10 @@ RigheMovimenti::Riga_& RigheMovimenti::Nuova() {
 // place i and the list is not kept.
 void RigheMovimenti::NumeriPropri() {
     if (numeri_.empty() && numero_ > 0) {
-        numeri_.resize(static_cast<std::size_t>(numero_));
+        // Room for the rows a session of saves adds, without doubling a list of millions.
+        const auto numero = static_cast<std::size_t>(numero_);
+        numeri_.reserve(numero + numero / 64 + 256);
+        numeri_.resize(numero);
         for (std::size_t i = 0; i < numeri_.size(); ++i) {
             numeri_[i] = static_cast<quint32>(i);
         }
