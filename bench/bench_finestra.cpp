@@ -27,6 +27,7 @@
 #include "DialoghiMuti.h"
 #include "Misure.h"
 #include "archive/ControlloStruttura.h"
+#include "archive/Variabili.h"
 #include "archive/Versione.h"
 #include "core/Contesto.h"
 #include "core/Dialoghi.h"
@@ -194,35 +195,48 @@ int main(int argc, char* argv[]) {
                    .arg(numero)
                    .arg(prima, 0, 'f', 1)
             << Qt::endl;
-        Serie base, serie;
-        const int volte = numero >= 1000000 ? 3 : 5;
-        for (int i = 0; i < volte; ++i) {
-            base.Aggiungi(Misura(vuoto, volta++));
-            serie.Aggiungi(Misura(copia, volta++));
+        // The window as it opens with each of the two orders the user can keep: latest entered
+        // first, latest due date first.
+        for (const bool perData : {false, true}) {
+            for (const QString& percorso : {vuoto, copia}) {
+                Contesto c;
+                c.PercorsoArchivio = percorso;
+                ScriviVariabileBooleana(c, QStringLiteral("F_Tarvenna_OrdinaPerData"), perData);
+                ScriviVariabileBooleana(c, QStringLiteral("F_Tarvenna_OrdinaPerInserimento"),
+                                        !perData);
+            }
+            Serie base, serie;
+            const int volte = numero >= 1000000 ? 3 : 5;
+            for (int i = 0; i < volte; ++i) {
+                base.Aggiungi(Misura(vuoto, volta++));
+                serie.Aggiungi(Misura(copia, volta++));
+            }
+            const double apertura = Mediana(serie.aperture);
+            const double pavimento = Mediana(base.aperture);
+            out << QStringLiteral(
+                       "%1 movimenti, %2: finestra dipinta %3 ms, archivio vuoto %4 ms "
+                       "(rapporto %5); righe lette %6 di %7; salvataggio fino alla griglia "
+                       "aggiornata %8 ms (vuoto %9 ms)")
+                       .arg(numero)
+                       .arg(perData ? QStringLiteral("per data")
+                                    : QStringLiteral("per inserimento"))
+                       .arg(apertura, 0, 'f', 1)
+                       .arg(pavimento, 0, 'f', 1)
+                       .arg(apertura / pavimento, 0, 'f', 2)
+                       .arg(serie.righeLette)
+                       .arg(serie.mostrate)
+                       .arg(Mediana(serie.salvataggi), 0, 'f', 1)
+                       .arg(Mediana(base.salvataggi), 0, 'f', 1)
+                << Qt::endl;
+            if (serie.cambiate + base.cambiate > 0) {
+                out << QStringLiteral(
+                           "  ATTENZIONE: in %1 aperture lo schermo è cambiato dopo la "
+                           "misura")
+                           .arg(serie.cambiate + base.cambiate)
+                    << Qt::endl;
+            }
         }
         QFile::remove(copia);
-        const double apertura = Mediana(serie.aperture);
-        const double pavimento = Mediana(base.aperture);
-        out << QStringLiteral(
-                   "%1 movimenti: finestra dipinta %2 ms, archivio vuoto %3 ms (rapporto %4); "
-                   "righe lette %5 di %6; salvataggio fino alla griglia aggiornata %7 ms "
-                   "(vuoto %8 ms)")
-                   .arg(numero)
-                   .arg(apertura, 0, 'f', 1)
-                   .arg(pavimento, 0, 'f', 1)
-                   .arg(apertura / pavimento, 0, 'f', 2)
-                   .arg(serie.righeLette)
-                   .arg(serie.mostrate)
-                   .arg(Mediana(serie.salvataggi), 0, 'f', 1)
-                   .arg(Mediana(base.salvataggi), 0, 'f', 1)
-            << Qt::endl;
-        if (serie.cambiate + base.cambiate > 0) {
-            out << QStringLiteral(
-                       "  ATTENZIONE: in %1 aperture lo schermo è cambiato dopo la "
-                       "misura")
-                       .arg(serie.cambiate + base.cambiate)
-                << Qt::endl;
-        }
     }
     return 0;
 }

@@ -385,7 +385,7 @@ class ModelloMovimenti : public QAbstractTableModel {
     Totali attesi_;
     qsizetype totale_ = 0;
     qsizetype righeModello_ = 0;
-    int righePerPagina_ = 256;
+    int righePerPagina_ = 128;
     mutable int mancanteChiesta_ = -1;
     int evidenziata_ = -1;
     QDate oggi_;

@@ -289,6 +289,45 @@ class TestGrigliaAPagine : public QObject {
         QVERIFY(arch->dialoghi.chiesti.isEmpty());
     }
 
+    // A movement saved in the window while the grid still has rows to read: one whose place is
+    // among the rows held takes it at once; one whose place is past them is counted, and is
+    // there when the grid gets to it. Either way the grid ends as a fresh reading shows it,
+    // without reading the whole selection again.
+    void salvataggioConRigheDaLeggere_data() {
+        QTest::addColumn<QString>("data");
+        QTest::newRow("tra le righe lette") << QStringLiteral("31/12/%1").arg(Anno);
+        QTest::newRow("oltre le righe lette") << QStringLiteral("01/01/%1").arg(Anno);
+    }
+    void salvataggioConRigheDaLeggere() {
+        QFETCH(QString, data);
+        Riempi(*arch, 300);
+        Apri(20, true);
+        const int prima = f->Modello().rowCount();
+        QScrollBar* barra = Griglia()->verticalScrollBar();
+        barra->setValue(barra->maximum() / 2);
+        const qsizetype tenute = f->Modello().Righe().size();
+        QVERIFY(tenute > 40 && tenute < prima);
+        Controllo<QLineEdit>(f.get(), "DataScadenza")->setText(data);
+        Controllo<QLineEdit>(f.get(), "Descrizione")->setText(QStringLiteral("Nuovo"));
+        Controllo<QLineEdit>(f.get(), "Incasso")->setText(QStringLiteral("12,34"));
+        Clic(f.get(), "Ins");
+        Totali totali;
+        const RigheMovimenti intere = LetturaIntera(*arch, FiltroFinestra(true), &totali);
+        QCOMPARE(int(intere.size()), prima + 1);
+        QCOMPARE(f->Modello().rowCount(), prima + 1);
+        QCOMPARE(Numero(), totali.TotaleMovimenti);
+        QCOMPARE(Controllo<QLineEdit>(f.get(), "TotaleIncassi")->text(), totali.TotaleIncassi);
+        // Not a refresh, which would hold the first page alone: the rows held are those held
+        // before, with the new one if it falls among them.
+        QCOMPARE(f->Modello().Righe().size(),
+                 tenute + (data.startsWith(QLatin1String("31")) ? 1 : 0));
+        barra->setValue(barra->maximum());
+        QCoreApplication::processEvents();
+        QCOMPARE(f->Modello().CaricaTutte(), ModelloMovimenti::EsitoLettura::Letta);
+        QCOMPARE(Testi(f->Modello().Righe()), Testi(intere));
+        QCOMPARE(Numero(), totali.TotaleMovimenti);
+    }
+
     // An operation on every movement shown touches every one of them, also those the grid has
     // not read yet: the rest is read first.
     void operazioniSuTuttiIMostrati_data() {
