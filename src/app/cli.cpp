@@ -84,7 +84,8 @@ int Accedi(Ambiente& a, const QString& percorso) {
 
 namespace {
 // What opening an archive does: create it when missing, complete an older one (structure check,
-// then the version stamp), refuse a newer one. `stampaRighe` prints the progress lines.
+// then the version stamp) or one without the summary of its movements, refuse a newer one.
+// `stampaRighe` prints the progress lines.
 int Prepara(Ambiente& a, const QString& percorso, bool stampaRighe) {
     a.c.PercorsoArchivio = PercorsoArchivioAssoluto(percorso);
     int passo = 0;
@@ -132,6 +133,9 @@ int Prepara(Ambiente& a, const QString& percorso, bool stampaRighe) {
             a.err << MessaggioErrore(errore) << Qt::endl;
             return Fallimento;
         default:
+            // As the main window's opening does: an archive written without the summary of its
+            // movements gets it; one that cannot take it is read from the movements as before.
+            CompletaRiepilogo(a.c);
             return Successo;
     }
 }

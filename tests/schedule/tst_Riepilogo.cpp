@@ -541,7 +541,8 @@ void TestRiepilogo::costruitoDalControllo() {
 }
 
 // An archive of this version that lacks the summary (another copy wrote it before the summary
-// was kept) gets it at the main window's opening, without the structure check's message.
+// was kept) gets it at the main window's opening, without the structure check's message, and at
+// the command line's.
 void TestRiepilogo::costruitoAllApertura() {
     ArchivioTemporaneo t;
     t.AggiungiMovimento(QStringLiteral("2024-03-05"), "a", "Rossi", 12.5, 0);
@@ -553,6 +554,15 @@ void TestRiepilogo::costruitoAllApertura() {
     QCOMPARE(int(r.esito), int(EsitoApertura::Aperta));
     QVERIFY2(t.dialoghi.chiesti.isEmpty(), qPrintable(t.dialoghi.Ultimo()));
     ConfrontaTutte(t.c, {QStringLiteral("05/03/2024"), QStringLiteral("06/03/2024")}, "apertura");
+
+    // And at the opening of any command of the command line.
+    t.Esegui(Archivio(t.Percorso()).motore().TogliRiepilogoSql().front());
+    t.AggiungiMovimento(QStringLiteral("2024-03-06"), "c", "Rossi", 0, 1.5);
+    QProcess p;
+    p.start(QStringLiteral(TARVENNA_CLI), {QStringLiteral("elenca"), t.Percorso()});
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitCode(), 0);
+    ConfrontaTutte(t.c, {QStringLiteral("06/03/2024")}, "riga di comando");
 }
 
 // The notice of what is overdue and due soon, from the summary, says what the movements say.
