@@ -210,6 +210,8 @@ class TestFinestraSalvataggio : public QObject {
         QVERIFY(combo("Indice")->currentText().isEmpty());
         QVERIFY(box("Descrizione")->text().isEmpty());
         QCOMPARE(f->Modello().Evidenziata(), -1);
+        // Nor painted as selected: the view selects a neighbour of a row taken out.
+        QVERIFY(!griglia()->selectionModel()->hasSelection());
         QCOMPARE(griglia()->horizontalHeader()->isSortIndicatorShown(), clic > 0);
         if (azione != Azione::Cancellato) {
             QCOMPARE(QApplication::focusWidget(), box("DataScadenza"));

@@ -830,6 +830,9 @@ qsizetype F_Tarvenna::RiportaCambio(const QList<qint64>& tolte, const QList<qint
     }
     disconnect(tolta);
     disconnect(messa);
+    // A view in single selection selects the row it moves on to off one taken out: painted in
+    // the highlight's blue it would pass for the row loaded, and the entry row is empty.
+    g->selectionModel()->clearSelection();
     if (!e.ok()) {
         // The change is stored; only its reading failed. The whole refresh tells why, or
         // succeeds where this could not.
