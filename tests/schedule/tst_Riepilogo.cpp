@@ -428,8 +428,12 @@ void TestRiepilogo::comeLaScansione() {
     t.Esegui(QStringLiteral("DELETE FROM TabellaMovimenti WHERE Descrizione IN ('h', 'i')"));
     ConfrontaConScansione(t.c, filtro, "cambiati");
 
-    t.Esegui(QStringLiteral("DELETE FROM TabellaMovimenti"));
+    // Emptied at once: on a server by TRUNCATE too, which fires no delete trigger.
+    t.Esegui(ServerDiProva::Attivo() ? QStringLiteral("TRUNCATE TabellaMovimenti")
+                                     : QStringLiteral("DELETE FROM TabellaMovimenti"));
     ConfrontaConScansione(t.c, filtro, "vuoto");
+    t.AggiungiMovimento(QStringLiteral("2024-03-05"), "dopo", "Rossi", 0.1, 0.2);
+    ConfrontaConScansione(t.c, filtro, "dopo averlo vuotato");
 }
 
 // An amount the summary does not hold exactly (not a whole number of 1/10000, or too large):
