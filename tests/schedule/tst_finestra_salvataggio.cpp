@@ -14,12 +14,13 @@
 
 #include "core/DateImporti.h"
 #include "schedule/Griglia.h"
+#include "schedule/ui/F_Rate.h"
 #include "schedule/ui/F_Tarvenna.h"
 #include "support/ArchivioTemporaneo.h"
 #include "support/Strumenti.h"
 
 // What the user does in the main window, typed and with Enter.
-enum class Azione { Nuovo, NuovoAltroAnno, Sovrascritto, SovrascrittoChiuso, Cancellato };
+enum class Azione { Nuovo, NuovoAltroAnno, Sovrascritto, SovrascrittoChiuso, Cancellato, Rate };
 Q_DECLARE_METATYPE(Azione)
 
 // After a save, an overwrite or a delete the grid, its count and its totals are what a fresh
@@ -135,7 +136,8 @@ class TestFinestraSalvataggio : public QObject {
             {"nuovo dell'anno dopo", Azione::NuovoAltroAnno, true},
             {"sovrascritto", Azione::Sovrascritto, false},
             {"sovrascritto e chiuso", Azione::SovrascrittoChiuso, false},
-            {"cancellato", Azione::Cancellato, false}};
+            {"cancellato", Azione::Cancellato, false},
+            {"in rate", Azione::Rate, false}};
         for (const auto& [nomeOrdine, perData, colonna, clic] : ordini) {
             for (const auto& [nome, azione, detto] : azioni) {
                 QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(nomeOrdine),
@@ -190,6 +192,18 @@ class TestFinestraSalvataggio : public QObject {
                 arch->dialoghi.risposte << Risposta::Si;
                 Invio();
                 break;
+            case Azione::Rate: {
+                // Three instalments a month apart from the typed date, all in the year.
+                Digita(box("DataScadenza"), TestoData(QDate(Anno(), 3, 5)));
+                Digita(box("Descrizione"), QStringLiteral("Fattura 9"));
+                Digita(box("Incasso"), QStringLiteral("100"));
+                const auto aperta = AlAprirsi<F_Rate>([](F_Rate* rate) {
+                    QTest::mouseClick(Controllo<QPushButton>(rate, "RegistraRate"), Qt::LeftButton);
+                });
+                QTest::keyClick(f.get(), Qt::Key_R, Qt::AltModifier);
+                QTRY_VERIFY(*aperta);
+                break;
+            }
             case Azione::Cancellato:
                 CliccaRiga(1);
                 arch->dialoghi.risposte << Risposta::Si;
@@ -200,7 +214,8 @@ class TestFinestraSalvataggio : public QObject {
                 break;
         }
         ComeLettaDaCapo(memorizzato, perColonna, decrescente);
-        const int attese = azione == Azione::Nuovo ? prima + 1
+        const int attese = azione == Azione::Rate    ? prima + 3
+                           : azione == Azione::Nuovo ? prima + 1
                            : azione == Azione::Cancellato || azione == Azione::SovrascrittoChiuso
                                ? prima - 1
                                : prima;
@@ -214,7 +229,7 @@ class TestFinestraSalvataggio : public QObject {
         QVERIFY(!griglia()->selectionModel()->hasSelection());
         QCOMPARE(griglia()->horizontalHeader()->isSortIndicatorShown(), clic > 0);
         if (azione != Azione::Cancellato) {
-            QCOMPARE(QApplication::focusWidget(), box("DataScadenza"));
+            QCOMPARE(f->focusWidget(), box("DataScadenza"));
         }
     }
 

@@ -31,26 +31,6 @@ namespace {
 QString Giorno(int giorni) {
     return QDate::currentDate().addDays(giorni).toString(Qt::ISODate);
 }
-
-// Runs `azione` on the modal window of type T as soon as it is open (the caller then opens it),
-// and tells whether it ever opened.
-template <typename T>
-std::shared_ptr<bool> AlAprirsi(std::function<void(T*)> azione) {
-    auto aperta = std::make_shared<bool>(false);
-    auto prova = std::make_shared<std::function<void(int)>>();
-    *prova = [aperta, azione, prova](int rimaste) {
-        if (auto* finestra = qobject_cast<T*>(QApplication::activeModalWidget())) {
-            *aperta = true;
-            azione(finestra);
-            return;
-        }
-        if (rimaste > 0) {
-            QTimer::singleShot(20, [prova, rimaste] { (*prova)(rimaste - 1); });
-        }
-    };
-    QTimer::singleShot(0, [prova] { (*prova)(250); });
-    return aperta;
-}
 }  // namespace
 
 // What is due, in the main window on a temporary archive: the notice at the opening, the

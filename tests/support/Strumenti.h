@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -9,7 +10,9 @@
 #include <QString>
 #include <QStringList>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 #include "archive/Archivio.h"
@@ -32,6 +35,26 @@ T* Controllo(const QObject* finestra, const char* nome) {
 inline void Clic(const QObject* finestra, const char* nome) {
     auto* pulsante = Controllo<QAbstractButton>(finestra, nome);
     QTest::mouseClick(pulsante, Qt::LeftButton, {}, pulsante->rect().center());
+}
+
+// Runs `azione` on the modal window of type T as soon as it is open (the caller then opens it),
+// and tells whether it ever opened.
+template <typename T>
+std::shared_ptr<bool> AlAprirsi(std::function<void(T*)> azione) {
+    auto aperta = std::make_shared<bool>(false);
+    auto prova = std::make_shared<std::function<void(int)>>();
+    *prova = [aperta, azione, prova](int rimaste) {
+        if (auto* finestra = qobject_cast<T*>(QApplication::activeModalWidget())) {
+            *aperta = true;
+            azione(finestra);
+            return;
+        }
+        if (rimaste > 0) {
+            QTimer::singleShot(20, [prova, rimaste] { (*prova)(rimaste - 1); });
+        }
+    };
+    QTimer::singleShot(0, [prova] { (*prova)(250); });
+    return aperta;
 }
 
 // One run of the command-line tool: exit code, standard output and standard error.
