@@ -10,23 +10,7 @@
 #include <memory>
 
 #include "core/ui/DialoghiQt.h"
-
-namespace {
-// Runs `azione` on the input box as soon as it is open.
-void AlAprirsi(const std::function<void(QInputDialog*)>& azione) {
-    auto prova = std::make_shared<std::function<void(int)>>();
-    *prova = [azione, prova](int rimaste) {
-        if (auto* box = qobject_cast<QInputDialog*>(QApplication::activeModalWidget())) {
-            azione(box);
-            return;
-        }
-        if (rimaste > 0) {
-            QTimer::singleShot(20, [prova, rimaste] { (*prova)(rimaste - 1); });
-        }
-    };
-    QTimer::singleShot(0, [prova] { (*prova)(250); });
-}
-}  // namespace
+#include "support/Strumenti.h"
 
 class TestDialoghiQt : public QObject {
     Q_OBJECT
@@ -46,7 +30,7 @@ class TestDialoghiQt : public QObject {
         DialoghiQt dialoghi;
         QString titoloVisto;
         int larghezza = 0;
-        AlAprirsi([&](QInputDialog* box) {
+        AlAprirsi<QInputDialog>([&](QInputDialog* box) {
             titoloVisto = box->windowTitle();
             larghezza = box->width();
             QLineEdit* riga = box->findChild<QLineEdit*>();
@@ -68,7 +52,7 @@ class TestDialoghiQt : public QObject {
 
     void annullatoDaVuoto() {
         DialoghiQt dialoghi;
-        AlAprirsi([](QInputDialog* box) { box->reject(); });
+        AlAprirsi<QInputDialog>([](QInputDialog* box) { box->reject(); });
         QCOMPARE(dialoghi.ChiediTesto(QStringLiteral("Nome:"), QString(), QStringLiteral("x")),
                  QString());
     }
