@@ -20,8 +20,10 @@
 #include "schedule/Riepilogo.h"
 #include "schedule/Scadenze.h"
 #include "support/ArchivioTemporaneo.h"
+#include "support/FileSystemPieno.h"
 #include "support/FiltroDiProva.h"
 #include "support/ServerDiProva.h"
+#include "support/Strumenti.h"
 
 Q_DECLARE_METATYPE(Filtro)
 
@@ -162,13 +164,6 @@ void ConfrontaTutte(Contesto& c, const QStringList& giorni, const char* caso) {
                 return;
             }
         }
-    }
-}
-
-void RigheSelezioni() {
-    QTest::addColumn<Filtro>("filtro");
-    for (const auto& [nome, f] : Selezioni()) {
-        QTest::newRow(nome.constData()) << f;
     }
 }
 
@@ -365,7 +360,6 @@ class TestRiepilogo : public QObject {
     Q_OBJECT
 
   private Q_SLOTS:
-    void comeLaScansione_data();
     void comeLaScansione();
     void importiNonEsatti();
     void selezioniCheNonRisponde_data();
@@ -376,16 +370,17 @@ class TestRiepilogo : public QObject {
     void scrittoriConcorrenti();
     void scrittoriUccisi();
     void copieERipristini();
+    void costruzioneCheFallisce_data();
+    void costruzioneCheFallisce();
 };
-
-void TestRiepilogo::comeLaScansione_data() {
-    RigheSelezioni();
-}
 
 // Movements of every kind the selection tells apart, written by the program and by plain SQL,
 // then changed and deleted: odd amounts, negative ones, Null dates, Null and other closed flags.
 void TestRiepilogo::comeLaScansione() {
-    QFETCH(Filtro, filtro);
+    // One archive through every step, each compared on every selection: building one for each
+    // selection would only repeat the same writes.
+    const QStringList giorni{QStringLiteral("05/03/2024"), QStringLiteral("06/03/2024"),
+                             QStringLiteral("15/06/2024")};
     ArchivioTemporaneo t;
     t.AggiungiMovimento(QStringLiteral("2024-03-05"), "a", "Rossi", 0.1, 0);
     t.AggiungiMovimento(QStringLiteral("2024-03-05"), "b", "Rossi", 0.2, 0);
@@ -407,7 +402,7 @@ void TestRiepilogo::comeLaScansione() {
         QStringLiteral("INSERT INTO TabellaMovimenti (Indice, DataScadenza, Pagamento, "
                        "Incasso, Chiuso) VALUES (0, '2024-03-05', 5, 5, 0), (-3, "
                        "'2024-03-05', 6, 6, 0)"));
-    ConfrontaConScansione(t.c, filtro, "scritti");
+    ConfrontaTutte(t.c, giorni, "scritti");
 
     // Changed: the date, the amounts, the flag, the key; only the state (which the summary
     // does not hold); and deleted.
@@ -426,14 +421,14 @@ void TestRiepilogo::comeLaScansione() {
         "UPDATE TabellaMovimenti SET Indice = -100 - Indice WHERE Descrizione = 'c'"));
     t.Esegui(QStringLiteral("UPDATE TabellaMovimenti SET Indice = 1000 WHERE Indice = 0"));
     t.Esegui(QStringLiteral("DELETE FROM TabellaMovimenti WHERE Descrizione IN ('h', 'i')"));
-    ConfrontaConScansione(t.c, filtro, "cambiati");
+    ConfrontaTutte(t.c, giorni, "cambiati");
 
     // Emptied at once: on a server by TRUNCATE too, which fires no delete trigger.
     t.Esegui(ServerDiProva::Attivo() ? QStringLiteral("TRUNCATE TabellaMovimenti")
                                      : QStringLiteral("DELETE FROM TabellaMovimenti"));
-    ConfrontaConScansione(t.c, filtro, "vuoto");
+    ConfrontaTutte(t.c, giorni, "vuoto");
     t.AggiungiMovimento(QStringLiteral("2024-03-05"), "dopo", "Rossi", 0.1, 0.2);
-    ConfrontaConScansione(t.c, filtro, "dopo averlo vuotato");
+    ConfrontaTutte(t.c, giorni, "dopo averlo vuotato");
 }
 
 // An amount the summary does not hold exactly (not a whole number of 1/10000, or too large):
@@ -738,6 +733,72 @@ void TestRiepilogo::copieERipristini() {
     Contesto nuovo;
     nuovo.PercorsoArchivio = spostato;
     ConfrontaTutte(nuovo, giorni, "spostato");
+}
+
+void TestRiepilogo::costruzioneCheFallisce_data() {
+    QTest::addColumn<QString>("come");
+    QTest::newRow("archivio tenuto da un'altra copia") << QStringLiteral("occupato");
+    QTest::newRow("disco pieno") << QStringLiteral("pieno");
+    QTest::newRow("file system in sola lettura") << QStringLiteral("sola lettura");
+}
+
+// The summary's build refused (another copy holds the archive, the disk is full, the file
+// cannot be written): the failure is told, nothing of the archive changes, the boxes are counted
+// from the rows and are right; the next build, once it can, makes it whole.
+void TestRiepilogo::costruzioneCheFallisce() {
+    QFETCH(QString, come);
+    if (come != QLatin1String("occupato")) {
+        SOLO_SU_FILE("il disco dell'archivio è quello del server");
+    }
+    FileSystemPieno disco(8192);
+    ArchivioTemporaneo t(false);
+    if (come != QLatin1String("occupato")) {
+        RICHIEDI_FILE_SYSTEM_PIENO(disco);
+        t.c.PercorsoArchivio = disco.Percorso(QStringLiteral("Archivio.mdb"));
+    }
+    QVERIFY(CreaDB(t.c, {}, false).errore.ok());
+    {
+        Archivio a(t.Percorso());
+        a.Inizia(true);
+        for (int i = 0; i < 2000; ++i) {
+            a.Esegui(QStringLiteral("INSERT INTO TabellaMovimenti (DataScadenza, Pagamento, "
+                                    "Incasso, Chiuso) VALUES (?, ?, 0, ?)"),
+                     {QDate(2024, 1, 1).addDays(i % 366).toString(Qt::ISODate), i * 0.5, i % 2});
+        }
+        a.Conferma();
+    }
+    for (const QString& sql : Archivio(t.Percorso()).motore().TogliRiepilogoSql()) {
+        t.Esegui(sql);
+    }
+    const Filtro anno = FiltroDiProva({{"anno", QStringLiteral("2024")}});
+    const Scansione prima = Scandisci(t.c, anno);
+
+    ErroreDB e;
+    if (come == QLatin1String("occupato")) {
+        BloccoArchivio altra(t.Percorso());
+        QVERIFY(altra.Bloccato());
+        e = CompletaRiepilogo(t.c);
+        QVERIFY2(ErroreOccupato(e.codice), qPrintable(e.descrizione));
+    } else {
+        if (come == QLatin1String("pieno")) {
+            disco.Riempi();
+        } else {
+            QVERIFY(disco.SolaLettura(true));
+        }
+        e = CompletaRiepilogo(t.c);
+        QVERIFY(!e.ok());
+        QCOMPARE(e.codice, come == QLatin1String("pieno") ? CodiciErrore::DiscoPieno
+                                                          : CodiciErrore::SolaLettura);
+        Totali totali;
+        QVERIFY(!DalRiepilogo(t.c, anno, totali));
+        QVERIFY(CalcolaTotali(t.c, anno, totali).ok());
+        QCOMPARE(totali.TotalePagamenti, prima.totali.TotalePagamenti);
+        disco.Svuota();
+        QVERIFY(disco.SolaLettura(false));
+    }
+    QCOMPARE(Scandisci(t.c, anno).totali.TotalePagamenti, prima.totali.TotalePagamenti);
+    QVERIFY(CompletaRiepilogo(t.c).ok());
+    ConfrontaTutte(t.c, {}, come.toUtf8().constData());
 }
 
 QTEST_GUILESS_MAIN(TestRiepilogo)
