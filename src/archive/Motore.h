@@ -39,9 +39,15 @@ class Motore {
     virtual QString Identificatore(const QString& nome) const = 0;
 
     // A column as a sort key that keeps the column's comparison but is not served by its index:
-    // on a file, walking an index and fetching each row from it is slower than one sort of the
-    // selection; a server's planner weighs the two itself.
+    // walking an index and fetching each row from it is slower than one sort of the selection,
+    // and a server's planner misjudges it too (every year's open movements by due date: 1.0-1.3 s
+    // through the index, 0.39 s sorted, at 1 000 000).
     virtual QString OrdineSenzaIndice(const QString& campo) const = 0;
+    // A column in a condition, met without its index where the engine cannot judge when the index
+    // pays: on a file, whose planner has no statistics, a year's range through the due date's
+    // index costs more than the walk of the key's range; a server's planner weighs it from its
+    // statistics (through the index for a month, not for a year), so it gets the bare column.
+    virtual QString ConfrontoSenzaIndice(const QString& campo) const = 0;
     // What follows a sort term's direction so that Nulls stand before every value, as a file
     // sorts them (first ascending, last descending): the grid's rows sorted in memory put them
     // there, and an order read from the archive must agree with it on either engine.

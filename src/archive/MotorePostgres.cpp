@@ -372,7 +372,12 @@ QString MotorePostgres::Identificatore(const QString& nome) const {
 }
 
 QString MotorePostgres::OrdineSenzaIndice(const QString& campo) const {
-    // There is no unary plus for texts here, and the planner chooses between index and sort.
+    // There is no unary plus for texts here: an expression of the column's own type and
+    // collation, which no index serves.
+    return QStringLiteral("COALESCE(%1, NULL)").arg(campo);
+}
+
+QString MotorePostgres::ConfrontoSenzaIndice(const QString& campo) const {
     return campo;
 }
 

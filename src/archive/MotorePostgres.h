@@ -19,6 +19,7 @@ class MotorePostgres final : public Motore {
     ErroreDB Errore(const QSqlError& errore, bool scrittura) const override;
     QString Identificatore(const QString& nome) const override;
     QString OrdineSenzaIndice(const QString& campo) const override;
+    QString ConfrontoSenzaIndice(const QString& campo) const override;
     QString OrdineNulli(bool decrescente) const override;
     QString EsisteTabellaSql() const override;
     QString CampiSql() const override;

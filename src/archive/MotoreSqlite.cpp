@@ -190,6 +190,10 @@ QString MotoreSqlite::OrdineSenzaIndice(const QString& campo) const {
     return QLatin1Char('+') + campo;
 }
 
+QString MotoreSqlite::ConfrontoSenzaIndice(const QString& campo) const {
+    return OrdineSenzaIndice(campo);
+}
+
 QString MotoreSqlite::OrdineNulli(bool) const {
     // Already the engine's own order.
     return {};

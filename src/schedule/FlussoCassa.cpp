@@ -43,7 +43,7 @@ ErroreDB CalcolaFlussoCassa(Contesto& c, const Filtro& filtro, FlussoCassa& flus
         letto = {};
         // Every movement of the selection: one walk, not the due date's index.
         const Condizioni cond =
-            QuerySelezione(filtro, a.motore().OrdineSenzaIndice(QStringLiteral("DataScadenza")));
+            QuerySelezione(filtro, a.motore().ConfrontoSenzaIndice(QStringLiteral("DataScadenza")));
         std::map<int, Somme> perMese;
         Lettura q(a,
                   QStringLiteral("SELECT DataScadenza, Pagamento, Incasso FROM %1 WHERE Indice > 0")

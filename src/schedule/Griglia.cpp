@@ -518,10 +518,12 @@ void PercorriIntera(Archivio& a, const Filtro& filtro,
                     const std::function<void(const CelleMovimento&)>& perRiga, Totali& totali) {
     // A walk of the movements and one sort, not the due date's index: faster for any selection
     // wider than a few months.
-    const QString data = a.motore().OrdineSenzaIndice(QStringLiteral("DataScadenza"));
-    const Condizioni cond = QuerySelezione(filtro, data);
-    Leggi(a, SqlGriglia() + cond.sql + OrdineGriglia(filtro, a.motore(), data), cond.parametri,
-          perRiga, &totali);
+    const QString data = QStringLiteral("DataScadenza");
+    const Condizioni cond = QuerySelezione(filtro, a.motore().ConfrontoSenzaIndice(data));
+    Leggi(a,
+          SqlGriglia() + cond.sql +
+              OrdineGriglia(filtro, a.motore(), a.motore().OrdineSenzaIndice(data)),
+          cond.parametri, perRiga, &totali);
 }
 
 // Up to this many rows a page in the due date's order is read through the date's index; more
@@ -537,10 +539,10 @@ void LeggiDopo(Archivio& a, const Filtro& filtro, RigheMovimenti& righe, qsizety
     const auto limite = [](qsizetype n) {
         return n >= 0 ? QStringLiteral(" LIMIT %1").arg(n) : QString();
     };
-    const bool breve = quante >= 0 && quante <= RigheDallIndice;
-    const QString data = breve && filtro.ordine == Filtro::Ordine::Data
-                             ? QStringLiteral("DataScadenza")
-                             : a.motore().OrdineSenzaIndice(QStringLiteral("DataScadenza"));
+    const QString campo = QStringLiteral("DataScadenza");
+    const bool dallIndice =
+        filtro.ordine == Filtro::Ordine::Data && quante >= 0 && quante <= RigheDallIndice;
+    const QString data = dallIndice ? campo : a.motore().ConfrontoSenzaIndice(campo);
     Condizioni cond = QuerySelezione(filtro, data);
     if (filtro.ordine != Filtro::Ordine::Data) {
         if (!righe.empty()) {
@@ -551,7 +553,8 @@ void LeggiDopo(Archivio& a, const Filtro& filtro, RigheMovimenti& righe, qsizety
               cond.parametri, aggiungi, nullptr);
         return;
     }
-    const QString perData = OrdineGriglia(filtro, a.motore(), data);
+    const QString perData =
+        OrdineGriglia(filtro, a.motore(), dallIndice ? campo : a.motore().OrdineSenzaIndice(campo));
     if (righe.empty()) {
         Leggi(a, SqlGriglia() + cond.sql + perData + limite(quante), cond.parametri, aggiungi,
               nullptr);
