@@ -497,6 +497,19 @@ QStringList MotorePostgres::CreaRiepilogoSql() const {
         QStringLiteral("CREATE TRIGGER %1 AFTER TRUNCATE ON %2 FOR EACH STATEMENT EXECUTE "
                        "FUNCTION tarvenna_riepilogo()")
             .arg(TriggerSvuotamento.toLower(), movimenti),
+        // The triggers write the summary with the rights of whoever writes the movements: every
+        // user who may read or write them (their owner among them) may do the same with it,
+        // whichever user happened to build it.
+        QStringLiteral(
+            "DO $g$ DECLARE r record; BEGIN FOR r IN SELECT grantee, bool_or(privilege_type IN "
+            "('INSERT', 'UPDATE', 'DELETE', 'TRUNCATE')) AS scrive FROM (SELECT a.grantee, "
+            "a.privilege_type FROM pg_class c, aclexplode(c.relacl) a WHERE c.oid = "
+            "'%1'::regclass UNION ALL SELECT c.relowner, 'INSERT' FROM pg_class c WHERE c.oid = "
+            "'%1'::regclass) p GROUP BY grantee LOOP EXECUTE format('GRANT %s ON %2 TO %s', "
+            "CASE WHEN r.scrive THEN 'SELECT, INSERT, UPDATE, DELETE' ELSE 'SELECT' END, CASE "
+            "WHEN r.grantee = 0 THEN 'PUBLIC' ELSE quote_ident(pg_get_userbyid(r.grantee)) "
+            "END); END LOOP; END $g$")
+            .arg(movimenti, tabella),
     };
 }
 

@@ -3,6 +3,7 @@
 // however (the program, another copy, plain SQL, a writer killed half-way), and a selection it
 // cannot answer is counted from the rows.
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTest>
@@ -10,6 +11,7 @@
 
 #include "archive/Archivio.h"
 #include "archive/ControlloStruttura.h"
+#include "archive/IndirizzoServer.h"
 #include "archive/OperazioniArchivio.h"
 #include "archive/RiepilogoMovimenti.h"
 #include "archive/SpostamentoArchivio.h"
@@ -372,6 +374,7 @@ class TestRiepilogo : public QObject {
     void copieERipristini();
     void costruzioneCheFallisce_data();
     void costruzioneCheFallisce();
+    void altriUtentiDelServer();
 };
 
 // Movements of every kind the selection tells apart, written by the program and by plain SQL,
@@ -799,6 +802,80 @@ void TestRiepilogo::costruzioneCheFallisce() {
     QCOMPARE(Scandisci(t.c, anno).totali.TotalePagamenti, prima.totali.TotalePagamenti);
     QVERIFY(CompletaRiepilogo(t.c).ok());
     ConfrontaTutte(t.c, {}, come.toUtf8().constData());
+}
+
+// On a server of an office each user has a role of their own, given the rights on the archive's
+// tables by its owner. The summary built later by the owner gives them the same rights on it, so
+// that their saves, which write it through the triggers, still go.
+void TestRiepilogo::altriUtentiDelServer() {
+    if (!ServerDiProva::Attivo()) {
+        QSKIP("i ruoli sono quelli di un server");
+    }
+    ArchivioTemporaneo t(false);
+    IndirizzoServer indirizzo;
+    QVERIFY(LeggiIndirizzoServer(t.Percorso(), indirizzo).ok());
+    const QString anna = QStringLiteral("anna_") + t.database;
+    const QString mario = QStringLiteral("mario_") + t.database;
+    const auto fileDi = [&](const QString& utente) {
+        IndirizzoServer i = indirizzo;
+        i.utente = utente;
+        const QString file = QDir(t.Cartella()).filePath(utente + QStringLiteral(".pgarchivio"));
+        QFile f(file);
+        if (!f.open(QIODevice::WriteOnly) || f.write(TestoFileServer(i)) < 0) {
+            qWarning("non scritto: %s", qPrintable(file));
+        }
+        return file;
+    };
+    // The database made empty, as the administrator makes it.
+    try {
+        Archivio vuoto(t.Percorso(), Archivio::Apertura::CreaSeManca);
+    } catch (const EccezioneDB& e) {
+        QFAIL(qPrintable(e.errore.descrizione));
+    }
+    for (const QString& ruolo : {anna, mario}) {
+        t.Esegui(QStringLiteral("CREATE ROLE %1 LOGIN").arg(ruolo));
+    }
+    t.Esegui(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext"));
+    t.Esegui(QStringLiteral("ALTER DATABASE %1 OWNER TO %2").arg(t.database, anna));
+    t.Esegui(QStringLiteral("GRANT CREATE ON SCHEMA public TO %1").arg(anna));
+    Contesto diAnna;
+    diAnna.PercorsoArchivio = fileDi(anna);
+    Contesto diMario;
+    diMario.PercorsoArchivio = fileDi(mario);
+    const auto come = [](const Contesto& c, const QString& sql) {
+        try {
+            Archivio a(c.PercorsoArchivio);
+            a.Esegui(sql);
+            return QString();
+        } catch (const EccezioneDB& e) {
+            return e.errore.descrizione;
+        }
+    };
+    QVERIFY(CreaDB(diAnna, {}, false).errore.ok());
+    QCOMPARE(
+        come(diAnna, QStringLiteral("GRANT ALL ON ALL TABLES IN SCHEMA public TO %1").arg(mario)),
+        QString());
+    QCOMPARE(come(diAnna,
+                  QStringLiteral("GRANT ALL ON ALL SEQUENCES IN SCHEMA public TO %1").arg(mario)),
+             QString());
+    // An archive of before the summary, brought up to date by its owner.
+    for (const QString& sql : Archivio(diAnna.PercorsoArchivio).motore().TogliRiepilogoSql()) {
+        QCOMPARE(come(diAnna, sql), QString());
+    }
+    QVERIFY(CompletaRiepilogo(diAnna).ok());
+    QCOMPARE(come(diMario, QStringLiteral("INSERT INTO TabellaMovimenti (DataScadenza, "
+                                          "Pagamento, Incasso, Chiuso) VALUES ('2024-03-05', "
+                                          "12.5, 0, 0)")),
+             QString());
+    ConfrontaTutte(diMario, {QStringLiteral("05/03/2024")}, "un altro utente");
+
+    // The roles go with the database.
+    ServerDiProva::EliminaDatabase(t.database);
+    t.database.clear();
+    ArchivioTemporaneo altro;
+    for (const QString& ruolo : {anna, mario}) {
+        altro.Esegui(QStringLiteral("DROP ROLE %1").arg(ruolo));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestRiepilogo)
