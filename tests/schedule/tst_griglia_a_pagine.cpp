@@ -391,6 +391,28 @@ class TestGrigliaAPagine : public QObject {
         }
     }
 
+    // Another copy changed the selection before a bulk operation read the rows not shown yet:
+    // the operation is not done on a list the user has not seen; the window shows the new one
+    // and says why.
+    void operazioneSuUnaSelezioneCambiata() {
+        Riempi(*arch, 300);
+        Apri(20, true);
+        const qint64 tutti = Contati(QStringLiteral("1 = 1"));
+        arch->AggiungiMovimento(QStringLiteral("%1-06-15").arg(Anno),
+                                QStringLiteral("Salvato altrove"), {}, 0, 55.5);
+        arch->dialoghi.risposte << Risposta::Si;
+        arch->dialoghi.testi << QStringLiteral("confermo");
+        Clic(f.get(), "Command17");
+        QCOMPARE(Contati(QStringLiteral("1 = 1")), tutti + 1);
+        QCOMPARE(arch->dialoghi.Ultimo(),
+                 QStringLiteral("I movimenti visualizzati sono stati modificati da un'altra "
+                                "postazione: l'elenco è stato aggiornato. Ripetere l'operazione."));
+        Totali totali;
+        LetturaIntera(*arch, FiltroFinestra(true), &totali);
+        QCOMPARE(Numero(), totali.TotaleMovimenti);
+        QCOMPARE(f->Modello().rowCount(), int(totali.numero));
+    }
+
     // A page the archive does not give is reported, and the rows it should have filled are not
     // left standing empty as if they were movements.
     void paginaNonLettaSegnalata() {
