@@ -41,6 +41,7 @@
 #include "Misure.h"
 #include "archive/Archivio.h"
 #include "archive/ControlloStruttura.h"
+#include "archive/RiepilogoMovimenti.h"
 #include "archive/Versione.h"
 #include "core/Contesto.h"
 #include "core/Dialoghi.h"
@@ -184,18 +185,26 @@ void Riga(const QString& cosa, double programma, double pavimento, const char* n
 }
 
 // An archive as an older version of the program left it: no Chiuso, no registry cards, no
-// version stamp and none of the indexes added since.
+// version stamp, no summary of the movements and none of the indexes added since. The
+// summary's triggers name Chiuso, so they go before it.
 void FaiVecchio(const QString& percorso) {
     sqlite3* db = Apri(percorso);
-    const char* passi[] = {"DROP INDEX IF EXISTS TabellaMovimenti_Stato",
-                           "DROP INDEX IF EXISTS TabellaMovimenti_ModalitaPagamento",
-                           "DROP INDEX IF EXISTS TabellaMovimenti_CliFor",
-                           "ALTER TABLE TabellaMovimenti DROP COLUMN Chiuso",
-                           "DELETE FROM TabellaCliFor",
-                           "DROP TABLE TabellaVersione",
-                           "VACUUM"};
-    for (const char* passo : passi) {
-        if (sqlite3_exec(db, passo, nullptr, nullptr, nullptr) != SQLITE_OK) {
+    QStringList passi;
+    for (const QString& trigger :
+         {RiepilogoMovimenti::TriggerInserimento, RiepilogoMovimenti::TriggerModifica,
+          RiepilogoMovimenti::TriggerCancellazione}) {
+        passi << QStringLiteral("DROP TRIGGER IF EXISTS ") + trigger;
+    }
+    passi << QStringLiteral("DROP TABLE IF EXISTS ") + RiepilogoMovimenti::Tabella
+          << QStringLiteral("DROP INDEX IF EXISTS TabellaMovimenti_DataScadenza")
+          << QStringLiteral("DROP INDEX IF EXISTS TabellaMovimenti_Stato")
+          << QStringLiteral("DROP INDEX IF EXISTS TabellaMovimenti_ModalitaPagamento")
+          << QStringLiteral("DROP INDEX IF EXISTS TabellaMovimenti_CliFor")
+          << QStringLiteral("ALTER TABLE TabellaMovimenti DROP COLUMN Chiuso")
+          << QStringLiteral("DELETE FROM TabellaCliFor")
+          << QStringLiteral("DROP TABLE TabellaVersione") << QStringLiteral("VACUUM");
+    for (const QString& passo : passi) {
+        if (sqlite3_exec(db, passo.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
             out << "preparazione dell'archivio vecchio non riuscita: " << sqlite3_errmsg(db)
                 << Qt::endl;
             std::exit(1);
