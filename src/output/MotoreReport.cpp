@@ -21,7 +21,7 @@
 #include "core/Contesto.h"
 #include "core/DateImporti.h"
 #include "core/Salvataggio.h"
-#include "core/SommaCompensata.h"
+#include "core/SommaImporti.h"
 #include "output/Formula.h"
 
 namespace {
@@ -337,12 +337,12 @@ EsitoReport Report::Prepara(Contesto& c, const RichiestaReport& richiesta) {
         formati.push_back(col.formato);
     }
     RigheReport righe;
-    std::vector<SommaCompensata> somme;
+    std::vector<SommaImporti> somme;
     bool troppe = false;
     const ErroreDB e = Opera(c, richiesta.database, Modo::Lettura, [&](Archivio& a) {
         righe = RigheReport(formati);
         troppe = false;
-        somme.assign(static_cast<std::size_t>(sommati.size()), SommaCompensata());
+        somme.assign(static_cast<std::size_t>(sommati.size()), SommaImporti());
         Lettura q(a, sql, condizione.parametri);
         while (q.Avanti()) {
             if (!righe.Aggiungi(q)) {

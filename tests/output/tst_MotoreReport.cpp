@@ -174,6 +174,40 @@ class TestMotoreReport : public QObject {
         }
     }
 
+    // A total ending in exactly half a cent (amounts a tool wrote to the tenth of a cent) is
+    // rounded on paper as the window's boxes round it, whichever way the binary sum of the same
+    // amounts happens to fall.
+    void totaliComeLaGriglia_data() {
+        QTest::addColumn<QList<double>>("incassi");
+        QTest::newRow("somma binaria sotto il mezzo centesimo")
+            << QList<double>{196332.3, 7388.335};
+        QTest::newRow("negativa") << QList<double>{-162468.15, 4053.355};
+        QTest::newRow("al centesimo") << QList<double>{0.1, 0.2, 1250.0};
+    }
+    void totaliComeLaGriglia() {
+        QFETCH(QList<double>, incassi);
+        ArchivioTemporaneo t;
+        for (qsizetype i = 0; i < incassi.size(); ++i) {
+            t.AggiungiMovimento(QStringLiteral("2024-05-10"), QStringLiteral("T%1").arg(i),
+                                QStringLiteral("Rossi"), 0, incassi.at(i));
+        }
+        const Filtro f;
+        RigheMovimenti righe;
+        Totali griglia;
+        QVERIFY(CaricaSelezione(t.c, f, righe, griglia).ok());
+
+        RichiestaReport r = Richiesta(f);
+        r.database = t.Percorso();
+        Report report;
+        const EsitoReport e = report.Prepara(t.c, r);
+        QVERIFY2(e.ok(), qPrintable(e.messaggio));
+        const QString pdf = t.dir.filePath(QStringLiteral("totali.pdf"));
+        QVERIFY(ScriviPdf(report, pdf).ok());
+        const QString testo = TestoPdf(pdf);
+        QCOMPARE(Valore(testo, QStringLiteral("Totale incassi")), griglia.TotaleIncassi);
+        QCOMPARE(Valore(testo, QStringLiteral("N° movimenti")), griglia.TotaleMovimenti);
+    }
+
     // Every page repeats the heading and the column titles and says which page it is; the rows run
     // on from page to page with none lost or doubled; the totals are on the last page alone.
     void pagineEIntestazione() {
