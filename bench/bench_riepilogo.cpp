@@ -33,6 +33,7 @@
 #include "DialoghiMuti.h"
 #include "Generatore.h"
 #include "Misure.h"
+#include "SqliteDiretto.h"
 #include "archive/Archivio.h"
 #include "archive/ControlloStruttura.h"
 #include "archive/RiepilogoMovimenti.h"
@@ -56,13 +57,7 @@ void Riga(const QString& cosa, double programma, double pavimento, const char* n
 }
 
 sqlite3* Apri(const QString& percorso) {
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(percorso.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) !=
-        SQLITE_OK) {
-        out << "apertura non riuscita: " << percorso << Qt::endl;
-        std::exit(1);
-    }
-    return db;
+    return misure::ApriSqlite(out, percorso);
 }
 
 void Esegui(sqlite3* db, const QString& sql) {

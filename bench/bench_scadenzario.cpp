@@ -39,6 +39,7 @@
 #include "DialoghiMuti.h"
 #include "Generatore.h"
 #include "Misure.h"
+#include "SqliteDiretto.h"
 #include "archive/Archivio.h"
 #include "archive/ControlloStruttura.h"
 #include "archive/RiepilogoMovimenti.h"
@@ -96,13 +97,7 @@ QString SqlGriglia(const Filtro& f) {
 }
 
 sqlite3* Apri(const QString& percorso) {
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(percorso.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) !=
-        SQLITE_OK) {
-        out << "apertura non riuscita: " << percorso << Qt::endl;
-        std::exit(1);
-    }
-    return db;
+    return misure::ApriSqlite(out, percorso);
 }
 
 // Where the floor's reads go, so that the compiler keeps them.

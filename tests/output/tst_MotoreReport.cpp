@@ -98,14 +98,16 @@ class TestMotoreReport : public QObject {
         return r;
     }
 
-    QString Pdf(const RichiestaReport& r) {
+    QString Pdf(const RichiestaReport& r) { return Pdf(r, *arch); }
+    // The PDF of a request on an archive of a test's own, written in its folder.
+    static QString Pdf(const RichiestaReport& r, ArchivioTemporaneo& a) {
         Report report;
-        const EsitoReport e = report.Prepara(arch->c, r);
+        const EsitoReport e = report.Prepara(a.c, r);
         if (!e.ok()) {
             qWarning("%s", qPrintable(e.messaggio));
             return {};
         }
-        const QString file = arch->dir.filePath(QStringLiteral("prova.pdf"));
+        const QString file = a.dir.filePath(QStringLiteral("prova.pdf"));
         if (!ScriviPdf(report, file).ok()) {
             return {};
         }
@@ -198,11 +200,8 @@ class TestMotoreReport : public QObject {
 
         RichiestaReport r = Richiesta(f);
         r.database = t.Percorso();
-        Report report;
-        const EsitoReport e = report.Prepara(t.c, r);
-        QVERIFY2(e.ok(), qPrintable(e.messaggio));
-        const QString pdf = t.dir.filePath(QStringLiteral("totali.pdf"));
-        QVERIFY(ScriviPdf(report, pdf).ok());
+        const QString pdf = Pdf(r, t);
+        QVERIFY(!pdf.isEmpty());
         const QString testo = TestoPdf(pdf);
         QCOMPARE(Valore(testo, QStringLiteral("Totale incassi")), griglia.TotaleIncassi);
         QCOMPARE(Valore(testo, QStringLiteral("N° movimenti")), griglia.TotaleMovimenti);
@@ -335,11 +334,8 @@ class TestMotoreReport : public QObject {
                                  -9999999999999.99, 0);
         RichiestaReport r = Richiesta(Filtro());
         r.database = grandi.Percorso();
-        Report report;
-        const EsitoReport e = report.Prepara(grandi.c, r);
-        QVERIFY2(e.ok(), qPrintable(e.messaggio));
-        const QString pdf = grandi.dir.filePath(QStringLiteral("grandi.pdf"));
-        QVERIFY(ScriviPdf(report, pdf).ok());
+        const QString pdf = Pdf(r, grandi);
+        QVERIFY(!pdf.isEmpty());
         const QString testo = TestoPdf(pdf);
         for (const char* cifra :
              {"123.456.789,12", "9.999.999.999.999,99", "-9.999.999.999.999,99"}) {
