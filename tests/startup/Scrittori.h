@@ -52,6 +52,22 @@ class Scrittori : public QObject {
         }
     }
 
+    // Lets the lanes go on until `totale` of their inserts have been acknowledged in all, so that
+    // a test's wait does not hang on how fast this machine runs processes; gives up after
+    // `limiteMs` and says whether the count was reached.
+    bool AttendiRiusciti(int totale, int limiteMs = 120000) const {
+        QElapsedTimer t;
+        t.start();
+        while (Riusciti() < totale) {
+            if (t.elapsed() >= limiteMs) {
+                return false;
+            }
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QTest::qSleep(1);
+        }
+        return true;
+    }
+
     // Runs another process to its end while the lanes go on writing; gives its exit code.
     int EseguiIntanto(QProcess& p, qint64* inizio, qint64* fine) {
         *inizio = Adesso();

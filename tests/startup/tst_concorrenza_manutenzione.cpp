@@ -55,7 +55,9 @@ void TestConcorrenzaManutenzione::mentreAltriScrivono() {
 
     Scrittori scrittori(archivio, 8);
     scrittori.Avvia();
-    scrittori.Attendi(800);
+    // Some saves before the operation and some after it, counted rather than timed: under a
+    // loaded machine or wine a fixed wait may see too few.
+    QVERIFY(scrittori.AttendiRiusciti(10));
 
     QProcess operazione;
     if (comando == QLatin1String("backup")) {
@@ -70,14 +72,13 @@ void TestConcorrenzaManutenzione::mentreAltriScrivono() {
     qint64 fine = 0;
     const int esito = scrittori.EseguiIntanto(operazione, &inizio, &fine);
     QVERIFY2(esito == 0, operazione.readAllStandardError().constData());
-    scrittori.Attendi(600);
+    QVERIFY(scrittori.AttendiRiusciti(scrittori.Riusciti() + 10));
     scrittori.Ferma();
 
     const QList<Scrittori::Inserimento>& fatti = scrittori.Inserimenti();
     qInfo("%s in %lld ms; inserts: %d saved, %d reported failed", qPrintable(comando),
           fine - inizio, scrittori.Riusciti(),
           static_cast<int>(fatti.size()) - scrittori.Riusciti());
-    QVERIFY(scrittori.Riusciti() > 20);
     // Writers really met the operation: some ran while it ran.
     int incrociati = 0;
     for (const Scrittori::Inserimento& i : fatti) {

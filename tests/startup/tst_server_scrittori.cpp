@@ -49,6 +49,7 @@ void TestServerScrittori::trentaduescrittori() {
     scrittori.UccidiACaso(400);
     scrittori.Avvia();
     scrittori.Attendi(5000);
+    QVERIFY(scrittori.AttendiRiusciti(33));
     scrittori.Ferma();
 
     int uccisi = 0;
@@ -56,7 +57,6 @@ void TestServerScrittori::trentaduescrittori() {
         uccisi += i.ucciso ? 1 : 0;
     }
     qInfo("%d writers killed, %d saved", uccisi, scrittori.Riusciti());
-    QVERIFY(scrittori.Riusciti() > 32);
     const QHash<QString, int> righe = Righe(a.Percorso());
     QSet<QString> avviati;
     for (const Scrittori::Inserimento& i : scrittori.Inserimenti()) {
