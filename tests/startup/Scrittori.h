@@ -23,6 +23,8 @@ class Scrittori : public QObject {
         qint64 fine = -1;   // -1 while running, or killed
         bool riuscito = false;
         bool ucciso = false;
+        bool nonAvviato = false;  // the system could not start the process
+        QString uscita;  // how the process ended and what it wrote, for a failure's message
     };
 
     Scrittori(const QString& archivio, int numero) : archivio_(archivio) {
@@ -126,17 +128,43 @@ class Scrittori : public QObject {
                         } else {
                             fatto.ucciso = true;
                         }
-                        corsia.processo.readAll();
+                        fatto.uscita = QStringLiteral("%1 code %2: %3")
+                                           .arg(fatto.descrizione)
+                                           .arg(codice, 0, 16)
+                                           .arg(QString::fromLocal8Bit(corsia.processo.readAll()));
                         if (attivi_) {
                             Lancia(n);
+                        }
+                    });
+            connect(&c.processo, &QProcess::errorOccurred, this,
+                    [this, n](QProcess::ProcessError errore) {
+                        Corsia& corsia = *corsie_[n];
+                        Inserimento& fatto = fatti_[corsia.indice];
+                        fatto.uscita += QStringLiteral(" [error %1: %2]")
+                                            .arg(errore)
+                                            .arg(corsia.processo.errorString());
+                        // A process the system could not start wrote nothing: the lane goes
+                        // on with the next one (later, not from inside start()).
+                        if (errore == QProcess::FailedToStart) {
+                            fatto.fine = Adesso();
+                            fatto.nonAvviato = true;
+                            if (attivi_) {
+                                QTimer::singleShot(10, this, [this, n] {
+                                    if (attivi_) {
+                                        Lancia(n);
+                                    }
+                                });
+                            }
                         }
                     });
         }
         Inserimento i;
         i.descrizione = QStringLiteral("S%1-%2").arg(n).arg(++numerati_);
+        i.uscita = i.descrizione + QStringLiteral(" not ended");
         i.inizio = Adesso();
         c.indice = static_cast<int>(fatti_.size());
         fatti_.append(i);
+        c.processo.setProcessChannelMode(QProcess::MergedChannels);
         c.processo.start(QStringLiteral(TARVENNA_CLI),
                          {QStringLiteral("inserisci"), archivio_, QStringLiteral("--scadenza"),
                           QStringLiteral("05/03/2024"), QStringLiteral("--descrizione"),

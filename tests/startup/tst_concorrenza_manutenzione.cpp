@@ -89,7 +89,7 @@ void TestConcorrenzaManutenzione::mentreAltriScrivono() {
     const QSet<QString> presenti = DescrizioniIn(archivio);
 
     for (const Scrittori::Inserimento& i : fatti) {
-        QVERIFY2(!i.ucciso && i.fine >= 0, qPrintable(i.descrizione));
+        QVERIFY2(!i.ucciso && i.fine >= 0, qPrintable(i.uscita));
         // A write reported as failed left nothing behind.
         if (!i.riuscito) {
             QVERIFY2(!presenti.contains(i.descrizione), qPrintable(i.descrizione));
@@ -169,7 +169,7 @@ void TestConcorrenzaManutenzione::ripristiniRipetutiMentreAltriScrivono() {
     constexpr int ripristini = 6;
     Scrittori scrittori(archivio, 12);
     scrittori.Avvia();
-    scrittori.Attendi(500);
+    QVERIFY(scrittori.AttendiRiusciti(10));
     int incrociati = 0;
     for (int n = 0; n < ripristini; ++n) {
         QProcess operazione;
@@ -184,7 +184,7 @@ void TestConcorrenzaManutenzione::ripristiniRipetutiMentreAltriScrivono() {
         }
         scrittori.Attendi(150);
     }
-    scrittori.Attendi(300);
+    QVERIFY(scrittori.AttendiRiusciti(scrittori.Riusciti() + 10));
     scrittori.Ferma();
     QVERIFY(incrociati > 0);
 
@@ -200,7 +200,7 @@ void TestConcorrenzaManutenzione::ripristiniRipetutiMentreAltriScrivono() {
     int persi = 0;
     int riusciti = 0;
     for (const Scrittori::Inserimento& i : scrittori.Inserimenti()) {
-        QVERIFY2(!i.ucciso && i.fine >= 0, qPrintable(i.descrizione));
+        QVERIFY2(!i.ucciso && i.fine >= 0, qPrintable(i.uscita));
         if (i.riuscito) {
             ++riusciti;
             persi += salvati.contains(i.descrizione) ? 0 : 1;
@@ -210,7 +210,6 @@ void TestConcorrenzaManutenzione::ripristiniRipetutiMentreAltriScrivono() {
         }
     }
     qInfo("%d restores; %d saves acknowledged, %d of them in no file", ripristini, riusciti, persi);
-    QVERIFY(riusciti > 20);
     QCOMPARE(persi, 0);
     for (const QString& copia : fatte) {
         QFile::remove(programma.filePath(copia));
