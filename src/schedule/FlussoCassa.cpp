@@ -9,12 +9,14 @@
 #include "archive/Schema.h"
 #include "core/Contesto.h"
 #include "core/DateImporti.h"
-#include "core/SommaCompensata.h"
+#include "core/SommaImporti.h"
 
 namespace {
+// Added by the rule of the window's totals, so that a month's bar and the boxes show the same
+// cents for the same movements.
 struct Somme {
-    SommaCompensata incassi;
-    SommaCompensata pagamenti;
+    SommaImporti incassi;
+    SommaImporti pagamenti;
 };
 
 // 'YYYY-MM-DD' read as year * 12 + month - 1, or -1 when it is no date.
@@ -63,7 +65,7 @@ ErroreDB CalcolaFlussoCassa(Contesto& c, const Filtro& filtro, FlussoCassa& flus
         if (perMese.empty()) {
             return;
         }
-        SommaCompensata saldo;
+        SommaImporti saldo;
         auto it = perMese.begin();
         for (int mese = perMese.begin()->first; mese <= perMese.rbegin()->first; ++mese) {
             MeseFlusso m;

@@ -275,6 +275,31 @@ class TestScadenze : public QObject {
         }
     }
 
+    // A month whose receipts add to exactly half a cent (amounts a tool wrote to the tenth of a
+    // cent) shows the cent the window's boxes show, whichever way the binary sum falls.
+    void flussoAlMezzoCentesimo_data() {
+        QTest::addColumn<QList<double>>("incassi");
+        QTest::newRow("somma binaria sotto il mezzo centesimo")
+            << QList<double>{196332.3, 7388.335};
+        QTest::newRow("negativa") << QList<double>{-162468.15, 4053.355};
+    }
+    void flussoAlMezzoCentesimo() {
+        QFETCH(QList<double>, incassi);
+        ArchivioTemporaneo arch;
+        for (qsizetype i = 0; i < incassi.size(); ++i) {
+            arch.AggiungiMovimento("2024-05-10", QStringLiteral("m%1").arg(i), "Rossi", 0,
+                                   incassi.at(i));
+        }
+        FlussoCassa f;
+        QVERIFY(CalcolaFlussoCassa(arch.c, Filtro{}, f).ok());
+        RigheMovimenti righe;
+        Totali t;
+        QVERIFY(CaricaSelezione(arch.c, Filtro{}, righe, t).ok());
+        QCOMPARE(f.mesi.size(), 1);
+        QCOMPARE(FormattaTotale(f.mesi[0].incassi), t.TotaleIncassi);
+        QCOMPARE(FormattaTotale(f.mesi[0].saldoProgressivo), t.TotaleIncassi);
+    }
+
     void flussoComeLeTotaliDellaGriglia_data() {
         QTest::addColumn<Filtro>("filtro");
         Filtro tutti;
