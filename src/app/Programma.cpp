@@ -7,6 +7,7 @@
 #include "archive/AccessoServer.h"
 #include "archive/IndirizzoServer.h"
 #include "archive/ui/Attendere.h"
+#include "archive/ui/AvvisoLavoro.h"
 #include "archive/ui/F_CreazioneDB.h"
 #include "config/Configurazione.h"
 #include "config/Password.h"
@@ -26,8 +27,12 @@
 #include "startup/ui/AvvioSelezione.h"
 
 Programma::Programma(Contesto& c, QObject* parent)
-    : QObject(parent), c_(c), attesa_(std::make_unique<Attendere>()) {
+    : QObject(parent),
+      c_(c),
+      attesa_(std::make_unique<Attendere>()),
+      lavoro_(std::make_unique<AvvisoLavoro>()) {
     c_.MostraAttesa = [this] { attesa_->Mostra(); };
+    c_.MostraLavoro = [this](const QString& testo) { lavoro_->Mostra(testo); };
     c_.ElaboraEventi = [] { QApplication::processEvents(); };
     c_.passiApertura.ControllaSalvataggioAutomatico = [this] {
         return ControllaSalvataggioAutomatico(c_);

@@ -10,6 +10,7 @@
 #include "startup/Backup.h"
 
 class Attendere;
+class AvvisoLavoro;
 class F_Configurazioni;
 class F_CreazioneDB;
 class QWidget;
@@ -57,6 +58,7 @@ class Programma : public QObject {
 
     Contesto& c_;
     std::unique_ptr<Attendere> attesa_;
+    std::unique_ptr<AvvisoLavoro> lavoro_;
     std::unique_ptr<F_CreazioneDB> creazione_;
     QPointer<QWidget> principale_;
     QPointer<QWidget> avvio_;

@@ -104,14 +104,36 @@ bool MancaIndice(Archivio& a) {
     return false;
 }
 
+// The notice of a long preparation, shown for as long as the object lives.
+class AvvisoInCorso {
+  public:
+    explicit AvvisoInCorso(const std::function<void(const QString&)>& avviso) : avviso_(avviso) {
+        if (avviso_) {
+            avviso_(AvvisoPreparazione);
+        }
+    }
+    ~AvvisoInCorso() {
+        if (avviso_) {
+            avviso_(QString());
+        }
+    }
+    AvvisoInCorso(const AvvisoInCorso&) = delete;
+    AvvisoInCorso& operator=(const AvvisoInCorso&) = delete;
+
+  private:
+    const std::function<void(const QString&)>& avviso_;
+};
+
 // The indexes an older archive lacks, made at its opening: the archive reads the same without
 // them, only slower, so an archive held by another copy, read-only or refusing them is left as it
 // is, to be tried again at the next opening.
-void CompletaIndici(Archivio& a) {
+void CompletaIndici(Archivio& a, const std::function<void(const QString&)>& avviso) {
     try {
         if (!MancaIndice(a)) {
             return;
         }
+        // Shown before the transaction: showing it lets the interface handle its events.
+        const AvvisoInCorso mostrato(avviso);
         a.Inizia(true);
         a.motore().PrimaDellaStruttura(a);
         for (const DefinizioneTabella* tabella : Schema::Tabelle()) {
@@ -257,7 +279,8 @@ EsitoControllo CreaDB(Contesto& c, const std::function<void(const QString&)>& ri
     return esito;
 }
 
-ErroreDB SondaStruttura(const QString& percorso) {
+ErroreDB SondaStruttura(const QString& percorso,
+                        const std::function<void(const QString&)>& avviso) {
     try {
         Archivio a(percorso);
         for (const DefinizioneTabella* tabella : Schema::Tabelle()) {
@@ -266,7 +289,7 @@ ErroreDB SondaStruttura(const QString& percorso) {
                         QStringLiteral("Tabella %1 non trovata").arg(Schema::Nome(*tabella))};
             }
         }
-        CompletaIndici(a);
+        CompletaIndici(a, avviso);
     } catch (const EccezioneDB& e) {
         return e.errore;
     }
@@ -293,5 +316,6 @@ ErroreDB CompletaRiepilogo(Contesto& c) {
         !e.ok() || presente) {
         return e;
     }
+    const AvvisoInCorso mostrato(c.MostraLavoro);
     return Opera(c, Modo::Scrittura, ControllaRiepilogo);
 }

@@ -32,8 +32,10 @@ EsitoControllo CreaDB(Contesto& c, const std::function<void(const QString&)>& ri
 // it write now, and otherwise leaves for the next opening.
 // FileNonTrovato when no file is there, TabellaNonTrovata naming the first table missing (both
 // mean the structure check is to run), else the failure of opening it (busy, not an archive,
-// damaged, unreachable) or success.
-ErroreDB SondaStruttura(const QString& percorso);
+// damaged, unreachable) or success. While it makes them, `avviso` shows AvvisoPreparazione (then
+// an empty text).
+ErroreDB SondaStruttura(const QString& percorso,
+                        const std::function<void(const QString&)>& avviso = {});
 
 class Archivio;
 struct DefinizioneTabella;
@@ -54,7 +56,14 @@ void ValorizzaNulli(Archivio& a);
 ErroreDB ImportaAnagrafiche(Contesto& c);
 // The summary of the movements built, in a transaction of its own, when a piece of it is missing
 // (an archive written by a program that did not know it, a server's backup from before it):
-// what the structure check does for it alone. Looks only, when it is whole.
+// what the structure check does for it alone. Looks only, when it is whole. While it builds,
+// c.MostraLavoro shows AvvisoPreparazione.
 ErroreDB CompletaRiepilogo(Contesto& c);
+
+// What the user is told while an archive made by an earlier version gets, once, the indexes and
+// the summary this version reads it with: seconds on an archive of millions of movements.
+inline const QString AvvisoPreparazione = QStringLiteral(
+    "Preparazione dell'archivio per questa versione del programma.\nSi fa una volta sola e "
+    "può richiedere qualche secondo: attendere.");
 
 inline const QString ComandoEseguito = QStringLiteral("COMANDO ESEGUITO");

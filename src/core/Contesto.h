@@ -74,6 +74,10 @@ struct Contesto {
 
     // Shows the notice that the archive is busy (the wait window, or a line on the console).
     std::function<void()> MostraAttesa;
+    // Shows the notice of a long piece of work the user did not ask for and would otherwise wait
+    // on with nothing said (an older archive prepared for this version at its first opening);
+    // an empty text takes it away. Empty where there is no one to tell.
+    std::function<void(const QString&)> MostraLavoro;
     // Lets the interface process its pending events; empty where there is none.
     std::function<void()> ElaboraEventi;
     // Ends the program at once with the given exit code.

@@ -74,7 +74,8 @@ RisultatoApertura ApriScadenzario(Contesto& c,
 
     // The probe: a missing file or table is found here, before anything is read from it.
     const QString percorso = c.PercorsoArchivio;
-    if (const EsitoPasso p = passo([&percorso] { return SondaStruttura(percorso); });
+    if (const EsitoPasso p =
+            passo([&c, &percorso] { return SondaStruttura(percorso, c.MostraLavoro); });
         p.passo != PassoApertura::Continua) {
         return Interrotta(p);
     }

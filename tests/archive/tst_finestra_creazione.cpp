@@ -1,9 +1,12 @@
+#include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
 #include <QTableWidget>
 #include <QTest>
 
 #include "archive/ui/Attendere.h"
+#include "archive/ui/AvvisoLavoro.h"
 #include "archive/ui/F_CreazioneDB.h"
 #include "support/ArchivioTemporaneo.h"
 
@@ -13,6 +16,7 @@ class TestFinestraCreazione : public QObject {
   private Q_SLOTS:
     void righeNumerate();
     void attendereSiChiudeDaSolo();
+    void avvisoDiUnLavoroLungo();
 };
 
 void TestFinestraCreazione::righeNumerate() {
@@ -46,6 +50,31 @@ void TestFinestraCreazione::attendereSiChiudeDaSolo() {
     QCOMPARE(a.pos(), QPoint(schermo.x() + (schermo.width() - a.width()) / 2,
                              schermo.y() + (schermo.height() - a.height()) / 2 - 200 / 15));
     QTRY_VERIFY_WITH_TIMEOUT(!a.isVisible(), 2000);
+}
+
+// The notice of a long preparation: painted at once with the hourglass, kept across two pieces
+// of work in a row, gone with the hourglass once the program is free again.
+void TestFinestraCreazione::avvisoDiUnLavoroLungo() {
+    AvvisoLavoro a;
+    a.Mostra(QStringLiteral("Primo lavoro"));
+    QVERIFY(a.isVisible());
+    QCOMPARE(a.findChild<QLabel*>(QStringLiteral("lblAvviso"))->text(),
+             QStringLiteral("Primo lavoro"));
+    QVERIFY(QGuiApplication::overrideCursor());
+    QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    const QRect schermo = a.screen()->availableGeometry();
+    QCOMPARE(a.pos(), QPoint(schermo.x() + (schermo.width() - a.width()) / 2,
+                             schermo.y() + (schermo.height() - a.height()) / 2 - 200 / 15));
+    // Ended and the next begun before the program is free: one notice, one hourglass.
+    a.Mostra(QString());
+    a.Mostra(QStringLiteral("Secondo lavoro"));
+    QCoreApplication::processEvents();
+    QVERIFY(a.isVisible());
+    QCOMPARE(a.findChild<QLabel*>(QStringLiteral("lblAvviso"))->text(),
+             QStringLiteral("Secondo lavoro"));
+    a.Mostra(QString());
+    QTRY_VERIFY(!a.isVisible());
+    QVERIFY(!QGuiApplication::overrideCursor());
 }
 
 QTEST_MAIN(TestFinestraCreazione)

@@ -545,17 +545,29 @@ void TestRiepilogo::costruitoDalControllo() {
 // An archive of this version that lacks the summary (another copy wrote it before the summary
 // was kept) gets it at the main window's opening, without the structure check's message, and at
 // the command line's.
+// The user is told while it is built, and the notice is gone once it is.
 void TestRiepilogo::costruitoAllApertura() {
     ArchivioTemporaneo t;
     t.AggiungiMovimento(QStringLiteral("2024-03-05"), "a", "Rossi", 12.5, 0);
     for (const QString& sql : Archivio(t.Percorso()).motore().TogliRiepilogoSql()) {
         t.Esegui(sql);
     }
+    t.Esegui(QStringLiteral("DROP INDEX TabellaMovimenti_DataScadenza"));
     t.AggiungiMovimento(QStringLiteral("2024-03-06"), "b", "Rossi", 0, 7.75);
+    QStringList avvisi;
+    t.c.MostraLavoro = [&avvisi](const QString& testo) { avvisi << testo; };
     const RisultatoApertura r = ApriScadenzario(t.c, [&t] { return CreaDB(t.c, {}, false); });
     QCOMPARE(int(r.esito), int(EsitoApertura::Aperta));
     QVERIFY2(t.dialoghi.chiesti.isEmpty(), qPrintable(t.dialoghi.Ultimo()));
     ConfrontaTutte(t.c, {QStringLiteral("05/03/2024"), QStringLiteral("06/03/2024")}, "apertura");
+    // The index, then the summary.
+    QCOMPARE(avvisi, QStringList({AvvisoPreparazione, QString(), AvvisoPreparazione, QString()}));
+    // An archive with every piece is opened with nothing said.
+    avvisi.clear();
+    QCOMPARE(int(ApriScadenzario(t.c, [&t] { return CreaDB(t.c, {}, false); }).esito),
+             int(EsitoApertura::Aperta));
+    QCOMPARE(avvisi, QStringList());
+    t.c.MostraLavoro = {};
 
     // And at the opening of any command of the command line.
     t.Esegui(Archivio(t.Percorso()).motore().TogliRiepilogoSql().front());
@@ -777,6 +789,8 @@ void TestRiepilogo::costruzioneCheFallisce() {
     const Scansione prima = Scandisci(t.c, anno);
 
     ErroreDB e;
+    QStringList avvisi;
+    t.c.MostraLavoro = [&avvisi](const QString& testo) { avvisi << testo; };
     if (come == QLatin1String("occupato")) {
         BloccoArchivio altra(t.Percorso());
         QVERIFY(altra.Bloccato());
@@ -799,6 +813,11 @@ void TestRiepilogo::costruzioneCheFallisce() {
         disco.Svuota();
         QVERIFY(disco.SolaLettura(false));
     }
+    // Shown when the build began (a busy file is found so before it), and taken away.
+    if (!avvisi.isEmpty() || come != QLatin1String("occupato")) {
+        QCOMPARE(avvisi, QStringList({AvvisoPreparazione, QString()}));
+    }
+    t.c.MostraLavoro = {};
     QCOMPARE(Scandisci(t.c, anno).totali.TotalePagamenti, prima.totali.TotalePagamenti);
     QVERIFY(CompletaRiepilogo(t.c).ok());
     ConfrontaTutte(t.c, {}, come.toUtf8().constData());
