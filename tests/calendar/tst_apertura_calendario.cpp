@@ -8,6 +8,7 @@
 #include "calendar/ui/F_Calendario.h"
 #include "core/DateImporti.h"
 #include "schedule/ui/F_Tarvenna.h"
+#include "support/AperturaFinestre.h"
 #include "support/ArchivioTemporaneo.h"
 #include "support/Strumenti.h"
 
@@ -22,10 +23,7 @@ class TestAperturaCalendario : public QObject {
   private Q_SLOTS:
     void init() {
         arch = std::make_unique<ArchivioTemporaneo>();
-        f = std::make_unique<F_Tarvenna>(arch->c);
-        QCOMPARE(f->Form_Load(), F_Tarvenna::EsitoCaricamento::Aperta);
-        f->show();
-        QVERIFY(QTest::qWaitForWindowExposed(f.get()));
+        f = ApriPrincipale(arch->c);
     }
     void cleanup() {
         f.reset();

@@ -10,6 +10,7 @@
 #include "schedule/ui/F_Tarvenna.h"
 #include "startup/AmbienteAvvio.h"
 #include "startup/ui/AvvioSelezione.h"
+#include "support/AperturaFinestre.h"
 #include "support/ArchivioTemporaneo.h"
 #include "support/Strumenti.h"
 
@@ -59,13 +60,11 @@ void TestSuggerimenti::pulsanti() {
         AmbienteAvvio::CreaArchivio(a.Archivi() + QStringLiteral("/Archivio.mdb"));
         w = std::make_unique<AvvioSelezione>(a.c);
         static_cast<AvvioSelezione*>(w.get())->ApriChiudiImpostazioni(true);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     } else {
-        auto* principale = new F_Tarvenna(arch.c);
-        w.reset(principale);
-        QCOMPARE(principale->Form_Load(), F_Tarvenna::EsitoCaricamento::Aperta);
+        w = ApriPrincipale(arch.c);
     }
-    w->show();
-    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
 
     for (qsizetype i = 0; i + 1 < testi.size(); i += 2) {
         QCOMPARE(Controllo<QAbstractButton>(w.get(), testi.at(i).toLatin1().constData())->toolTip(),

@@ -12,6 +12,7 @@
 #include "invoice/ui/F_Fattura.h"
 #include "invoice/ui/F_ImportaFatture.h"
 #include "schedule/ui/F_Tarvenna.h"
+#include "support/AperturaFinestre.h"
 #include "support/ArchivioTemporaneo.h"
 #include "support/Strumenti.h"
 #include "support/SupportoFatture.h"
@@ -265,36 +266,34 @@ void TestFinestreFatture::pulsantiDellaFinestraPrincipale() {
     const QString data = QDate(QDate::currentDate().year(), 3, 1).toString(Qt::ISODate);
     const qint64 chiave =
         t.AggiungiMovimento(data, QStringLiteral("Fatt. 9"), QStringLiteral("Rossi"), 0, 100);
-    F_Tarvenna f(t.c);
-    QCOMPARE(f.Form_Load(), F_Tarvenna::EsitoCaricamento::Aperta);
-    f.show();
+    const auto f = ApriPrincipale(t.c);
     int importazioni = 0;
-    f.ImportaFatture = [&] {
+    f->ImportaFatture = [&] {
         ++importazioni;
         t.AggiungiMovimento(data, QStringLiteral("Fatt. 10"), QStringLiteral("Bianchi"), 0, 50);
         return true;
     };
     QList<qint64> chiesti;
-    f.ApriAllegati = [&](qint64 indice, const QString& descrizione) {
+    f->ApriAllegati = [&](qint64 indice, const QString& descrizione) {
         chiesti << indice;
         QCOMPARE(descrizione, QStringLiteral("Fatt. 9"));
     };
-    const int prima = f.Modello().rowCount();
-    Clic(Controllo<QToolButton>(&f, "ImportaFatture"));
+    const int prima = f->Modello().rowCount();
+    Clic(Controllo<QToolButton>(f.get(), "ImportaFatture"));
     QCOMPARE(importazioni, 1);
-    QCOMPARE(f.Modello().rowCount(), prima + 1);  // the schedule shows what was imported
+    QCOMPARE(f->Modello().rowCount(), prima + 1);  // the schedule shows what was imported
     // No movement in the entry row: the user is told to pick one.
-    Clic(Controllo<QToolButton>(&f, "Allegati"));
+    Clic(Controllo<QToolButton>(f.get(), "Allegati"));
     QVERIFY(chiesti.isEmpty());
     QVERIFY(t.dialoghi.Ultimo().contains(QStringLiteral("SELEZIONARE")));
-    auto* griglia = Controllo<QTableView>(&f, "RigheArt");
-    for (int r = 0; r < f.Modello().rowCount(); ++r) {
-        if (f.Modello().Righe().Riga(r).Indice == chiave) {
+    auto* griglia = Controllo<QTableView>(f.get(), "RigheArt");
+    for (int r = 0; r < f->Modello().rowCount(); ++r) {
+        if (f->Modello().Righe().Riga(r).Indice == chiave) {
             QTest::mouseClick(griglia->viewport(), Qt::LeftButton, {},
-                              griglia->visualRect(f.Modello().index(r, 1)).center());
+                              griglia->visualRect(f->Modello().index(r, 1)).center());
         }
     }
-    Clic(Controllo<QToolButton>(&f, "Allegati"));
+    Clic(Controllo<QToolButton>(f.get(), "Allegati"));
     QCOMPARE(chiesti, QList<qint64>{chiave});
 }
 

@@ -15,6 +15,7 @@
 #include "core/DateImporti.h"
 #include "output/EsportazioneExcel.h"
 #include "schedule/ui/F_Tarvenna.h"
+#include "support/AperturaFinestre.h"
 #include "support/ArchivioTemporaneo.h"
 #include "support/CartellaDiLavoro.h"
 #include "support/Strumenti.h"
@@ -68,10 +69,7 @@ class TestFinestraEsportazione : public QObject {
         arch->AggiungiMovimento(Anno() + "-01-10", "seconda", "Bianchi Snc", 1234.5, 0);
         arch->AggiungiMovimento(Anno() + "-07-20", "terza", "Rossi Srl", 10, 20, "Insoluto");
         arch->AggiungiMovimento(Anno(-1) + "-02-01", "chiusa", "Rossi Srl", 5, 0, {}, 1);
-        f = std::make_unique<F_Tarvenna>(arch->c);
-        QCOMPARE(f->Form_Load(), F_Tarvenna::EsitoCaricamento::Aperta);
-        f->show();
-        QVERIFY(QTest::qWaitForWindowExposed(f.get()));
+        f = ApriPrincipale(arch->c);
         file = QDir(uscita.path()).filePath(NomeFileEsportazione(QDate::currentDate()));
         // Each test starts from an empty output folder.
         for (const QString& nome : QDir(uscita.path()).entryList(QDir::Files)) {

@@ -18,6 +18,7 @@
 
 #include "schedule/ui/F_Tarvenna.h"
 #include "schedule/ui/StampaScadenzario.h"
+#include "support/AperturaFinestre.h"
 #include "support/ArchivioTemporaneo.h"
 #include "support/Strumenti.h"
 
@@ -62,10 +63,7 @@ class TestFinestraStampa : public QObject {
                 QStringLiteral("M%1").arg(i, 3, 10, QLatin1Char('0')),
                 i % 3 ? QStringLiteral("D'Angelo") : QStringLiteral("Rossi"), i, 0);
         }
-        f = std::make_unique<F_Tarvenna>(arch->c);
-        QCOMPARE(f->Form_Load(), F_Tarvenna::EsitoCaricamento::Aperta);
-        f->show();
-        QVERIFY(QTest::qWaitForWindowExposed(f.get()));
+        f = ApriPrincipale(arch->c);
         arch->dialoghi.Azzera();
     }
     void cleanup() {

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "schedule/ui/F_Tarvenna.h"
+#include "support/AperturaFinestre.h"
 #include "support/ArchivioTemporaneo.h"
 #include "support/CupsDiProva.h"
 #include "support/Strumenti.h"
@@ -68,11 +69,9 @@ class TestStampanteReale : public QObject {
     void direttaSullaStampanteDellArchivio() {
         arch->c.StampanteTrovata = true;
         arch->c.StampantePredefinita = QLatin1String(NomeStampante);
-        F_Tarvenna f(arch->c);
-        QCOMPARE(f.Form_Load(), F_Tarvenna::EsitoCaricamento::Aperta);
-        f.show();
-        Controllo<QRadioButton>(&f, "Diretta")->setChecked(true);
-        QToolButton* stampa = Controllo<QToolButton>(&f, "Command1");
+        const auto f = ApriPrincipale(arch->c);
+        Controllo<QRadioButton>(f.get(), "Diretta")->setChecked(true);
+        QToolButton* stampa = Controllo<QToolButton>(f.get(), "Command1");
         QTest::mouseClick(stampa, Qt::LeftButton, {}, stampa->rect().center());
         QVERIFY2(arch->dialoghi.chiesti.isEmpty(), qPrintable(arch->dialoghi.Ultimo()));
         const QString testo = Testo(ricevitore->Lavoro(), arch->Cartella());

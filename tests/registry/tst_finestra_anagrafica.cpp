@@ -7,6 +7,7 @@
 
 #include "registry/ui/PannelloAnagrafiche.h"
 #include "schedule/ui/F_Tarvenna.h"
+#include "support/AperturaFinestre.h"
 #include "support/ArchivioTemporaneo.h"
 #include "support/Strumenti.h"
 
@@ -37,10 +38,7 @@ class TestFinestraAnagrafica : public QObject {
                            "Telefono, Fax, Email, Web, Banca, Iban, Cab, Abi, Cin, CC, "
                            "Agenzia, Note) VALUES ('Rossi Srl', 'Torino', '', '', '', '', "
                            "'', '', '', '', '', '', '', '', '', '', '', '', '', '', '', '')"));
-        f = std::make_unique<F_Tarvenna>(arch->c);
-        QCOMPARE(f->Form_Load(), F_Tarvenna::EsitoCaricamento::Aperta);
-        f->show();
-        QVERIFY(QTest::qWaitForWindowExposed(f.get()));
+        f = ApriPrincipale(arch->c);
     }
     void cleanup() {
         f.reset();

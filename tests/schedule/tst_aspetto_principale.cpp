@@ -14,6 +14,7 @@
 #include "registry/ui/PannelloAnagrafiche.h"
 #include "schedule/Griglia.h"
 #include "schedule/ui/F_Tarvenna.h"
+#include "support/AperturaFinestre.h"
 #include "support/ArchivioTemporaneo.h"
 #include "support/Strumenti.h"
 
@@ -26,10 +27,7 @@ class TestAspettoPrincipale : public QObject {
         for (const QString& testo : TestiLunghi()) {
             arch_.AggiungiMovimento(data, testo, testo, 0, 0);
         }
-        finestra_ = std::make_unique<F_Tarvenna>(arch_.c);
-        QCOMPARE(finestra_->Form_Load(), F_Tarvenna::EsitoCaricamento::Aperta);
-        finestra_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(finestra_.get()));
+        finestra_ = ApriPrincipale(arch_.c);
     }
 
     // The progress bar belongs to the export: while nothing runs it is not an empty white box.

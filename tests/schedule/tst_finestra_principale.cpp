@@ -20,6 +20,7 @@
 #include "core/Compilazione.h"
 #include "core/DateImporti.h"
 #include "schedule/ui/F_Tarvenna.h"
+#include "support/AperturaFinestre.h"
 #include "support/ArchivioTemporaneo.h"
 #include "support/Strumenti.h"
 
@@ -36,13 +37,7 @@ class TestFinestraPrincipale : public QObject {
     QComboBox* combo(const char* nome) { return Controllo<QComboBox>(f.get(), nome); }
 
     // A fresh window on the current archive, loaded and shown.
-    void Apri() {
-        f = std::make_unique<F_Tarvenna>(arch->c);
-        QCOMPARE(f->Form_Load(), F_Tarvenna::EsitoCaricamento::Aperta);
-        f->show();
-        f->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(f.get()));
-    }
+    void Apri() { f = ApriPrincipale(arch->c, {.attiva = true}); }
     int Righe() { return f->Modello().rowCount(); }
     QString Anno() const { return QString::number(QDate::currentDate().year()); }
     QString DataAnno(int mese, int giorno) const {

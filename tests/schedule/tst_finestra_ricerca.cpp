@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "schedule/ui/F_Tarvenna.h"
+#include "support/AperturaFinestre.h"
 #include "support/ArchivioTemporaneo.h"
 #include "support/Strumenti.h"
 
@@ -30,11 +31,7 @@ class TestFinestraRicerca : public QObject {
 
     QLineEdit* Ricerca() { return Controllo<QLineEdit>(f.get(), "TestoRicerca"); }
     void Apri() {
-        f = std::make_unique<F_Tarvenna>(arch->c);
-        QCOMPARE(f->Form_Load(), F_Tarvenna::EsitoCaricamento::Aperta);
-        f->show();
-        f->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(f.get()));
+        f = ApriPrincipale(arch->c, {.attiva = true});
         // Every year, as after the year box's "C".
         Controllo<QComboBox>(f.get(), "AnnoRif")->setEditText(QString());
         QTest::mouseClick(Controllo<QAbstractButton>(f.get(), "Cerca"), Qt::LeftButton);

@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "schedule/ui/F_Tarvenna.h"
+#include "support/AperturaFinestre.h"
 #include "support/ArchivioTemporaneo.h"
 #include "support/Strumenti.h"
 
@@ -43,12 +44,7 @@ class TestFinestraRidimensionata : public QObject {
     std::unique_ptr<F_Tarvenna> f;
     QTemporaryDir utente;
 
-    void Apri() {
-        f = std::make_unique<F_Tarvenna>(arch->c);
-        QCOMPARE(f->Form_Load(), F_Tarvenna::EsitoCaricamento::Aperta);
-        f->show();
-        QVERIFY(QTest::qWaitForWindowExposed(f.get()));
-    }
+    void Apri() { f = ApriPrincipale(arch->c); }
     QRect Posto(const char* nome) {
         QWidget* c = Controllo<QWidget>(f.get(), nome);
         return QRect(c->mapTo(f.get(), QPoint()), c->size());

@@ -16,6 +16,7 @@
 #include "schedule/Griglia.h"
 #include "schedule/ui/F_Rate.h"
 #include "schedule/ui/F_Tarvenna.h"
+#include "support/AperturaFinestre.h"
 #include "support/ArchivioTemporaneo.h"
 #include "support/Strumenti.h"
 
@@ -40,13 +41,7 @@ class TestFinestraSalvataggio : public QObject {
         return QDate(Anno(), mese, giorno).toString(Qt::ISODate);
     }
 
-    void Apri() {
-        f = std::make_unique<F_Tarvenna>(arch->c);
-        QCOMPARE(f->Form_Load(), F_Tarvenna::EsitoCaricamento::Aperta);
-        f->show();
-        f->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(f.get()));
-    }
+    void Apri() { f = ApriPrincipale(arch->c, {.attiva = true}); }
     void CliccaRiga(int riga) {
         QTableView* g = griglia();
         g->scrollTo(f->Modello().index(riga, 1));

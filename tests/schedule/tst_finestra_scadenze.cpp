@@ -24,6 +24,7 @@
 #include "schedule/ui/F_FlussoCassa.h"
 #include "schedule/ui/F_Rate.h"
 #include "schedule/ui/F_Tarvenna.h"
+#include "support/AperturaFinestre.h"
 #include "support/ArchivioTemporaneo.h"
 #include "support/Strumenti.h"
 
@@ -43,13 +44,7 @@ class TestFinestraScadenze : public QObject {
 
     QLineEdit* box(const char* nome) { return Controllo<QLineEdit>(f.get(), nome); }
 
-    void Apri() {
-        f = std::make_unique<F_Tarvenna>(arch->c);
-        QCOMPARE(f->Form_Load(), F_Tarvenna::EsitoCaricamento::Aperta);
-        f->show();
-        f->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(f.get()));
-    }
+    void Apri() { f = ApriPrincipale(arch->c, {.attiva = true}); }
     // One overdue receipt, one payment due soon, one beyond the notice, one closed and late.
     void Movimenti() {
         arch->AggiungiMovimento(Giorno(-1), "Fattura 1", "Rossi", 0, 100);

@@ -6,6 +6,7 @@
 
 #include "core/DateImporti.h"
 #include "schedule/ui/F_Tarvenna.h"
+#include "support/AperturaFinestre.h"
 #include "support/ArchivioTemporaneo.h"
 #include "support/Strumenti.h"
 
@@ -28,21 +29,19 @@ class TestFinestraTotali : public QObject {
         ArchivioTemporaneo arch;
         arch.AggiungiMovimento(QDate::currentDate().toString(Qt::ISODate), QStringLiteral("x"),
                                QStringLiteral("c"), pagamento, incasso);
-        F_Tarvenna f(arch.c);
-        QCOMPARE(f.Form_Load(), F_Tarvenna::EsitoCaricamento::Aperta);
-        f.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        const auto f = ApriPrincipale(arch.c);
         for (const char* nome : {"TotalePagamenti", "TotaleIncassi", "Saldo", "TotaleMovimenti"}) {
-            auto* box = Controllo<QLineEdit>(&f, nome);
+            auto* box = Controllo<QLineEdit>(f.get(), nome);
             const int larghezza = QFontMetrics(box->font()).horizontalAdvance(box->text());
             QVERIFY2(larghezza <= box->contentsRect().width() - 4,
                      qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(nome), box->text())));
         }
-        QCOMPARE(Controllo<QLineEdit>(&f, "TotalePagamenti")->text(), FormattaTotale(pagamento));
+        QCOMPARE(Controllo<QLineEdit>(f.get(), "TotalePagamenti")->text(),
+                 FormattaTotale(pagamento));
         // The two totals side by side are drawn in one type, the smaller one either needs; two
         // small figures keep the boxes' own.
-        auto* pagamenti = Controllo<QLineEdit>(&f, "TotalePagamenti");
-        auto* incassi = Controllo<QLineEdit>(&f, "TotaleIncassi");
+        auto* pagamenti = Controllo<QLineEdit>(f.get(), "TotalePagamenti");
+        auto* incassi = Controllo<QLineEdit>(f.get(), "TotaleIncassi");
         QCOMPARE(pagamenti->font().pointSizeF(), incassi->font().pointSizeF());
         const bool piccoli = pagamento < 1000 && incasso < 1000;
         QCOMPARE(pagamenti->font().pointSizeF() == pagamenti->property("puntiDisegno").toDouble(),
@@ -64,11 +63,8 @@ class TestFinestraTotali : public QObject {
         ArchivioTemporaneo arch;
         arch.AggiungiMovimento(QDate::currentDate().toString(Qt::ISODate), QStringLiteral("x"),
                                QStringLiteral("c"), importo, importo);
-        F_Tarvenna f(arch.c);
-        QCOMPARE(f.Form_Load(), F_Tarvenna::EsitoCaricamento::Aperta);
-        f.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&f));
-        auto* griglia = Controllo<QTableView>(&f, "RigheArt");
+        const auto f = ApriPrincipale(arch.c);
+        auto* griglia = Controllo<QTableView>(f.get(), "RigheArt");
         for (int colonna : {ModelloMovimenti::ColPagamento, ModelloMovimenti::ColIncasso}) {
             const QModelIndex cella = griglia->model()->index(0, colonna);
             QCOMPARE(cella.data().toString(), testo);
@@ -89,7 +85,7 @@ class TestFinestraTotali : public QObject {
             griglia->visualRect(griglia->model()->index(0, ModelloMovimenti::ColData));
         QTest::mouseClick(griglia->viewport(), Qt::LeftButton, {}, riga.center());
         for (const char* nome : {"Pagamento", "Incasso"}) {
-            auto* box = Controllo<QLineEdit>(&f, nome);
+            auto* box = Controllo<QLineEdit>(f.get(), nome);
             QCOMPARE(box->text(), testo);
             QCOMPARE(box->toolTip(), testo);
             QVERIFY2(QFontMetrics(box->font()).horizontalAdvance(testo) <=

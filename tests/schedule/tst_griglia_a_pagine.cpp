@@ -18,6 +18,7 @@
 #include "core/DateImporti.h"
 #include "schedule/Griglia.h"
 #include "schedule/ui/F_Tarvenna.h"
+#include "support/AperturaFinestre.h"
 #include "support/ArchivioTemporaneo.h"
 #include "support/ServerDiProva.h"
 #include "support/Strumenti.h"
@@ -96,14 +97,13 @@ class TestGrigliaAPagine : public QObject {
     // The window on the archive, reading pages of `pagina` rows, in the due date's order or in
     // the order of entry, shown.
     void Apri(int pagina, bool perData) {
-        f = std::make_unique<F_Tarvenna>(arch->c);
-        f->Modello().ImpostaRighePerPagina(pagina);
-        QCOMPARE(f->Form_Load(), F_Tarvenna::EsitoCaricamento::Aperta);
-        if (perData != Controllo<QRadioButton>(f.get(), "OrdinaPerData")->isChecked()) {
-            Clic(f.get(), perData ? "OrdinaPerData" : "OrdinaPerInserimento");
-        }
-        f->show();
-        QVERIFY(QTest::qWaitForWindowExposed(f.get()));
+        f = ApriPrincipale(
+            arch->c,
+            {.righePerPagina = pagina, .primaDiMostrare = [perData](F_Tarvenna& w) {
+                 if (perData != Controllo<QRadioButton>(&w, "OrdinaPerData")->isChecked()) {
+                     Clic(&w, perData ? "OrdinaPerData" : "OrdinaPerInserimento");
+                 }
+             }});
         arch->dialoghi.Azzera();
     }
     QTableView* Griglia() const { return Controllo<QTableView>(f.get(), "RigheArt"); }

@@ -8,6 +8,7 @@
 #include <QToolButton>
 
 #include "schedule/ui/F_Tarvenna.h"
+#include "support/AperturaFinestre.h"
 #include "support/ArchivioTemporaneo.h"
 #include "support/Strumenti.h"
 
@@ -19,12 +20,9 @@ class TestGrigliaDuranteAttesa : public QObject {
         const QString oggi = QDate::currentDate().toString(Qt::ISODate);
         const qint64 primo = arch.AggiungiMovimento(oggi, QStringLiteral("Primo"), {}, 10, 0);
         const qint64 secondo = arch.AggiungiMovimento(oggi, QStringLiteral("Secondo"), {}, 20, 0);
-        F_Tarvenna f(arch.c);
-        QCOMPARE(f.Form_Load(), F_Tarvenna::EsitoCaricamento::Aperta);
-        f.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&f));
-        auto* griglia = Controllo<QTableView>(&f, "RigheArt");
-        auto* descrizione = Controllo<QLineEdit>(&f, "Descrizione");
+        const auto f = ApriPrincipale(arch.c);
+        auto* griglia = Controllo<QTableView>(f.get(), "RigheArt");
+        auto* descrizione = Controllo<QLineEdit>(f.get(), "Descrizione");
         const auto riga = [&](const QString& testo) {
             for (int r = 0; r < griglia->model()->rowCount(); ++r) {
                 const QModelIndex i = griglia->model()->index(r, ModelloMovimenti::ColDescrizione);
@@ -48,7 +46,7 @@ class TestGrigliaDuranteAttesa : public QObject {
         });
         QTimer::singleShot(300, this, [&altro] { altro.Libera(); });
         arch.dialoghi.risposte.enqueue(Risposta::Si);
-        QTest::mouseClick(Controllo<QToolButton>(&f, "Cancella"), Qt::LeftButton);
+        QTest::mouseClick(Controllo<QToolButton>(f.get(), "Cancella"), Qt::LeftButton);
 
         QVERIFY(arch.attese > 0);
         QCOMPARE(mostrataDuranteLAttesa, QStringLiteral("Primo"));

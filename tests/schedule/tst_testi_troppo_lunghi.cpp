@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "schedule/ui/F_Tarvenna.h"
+#include "support/AperturaFinestre.h"
 #include "support/ArchivioTemporaneo.h"
 #include "support/Strumenti.h"
 
@@ -33,30 +34,27 @@ class TestTestiTroppoLunghi : public QObject {
         QFETCH(QString, casella);
         QFETCH(QString, messaggio);
         ArchivioTemporaneo arch;
-        F_Tarvenna f(arch.c);
-        QCOMPARE(f.Form_Load(), F_Tarvenna::EsitoCaricamento::Aperta);
-        f.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        const auto f = ApriPrincipale(arch.c);
         const QString lungo(251, QLatin1Char('x'));
-        Controllo<QLineEdit>(&f, "DataScadenza")
+        Controllo<QLineEdit>(f.get(), "DataScadenza")
             ->setText(
                 // In the year the grid shows: a save outside it would add a message of its own.
                 QDate(QDate::currentDate().year(), 3, 5).toString(QStringLiteral("dd/MM/yyyy")));
-        QWidget* box = Controllo<QWidget>(&f, casella.toLatin1().constData());
+        QWidget* box = Controllo<QWidget>(f.get(), casella.toLatin1().constData());
         if (auto* lista = qobject_cast<QComboBox*>(box)) {
             lista->setEditText(lungo);
         } else {
             static_cast<QLineEdit*>(box)->setText(lungo);
         }
-        Controllo<QLineEdit>(&f, "Pagamento")->setText(QStringLiteral("10"));
-        QTest::mouseClick(Controllo<QPushButton>(&f, "Ins"), Qt::LeftButton);
+        Controllo<QLineEdit>(f.get(), "Pagamento")->setText(QStringLiteral("10"));
+        QTest::mouseClick(Controllo<QPushButton>(f.get(), "Ins"), Qt::LeftButton);
 
         QCOMPARE(arch.dialoghi.Testi(), QStringList{messaggio});
         QCOMPARE(arch.dialoghi.chiesti.back().icona, Icona::Errore);
         QTRY_VERIFY(box->hasFocus() || box->isAncestorOf(QApplication::focusWidget()));
         QCOMPARE(arch.Valore(QStringLiteral("SELECT count(*) FROM TabellaMovimenti")).toInt(), 0);
         QCOMPARE(arch.Valore(QStringLiteral("SELECT count(*) FROM TabellaCliFor")).toInt(), 0);
-        QCOMPARE(Controllo<QLineEdit>(&f, "Pagamento")->text(), QStringLiteral("10"));
+        QCOMPARE(Controllo<QLineEdit>(f.get(), "Pagamento")->text(), QStringLiteral("10"));
 
         // Shortened to the limit, it is saved.
         const QString giusto(250, QLatin1Char('x'));
@@ -66,7 +64,7 @@ class TestTestiTroppoLunghi : public QObject {
             static_cast<QLineEdit*>(box)->setText(giusto);
         }
         arch.dialoghi.Azzera();
-        QTest::mouseClick(Controllo<QPushButton>(&f, "Ins"), Qt::LeftButton);
+        QTest::mouseClick(Controllo<QPushButton>(f.get(), "Ins"), Qt::LeftButton);
         QCOMPARE(arch.dialoghi.Testi(), QStringList());
         QCOMPARE(arch.Valore(QStringLiteral("SELECT count(*) FROM TabellaMovimenti")).toInt(), 1);
     }
