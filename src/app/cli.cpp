@@ -159,7 +159,8 @@ int ApriArchivio(Ambiente& a, const QString& percorso) {
         return esito;
     }
     const EsitoPasso sonda = EseguiPassoApertura(
-        a.c, [&assoluto] { return SondaStruttura(assoluto); }, ScadenzaAttesa(a.c));
+        a.c, [&a, &assoluto] { return SondaStruttura(assoluto, a.c.MostraLavoro); },
+        ScadenzaAttesa(a.c));
     if (sonda.passo == PassoApertura::Abbandona) {
         a.err << MessaggioErrore(sonda.errore) << Qt::endl;
         return Fallimento;

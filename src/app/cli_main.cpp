@@ -106,6 +106,14 @@ int main(int argc, char* argv[]) {
             ultimoAvviso = adesso;
         }
     };
+    // The preparation of an older archive, said once on one line however many pieces it builds.
+    bool lavoroDetto = false;
+    c.MostraLavoro = [&](const QString& testo) {
+        if (!testo.isEmpty() && !lavoroDetto) {
+            err << QString(testo).replace(QLatin1Char('\n'), QLatin1Char(' ')) << Qt::endl;
+            lavoroDetto = true;
+        }
+    };
     // How long a busy archive is waited for: 30 seconds, as the program's window, unless the
     // environment says otherwise (a script that would rather fail at once, the tests).
     bool numero = false;

@@ -572,11 +572,20 @@ void TestRiepilogo::costruitoAllApertura() {
     // And at the opening of any command of the command line.
     t.Esegui(Archivio(t.Percorso()).motore().TogliRiepilogoSql().front());
     t.AggiungiMovimento(QStringLiteral("2024-03-06"), "c", "Rossi", 0, 1.5);
+    t.Esegui(QStringLiteral("DROP INDEX TabellaMovimenti_DataScadenza"));
     QProcess p;
     p.start(QStringLiteral(TARVENNA_CLI), {QStringLiteral("elenca"), t.Percorso()});
     QVERIFY(p.waitForFinished(60000));
     QCOMPARE(p.exitCode(), 0);
     ConfrontaTutte(t.c, {QStringLiteral("06/03/2024")}, "riga di comando");
+    // Said once, on one line, for both pieces.
+    const QString detto = QString(AvvisoPreparazione).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    QCOMPARE(QString::fromUtf8(p.readAllStandardError()).trimmed(), detto);
+    // And nothing at the next command.
+    p.start(QStringLiteral(TARVENNA_CLI), {QStringLiteral("elenca"), t.Percorso()});
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitCode(), 0);
+    QCOMPARE(QString::fromUtf8(p.readAllStandardError()), QString());
 }
 
 // The notice of what is overdue and due soon, from the summary, says what the movements say.
