@@ -37,7 +37,7 @@ class TestFinestraPrincipale : public QObject {
     QComboBox* combo(const char* nome) { return Controllo<QComboBox>(f.get(), nome); }
 
     // A fresh window on the current archive, loaded and shown.
-    void Apri() { f = ApriPrincipale(arch->c, {.attiva = true}); }
+    void Apri() { f = ApriPrincipale(arch->c, AttesaPrincipale::Attiva); }
     int Righe() { return f->Modello().rowCount(); }
     QString Anno() const { return QString::number(QDate::currentDate().year()); }
     QString DataAnno(int mese, int giorno) const {

@@ -31,7 +31,7 @@ class TestFinestraRicerca : public QObject {
 
     QLineEdit* Ricerca() { return Controllo<QLineEdit>(f.get(), "TestoRicerca"); }
     void Apri() {
-        f = ApriPrincipale(arch->c, {.attiva = true});
+        f = ApriPrincipale(arch->c, AttesaPrincipale::Attiva);
         // Every year, as after the year box's "C".
         Controllo<QComboBox>(f.get(), "AnnoRif")->setEditText(QString());
         QTest::mouseClick(Controllo<QAbstractButton>(f.get(), "Cerca"), Qt::LeftButton);

@@ -41,7 +41,7 @@ class TestFinestraSalvataggio : public QObject {
         return QDate(Anno(), mese, giorno).toString(Qt::ISODate);
     }
 
-    void Apri() { f = ApriPrincipale(arch->c, {.attiva = true}); }
+    void Apri() { f = ApriPrincipale(arch->c, AttesaPrincipale::Attiva); }
     void CliccaRiga(int riga) {
         QTableView* g = griglia();
         g->scrollTo(f->Modello().index(riga, 1));

@@ -44,7 +44,7 @@ class TestFinestraScadenze : public QObject {
 
     QLineEdit* box(const char* nome) { return Controllo<QLineEdit>(f.get(), nome); }
 
-    void Apri() { f = ApriPrincipale(arch->c, {.attiva = true}); }
+    void Apri() { f = ApriPrincipale(arch->c, AttesaPrincipale::Attiva); }
     // One overdue receipt, one payment due soon, one beyond the notice, one closed and late.
     void Movimenti() {
         arch->AggiungiMovimento(Giorno(-1), "Fattura 1", "Rossi", 0, 100);

@@ -98,12 +98,13 @@ class TestGrigliaAPagine : public QObject {
     // the order of entry, shown.
     void Apri(int pagina, bool perData) {
         f = ApriPrincipale(
-            arch->c,
-            {.righePerPagina = pagina, .primaDiMostrare = [perData](F_Tarvenna& w) {
-                 if (perData != Controllo<QRadioButton>(&w, "OrdinaPerData")->isChecked()) {
-                     Clic(&w, perData ? "OrdinaPerData" : "OrdinaPerInserimento");
-                 }
-             }});
+            arch->c, AttesaPrincipale::Mostrata,
+            [pagina](F_Tarvenna& w) { w.Modello().ImpostaRighePerPagina(pagina); },
+            [perData](F_Tarvenna& w) {
+                if (perData != Controllo<QRadioButton>(&w, "OrdinaPerData")->isChecked()) {
+                    Clic(&w, perData ? "OrdinaPerData" : "OrdinaPerInserimento");
+                }
+            });
         arch->dialoghi.Azzera();
     }
     QTableView* Griglia() const { return Controllo<QTableView>(f.get(), "RigheArt"); }

@@ -4,26 +4,31 @@
 #include <memory>
 #include <source_location>
 
-#include "schedule/ui/F_Tarvenna.h"
-
+class F_Tarvenna;
+class QWidget;
 struct Contesto;
 
-// The one way a test opens the program's main window on its archive.
+// The one way a test opens a window: shown and waited for, and the main window on its archive
+// with its load.
 
-// What a test asks of the opening beyond the usual.
-struct ComeAprirePrincipale {
-    // Activated, and waited for as the active window: for the tests of focus and typing. Without
-    // it the window is only waited for on screen.
-    bool attiva = false;
-    // How many rows each page of the grid reads, set before the load; 0 keeps the window's own.
-    int righePerPagina = 0;
-    // A step of the test's own on the loaded window before it is shown.
-    std::function<void(F_Tarvenna&)> primaDiMostrare;
+// Shows the window and waits until it is on screen; false when it never got there.
+bool Mostrata(QWidget* finestra);
+
+// What the opening waits for once the window is shown.
+enum class AttesaPrincipale {
+    Mostrata,  // on screen
+    Attiva,    // activated and the active window: for the tests of focus and typing
 };
 
+// A step of the test's own on the window while it opens.
+using PassoApertura = std::function<void(F_Tarvenna&)>;
+
 // The main window built on `c`, loaded (the load must open it: a test of another outcome calls
-// Form_Load itself) and shown. A failure is the calling test's, at the caller's line; the window
-// is given back all the same, as far as it got, so that the test's own checks still have it.
+// Form_Load itself) and shown. `primaDelCaricamento` runs on the window just built,
+// `primaDiMostrare` on the loaded one. A failure is the calling test's, at the caller's line; the
+// window is given back all the same, as far as it got, so that the test's own checks still have
+// it.
 std::unique_ptr<F_Tarvenna> ApriPrincipale(
-    Contesto& c, const ComeAprirePrincipale& come = {},
+    Contesto& c, AttesaPrincipale attesa = AttesaPrincipale::Mostrata,
+    const PassoApertura& primaDelCaricamento = {}, const PassoApertura& primaDiMostrare = {},
     std::source_location dove = std::source_location::current());
