@@ -8,6 +8,8 @@
 
 #include "calendar/ui/F_Calendario.h"
 #include "core/Contesto.h"
+#include "support/AperturaFinestre.h"
+#include "support/Strumenti.h"
 
 namespace {
 // Monday 15 June 2026, half past ten.
@@ -15,26 +17,14 @@ QDateTime Adesso() {
     return QDateTime(QDate(2026, 6, 15), QTime(10, 30, 0));
 }
 
-template <typename T>
-T* Controllo(QWidget& finestra, const QString& nome) {
-    T* controllo = finestra.findChild<T*>(nome);
-    if (!controllo) {
-        qFatal("controllo mancante: %s", qPrintable(nome));
-    }
-    return controllo;
-}
-
 QString Datasel(F_Calendario& w) {
-    return Controllo<QLabel>(w, QStringLiteral("Datasel"))->text();
+    return Controllo<QLabel>(&w, "Datasel")->text();
 }
 QString Mese(F_Calendario& w) {
-    return Controllo<QComboBox>(w, QStringLiteral("Mese"))->currentText();
+    return Controllo<QComboBox>(&w, "Mese")->currentText();
 }
 QString Anno(F_Calendario& w) {
-    return Controllo<QComboBox>(w, QStringLiteral("anno"))->currentText();
-}
-void Clic(F_Calendario& w, const QString& nome) {
-    QTest::mouseClick(Controllo<QPushButton>(w, nome), Qt::LeftButton);
+    return Controllo<QComboBox>(&w, "anno")->currentText();
 }
 void ClicGiorno(F_Calendario& w, int k) {
     QTest::mouseClick(w.giorno(k), Qt::LeftButton);
@@ -74,15 +64,15 @@ void TestFinestraCalendario::caricamento() {
 
     QVERIFY(c.DataCalendario.isEmpty());
     QCOMPARE(Datasel(w), QStringLiteral("15/06/2026"));
-    QCOMPARE(Controllo<QPushButton>(w, QStringLiteral("oggi"))->text(), QStringLiteral("15"));
+    QCOMPARE(Controllo<QPushButton>(&w, "oggi")->text(), QStringLiteral("15"));
     QCOMPARE(Mese(w), QStringLiteral("Giugno"));
     QCOMPARE(Anno(w), QStringLiteral("2026"));
 
-    auto* anni = Controllo<QComboBox>(w, QStringLiteral("anno"));
+    auto* anni = Controllo<QComboBox>(&w, "anno");
     QCOMPARE(anni->count(), 5);
     QCOMPARE(anni->itemText(0), QStringLiteral("2025"));
     QCOMPARE(anni->itemText(4), QStringLiteral("2029"));
-    auto* mesi = Controllo<QComboBox>(w, QStringLiteral("Mese"));
+    auto* mesi = Controllo<QComboBox>(&w, "Mese");
     QCOMPARE(mesi->count(), 12);
     QCOMPARE(mesi->itemText(0), QStringLiteral("Gennaio"));
     QCOMPARE(mesi->itemText(11), QStringLiteral("Dicembre"));
@@ -94,10 +84,8 @@ void TestFinestraCalendario::caricamento() {
     QVERIFY(w.giorno(22)->font().bold());
     QVERIFY(w.giorno(0)->isHidden());
 
-    QCOMPARE(Controllo<QPushButton>(w, QStringLiteral("Command1"))->toolTip(),
-             QStringLiteral("CONFERMA"));
-    QCOMPARE(Controllo<QPushButton>(w, QStringLiteral("Command2"))->toolTip(),
-             QStringLiteral("ANNULLA"));
+    QCOMPARE(Controllo<QPushButton>(&w, "Command1")->toolTip(), QStringLiteral("CONFERMA"));
+    QCOMPARE(Controllo<QPushButton>(&w, "Command2")->toolTip(), QStringLiteral("ANNULLA"));
     QCOMPARE(w.size(), QSize(223, 243));
     QCOMPARE(w.minimumSize(), w.maximumSize());
     QVERIFY(!(w.windowFlags() & Qt::WindowMinimizeButtonHint));
@@ -122,16 +110,14 @@ void TestFinestraCalendario::coloriVisti() {
     QFETCH(QColor, colore);
     Contesto c;
     F_Calendario w(c, nullptr, Adesso);
-    w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(Mostrata(&w));
     QCOMPARE(ColoreVisto(w.giorno(pulsante)), colore);
 }
 
 void TestFinestraCalendario::clicSuUnGiorno() {
     Contesto c;
     F_Calendario w(c, nullptr, Adesso);
-    w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(Mostrata(&w));
 
     ClicGiorno(w, 10);
     QCOMPARE(Datasel(w), QStringLiteral("03/06/2026"));
@@ -163,12 +149,11 @@ void TestFinestraCalendario::conferma() {
     QFETCH(QString, attesa);
     Contesto c;
     F_Calendario w(c, nullptr, Adesso);
-    w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(Mostrata(&w));
     for (const QString& nome : clic) {
-        Clic(w, nome);
+        Clic(&w, qPrintable(nome));
     }
-    Clic(w, QStringLiteral("Command1"));
+    Clic(&w, "Command1");
     QCOMPARE(w.result(), int(QDialog::Accepted));
     QVERIFY(!w.isVisible());
     QCOMPARE(c.DataCalendario, attesa);
@@ -187,11 +172,10 @@ void TestFinestraCalendario::annullaNonRestituisceNulla() {
     // A date confirmed at an earlier opening.
     c.DataCalendario = QStringLiteral("03/06/2026");
     F_Calendario w(c, nullptr, Adesso);
-    w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(Mostrata(&w));
     ClicGiorno(w, 12);
     if (modo == QLatin1String("Command2")) {
-        Clic(w, modo);
+        Clic(&w, qPrintable(modo));
     } else if (modo == QLatin1String("chiudi")) {
         QVERIFY(w.close());
     } else {
@@ -219,8 +203,7 @@ void TestFinestraCalendario::pulsantiVuotiGiranoPagina() {
     QFETCH(int, primoPulsante);
     Contesto c;
     F_Calendario w(c, nullptr, Adesso);
-    w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(Mostrata(&w));
     ClicGiorno(w, pulsante);
     QCOMPARE(Mese(w), mese);
     QCOMPARE(Anno(w), QStringLiteral("2026"));
@@ -231,18 +214,17 @@ void TestFinestraCalendario::pulsantiVuotiGiranoPagina() {
 void TestFinestraCalendario::frecceAttraversoLAnno() {
     Contesto c;
     F_Calendario w(c, nullptr, Adesso);
-    w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(Mostrata(&w));
     for (int i = 0; i < 6; ++i) {
-        Clic(w, QStringLiteral("succ"));
+        Clic(&w, "succ");
     }
     QCOMPARE(Mese(w), QStringLiteral("Dicembre"));
     QCOMPARE(Anno(w), QStringLiteral("2026"));
-    Clic(w, QStringLiteral("succ"));
+    Clic(&w, "succ");
     QCOMPARE(Mese(w), QStringLiteral("Gennaio"));
     QCOMPARE(Anno(w), QStringLiteral("2027"));
     QCOMPARE(w.giorno(5)->text(), QStringLiteral("1"));  // 1 January 2027 is a Friday
-    Clic(w, QStringLiteral("prec"));
+    Clic(&w, "prec");
     QCOMPARE(Mese(w), QStringLiteral("Dicembre"));
     QCOMPARE(Anno(w), QStringLiteral("2026"));
     QCOMPARE(w.giorno(2)->text(), QStringLiteral("1"));  // a Tuesday
@@ -251,10 +233,9 @@ void TestFinestraCalendario::frecceAttraversoLAnno() {
 void TestFinestraCalendario::sceltaDaElencoEBattitura() {
     Contesto c;
     F_Calendario w(c, nullptr, Adesso);
-    w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
-    auto* mese = Controllo<QComboBox>(w, QStringLiteral("Mese"));
-    auto* anno = Controllo<QComboBox>(w, QStringLiteral("anno"));
+    QVERIFY(Mostrata(&w));
+    auto* mese = Controllo<QComboBox>(&w, "Mese");
+    auto* anno = Controllo<QComboBox>(&w, "anno");
 
     // Typing changes nothing until a value is chosen.
     mese->setFocus();
@@ -277,7 +258,7 @@ void TestFinestraCalendario::sceltaDaElencoEBattitura() {
 
     // A year typed outside the list, then an arrow: the arrows start from what the boxes say.
     anno->lineEdit()->setText(QStringLiteral("2040"));
-    Clic(w, QStringLiteral("succ"));
+    Clic(&w, "succ");
     QCOMPARE(Mese(w), QStringLiteral("Gennaio"));
     QCOMPARE(Anno(w), QStringLiteral("2041"));
     QCOMPARE(w.giorno(2)->text(), QStringLiteral("1"));  // 1 January 2041 is a Tuesday
@@ -286,9 +267,8 @@ void TestFinestraCalendario::sceltaDaElencoEBattitura() {
 void TestFinestraCalendario::giornoDelMeseMostrato() {
     Contesto c;
     F_Calendario w(c, nullptr, Adesso);
-    w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
-    auto* mese = Controllo<QComboBox>(w, QStringLiteral("Mese"));
+    QVERIFY(Mostrata(&w));
+    auto* mese = Controllo<QComboBox>(&w, "Mese");
     // July typed but not chosen: the grid still shows June, and a click on 31 July would be
     // a date that does not exist. The day clicked is the one of the month shown.
     mese->lineEdit()->setText(QStringLiteral("Luglio"));
@@ -301,7 +281,7 @@ void TestFinestraCalendario::giornoDelMeseMostrato() {
 void TestFinestraCalendario::meseNonValido() {
     Contesto c;
     F_Calendario w(c, nullptr, Adesso);
-    auto* mese = Controllo<QComboBox>(w, QStringLiteral("Mese"));
+    auto* mese = Controllo<QComboBox>(&w, "Mese");
     mese->lineEdit()->setText(QStringLiteral("Ago."));
     w.CompilaCalendario();
     for (int k = 0; k <= PulsantiGiorno; ++k) {
@@ -317,14 +297,13 @@ void TestFinestraCalendario::meseNonValido() {
 void TestFinestraCalendario::oggiTornaAlMeseCorrente() {
     Contesto c;
     F_Calendario w(c, nullptr, Adesso);
-    w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(Mostrata(&w));
     ClicGiorno(w, 10);
-    Clic(w, QStringLiteral("prec"));
-    Clic(w, QStringLiteral("prec"));
-    auto* anno = Controllo<QComboBox>(w, QStringLiteral("anno"));
+    Clic(&w, "prec");
+    Clic(&w, "prec");
+    auto* anno = Controllo<QComboBox>(&w, "anno");
     anno->lineEdit()->setText(QStringLiteral("2031"));
-    Clic(w, QStringLiteral("oggi"));
+    Clic(&w, "oggi");
     QCOMPARE(Mese(w), QStringLiteral("Giugno"));
     QCOMPARE(Anno(w), QStringLiteral("2026"));
     // The selection stays the day clicked.

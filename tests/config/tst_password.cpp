@@ -7,6 +7,7 @@
 #include "config/Password.h"
 #include "config/ui/F_Pass.h"
 #include "core/Contesto.h"
+#include "support/AperturaFinestre.h"
 #include "support/ArchivioTemporaneo.h"
 #include "support/Strumenti.h"
 
@@ -207,8 +208,7 @@ void TestPassword::finestra() {
     QCOMPARE(box->echoMode(), QLineEdit::Password);
     QCOMPARE(Controllo<QPushButton>(&f, "Command1")->text(), QStringLiteral("Conferma"));
     QCOMPARE(Controllo<QPushButton>(&f, "Command2")->text(), QStringLiteral("Annulla"));
-    f.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    QVERIFY(Mostrata(&f));
     QTest::keyClicks(box, digitata);
     if (come == QLatin1String("invio")) {
         QTest::keyClick(box, Qt::Key_Return);

@@ -8,6 +8,7 @@
 
 #include "output/Stampanti.h"
 #include "output/ui/F_SelezioneStampante.h"
+#include "support/AperturaFinestre.h"
 #include "support/ArchivioTemporaneo.h"
 #include "support/StampantiScriptate.h"
 #include "support/Strumenti.h"
@@ -125,8 +126,7 @@ void TestStampanti::finestraCarica() {
     } else {
         QVERIFY(a.dialoghi.chiesti.isEmpty());
     }
-    f.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    QVERIFY(Mostrata(&f));
     QTRY_VERIFY(Controllo<QPushButton>(&f, "Fine")->hasFocus());
     QTest::mouseClick(Controllo<QPushButton>(&f, "Fine"), Qt::LeftButton);
     QVERIFY(!f.isVisible());
@@ -138,8 +138,7 @@ void TestStampanti::finestraScelta() {
     s.elenco = {Ufficio1, Magazzino};
     a.c.stampanti = &s;
     F_SelezioneStampante f(a.c);
-    f.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    QVERIFY(Mostrata(&f));
     auto* lista = Controllo<QComboBox>(&f, "prnDocs");
     lista->setFocus();
     // Choosing from the list with the keyboard, as a click would.
@@ -174,8 +173,7 @@ void TestStampanti::finestraCancella() {
     a.c.StampantePredefinita = QStringLiteral("Ufficio");
     a.c.StampanteTrovata = true;
     F_SelezioneStampante f(a.c);
-    f.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    QVERIFY(Mostrata(&f));
     auto* lista = Controllo<QComboBox>(&f, "prnDocs");
     lista->setFocus();
     QTest::keyClick(lista, static_cast<Qt::Key>(tasto));
@@ -195,8 +193,7 @@ void TestStampanti::finestraTastiIgnorati() {
     a.c.stampanti = &s;
     a.Esegui(QStringLiteral("INSERT INTO Configurazioni (prnDocs) VALUES ('Ufficio')"));
     F_SelezioneStampante f(a.c);
-    f.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    QVERIFY(Mostrata(&f));
     auto* lista = Controllo<QComboBox>(&f, "prnDocs");
     lista->setFocus();
     QTest::keyClicks(lista, QStringLiteral("xyz"));

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "support/AperturaFinestre.h"
 #include "support/Strumenti.h"
 #include "update/BancoAggiornamento.h"
 #include "update/ui/FinestraAggiornamento.h"
@@ -35,8 +36,7 @@ void TestFinestraAggiornamento::installaDallaFinestra() {
     const auto prima = BancoAggiornamento::Fotografia(b.programma);
     FinestraAggiornamento w(b.condivisa, b.chiavi.pubblica);
     QCOMPARE(w.windowTitle(), QStringLiteral("Aggiornamento di Tarvenna"));
-    w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(Mostrata(&w));
     // Nothing is installed without the user's word.
     QTRY_VERIFY(Installa(w)->isVisible());
     QCOMPARE(Stato(w),
