@@ -1,7 +1,6 @@
 // The startup window on temporary folders, with scripted dialogs: what it lists and selects, what
 // it writes beside the program, and the hand-over to the main window.
 #include <QCheckBox>
-#include <QDesktopServices>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -20,20 +19,10 @@
 #include "startup/ui/AvvioSelezione.h"
 #include "startup/ui/info.h"
 #include "support/FileSystemPieno.h"
+#include "support/GestoreCartelle.h"
 #include "support/ServerConPassword.h"
 #include "support/ServerDiProva.h"
 #include "support/Strumenti.h"
-
-namespace {
-// Takes the place of the desktop's file manager: records the folders it was asked to open.
-class GestoreCartelle : public QObject {
-    Q_OBJECT
-  public:
-    QList<QUrl> aperte;
-  public Q_SLOTS:
-    void Apri(const QUrl& url) { aperte << url; }
-};
-}  // namespace
 
 class TestAvvioSelezione : public QObject {
     Q_OBJECT
@@ -362,7 +351,6 @@ void TestAvvioSelezione::fileCopiatoNellaCartellaAperta() {
     AmbienteAvvio a;
     AmbienteAvvio::CreaArchivio(a.Archivi() + QStringLiteral("/Alfa.mdb"));
     GestoreCartelle gestore;
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), &gestore, "Apri");
     auto w = Apri(a);
     auto* timer = w->findChild<QTimer*>(QStringLiteral("TimerRefresh"));
     QVERIFY(timer);
@@ -371,7 +359,6 @@ void TestAvvioSelezione::fileCopiatoNellaCartellaAperta() {
 
     w->ApriChiudiImpostazioni(true);
     QTest::mouseClick(Pulsante(*w, "ApriCartellaArchivi"), Qt::LeftButton);
-    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     QCOMPARE(gestore.aperte, QList<QUrl>{QUrl::fromLocalFile(a.Archivi())});
     QVERIFY(timer->isActive());
 
@@ -392,12 +379,10 @@ void TestAvvioSelezione::timerNonCambiaLArchivioInUso() {
     AmbienteAvvio::CreaArchivio(a.Archivi() + QStringLiteral("/Alfa.mdb"));
     AmbienteAvvio::CreaArchivio(a.Archivi() + QStringLiteral("/Beta.mdb"));
     GestoreCartelle gestore;
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), &gestore, "Apri");
     auto w = Apri(a);
     auto* timer = w->findChild<QTimer*>(QStringLiteral("TimerRefresh"));
     w->ApriChiudiImpostazioni(true);
     QTest::mouseClick(Pulsante(*w, "ApriCartellaArchivi"), Qt::LeftButton);
-    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     Elenco(*w)->setCurrentRow(1);
     QTest::mouseClick(Pulsante(*w, "OK"), Qt::LeftButton);
     QVERIFY(!w->isVisible());

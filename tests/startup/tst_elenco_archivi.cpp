@@ -1,7 +1,6 @@
 // The startup window's archive list while other things happen: a click that comes during a wait
 // for a busy archive, and the periodic refresh under a user who scrolls a long list.
 #include <QApplication>
-#include <QDesktopServices>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -15,6 +14,7 @@
 #include "core/Compilazione.h"
 #include "startup/AmbienteAvvio.h"
 #include "startup/ui/AvvioSelezione.h"
+#include "support/GestoreCartelle.h"
 #include "support/Strumenti.h"
 
 namespace {
@@ -45,12 +45,6 @@ QPoint Punto(QWidget& w, const QString& nome) {
 void Clic(QWidget& w, const QString& nome) {
     QTest::mouseClick(Elenco(w)->viewport(), Qt::LeftButton, {}, Punto(w, nome));
 }
-// Takes the place of the desktop's file manager.
-class GestoreCartelle : public QObject {
-    Q_OBJECT
-  public Q_SLOTS:
-    void Apri(const QUrl&) {}
-};
 }  // namespace
 
 class TestElencoArchivi : public QObject {
@@ -90,13 +84,11 @@ void TestElencoArchivi::clicDuranteUnAttesa() {
         AmbienteAvvio::CreaArchivio(a.Archivi() + QLatin1Char('/') + QLatin1String(nome));
     }
     GestoreCartelle gestore;
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), &gestore, "Apri");
     auto w = Apri(a);
     QSignalSpy scelto(w.get(), &AvvioSelezione::ArchivioScelto);
     auto* timer = w->findChild<QTimer*>(QStringLiteral("TimerRefresh"));
     w->ApriChiudiImpostazioni(true);
     QTest::mouseClick(Controllo<QPushButton>(w.get(), "ApriCartellaArchivi"), Qt::LeftButton);
-    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     timer->stop();
     Clic(*w, QStringLiteral("p3.mdb"));
     QCOMPARE(w->Nome(), QStringLiteral("p3.mdb"));
@@ -153,11 +145,9 @@ void TestElencoArchivi::aggiornamentoNonSpostaLElenco() {
     }
     AmbienteAvvio::CreaArchivio(a.Archivi() + QStringLiteral("/a150.mdb"));
     GestoreCartelle gestore;
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), &gestore, "Apri");
     auto w = Apri(a);
     w->ApriChiudiImpostazioni(true);
     QTest::mouseClick(Controllo<QPushButton>(w.get(), "ApriCartellaArchivi"), Qt::LeftButton);
-    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     auto* timer = w->findChild<QTimer*>(QStringLiteral("TimerRefresh"));
     Clic(*w, QStringLiteral("a150.mdb"));
     QCOMPARE(w->Nome(), QStringLiteral("a150.mdb"));

@@ -2,7 +2,6 @@
 // folder to the main window, compaction, backup, the backup settings, and the automatic save when
 // the main window opens.
 #include <QCheckBox>
-#include <QDesktopServices>
 #include <QLabel>
 #include <QListWidget>
 #include <QPointer>
@@ -19,17 +18,11 @@
 #include "startup/AmbienteAvvio.h"
 #include "startup/Backup.h"
 #include "startup/ui/AvvioSelezione.h"
+#include "support/GestoreCartelle.h"
 #include "support/ServerDiProva.h"
 #include "support/Strumenti.h"
 
 namespace {
-class GestoreCartelle : public QObject {
-    Q_OBJECT
-  public:
-    QList<QUrl> aperte;
-  public Q_SLOTS:
-    void Apri(const QUrl& url) { aperte << url; }
-};
 
 QPushButton* Pulsante(QWidget* w, const char* nome) {
     return Controllo<QPushButton>(w, nome);
@@ -499,12 +492,10 @@ void TestGestioneArchivi::ApriCartellaBakcup() {
     AmbienteAvvio a;
     AmbienteAvvio::CreaArchivio(a.Archivi() + QStringLiteral("/Alfa.mdb"));
     GestoreCartelle gestore;
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), &gestore, "Apri");
     Programma programma(a.c);
     AvvioSelezione* w = Avvia(programma);
     w->ApriChiudiImpostazioni(true);
     Clic(w, "ApriCartellaBakcup");
-    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     QCOMPARE(gestore.aperte, QList<QUrl>{QUrl::fromLocalFile(a.backup + QStringLiteral("/"))});
     QVERIFY(w->findChild<QTimer*>(QStringLiteral("TimerRefresh"))->isActive());
 }
