@@ -10,6 +10,7 @@
 #include "config/Configurazione.h"
 #include "config/ui/F_Configurazioni.h"
 #include "startup/Backup.h"
+#include "support/AperturaFinestre.h"
 #include "support/ArchivioTemporaneo.h"
 #include "support/StampantiScriptate.h"
 #include "support/Strumenti.h"
@@ -43,8 +44,10 @@ struct Banco {
             };
             return p;
         };
-        [&] { QVERIFY(f->Form_Load()); }();
-        f->show();
+        [&] {
+            QVERIFY(f->Form_Load());
+            QVERIFY(Mostrata(f.get()));
+        }();
         return f;
     }
     QString Descrizione() const {

@@ -20,6 +20,7 @@
 #include "config/Password.h"
 #include "config/ui/F_Configurazioni.h"
 #include "startup/Avvio.h"
+#include "support/AperturaFinestre.h"
 #include "support/ArchivioTemporaneo.h"
 #include "support/StampantiScriptate.h"
 #include "support/Strumenti.h"
@@ -60,8 +61,7 @@ struct Banco {
             return nullptr;
         }
         if (mostra) {
-            f->show();
-            [&] { QVERIFY(QTest::qWaitForWindowExposed(f.get())); }();
+            [&] { QVERIFY(Mostrata(f.get())); }();
         }
         return f;
     }

@@ -60,8 +60,7 @@ void TestSuggerimenti::pulsanti() {
         AmbienteAvvio::CreaArchivio(a.Archivi() + QStringLiteral("/Archivio.mdb"));
         w = std::make_unique<AvvioSelezione>(a.c);
         static_cast<AvvioSelezione*>(w.get())->ApriChiudiImpostazioni(true);
-        w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(Mostrata(w.get()));
     } else {
         w = ApriPrincipale(arch.c);
     }

@@ -777,9 +777,7 @@ class TestFinestraPrincipale : public QObject {
         Apri();
         CliccaRiga(0);
         QWidget altra;
-        altra.show();
-        altra.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&altra));
+        QVERIFY(Attivata(&altra));
         arch->dialoghi.risposte << Risposta::Si;
         Clic(f.get(), "Ins");
         QCOMPARE(box("DataScadenza")->text(), TestoData(QDate::currentDate()));

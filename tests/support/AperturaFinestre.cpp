@@ -10,6 +10,12 @@ bool Mostrata(QWidget* finestra) {
     return QTest::qWaitForWindowExposed(finestra);
 }
 
+bool Attivata(QWidget* finestra) {
+    finestra->show();
+    finestra->activateWindow();
+    return QTest::qWaitForWindowActive(finestra);
+}
+
 std::unique_ptr<F_Tarvenna> ApriPrincipale(Contesto& c, AttesaPrincipale attesa,
                                            const PassoApertura& primaDelCaricamento,
                                            const PassoApertura& primaDiMostrare,
@@ -31,9 +37,6 @@ std::unique_ptr<F_Tarvenna> ApriPrincipale(Contesto& c, AttesaPrincipale attesa,
         QTest::qVerify(Mostrata(f.get()), "Mostrata(finestra)", "", file, riga);
         return f;
     }
-    f->show();
-    f->activateWindow();
-    QTest::qVerify(QTest::qWaitForWindowActive(f.get()), "qWaitForWindowActive(finestra)", "", file,
-                   riga);
+    QTest::qVerify(Attivata(f.get()), "Attivata(finestra)", "", file, riga);
     return f;
 }

@@ -13,6 +13,9 @@ struct Contesto;
 
 // Shows the window and waits until it is on screen; false when it never got there.
 bool Mostrata(QWidget* finestra);
+// Shows the window, activates it and waits until it is the active one, as the window the user
+// types in; false when it never became so.
+bool Attivata(QWidget* finestra);
 
 // What the opening waits for once the window is shown.
 enum class AttesaPrincipale {
