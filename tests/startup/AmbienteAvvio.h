@@ -63,6 +63,16 @@ class AmbienteAvvio {
                      {QStringLiteral("Movimento %1").arg(i)});
         }
     }
+    // `numero` movements "<prefisso> n" added to the archive at `percorso` in one statement.
+    static void AggiungiMovimenti(const QString& percorso, int numero, const QString& prefisso) {
+        Archivio a(percorso);
+        a.Esegui(QStringLiteral(
+                     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                     "INSERT INTO TabellaMovimenti (DataScadenza, Descrizione, CliFor, Pagamento, "
+                     "Incasso) SELECT '2024-03-05', ? || ' ' || i, 'Cliente ' || (i % 300), i, 0 "
+                     "FROM n"),
+                 {numero, prefisso});
+    }
     static int Movimenti(const QString& percorso) {
         Archivio a(percorso);
         return a.Valore(QStringLiteral("SELECT count(*) FROM TabellaMovimenti")).toInt();

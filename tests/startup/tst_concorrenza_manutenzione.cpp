@@ -38,15 +38,8 @@ void TestConcorrenzaManutenzione::mentreAltriScrivono() {
     QTemporaryDir dir;
     const QString archivio = dir.filePath(QStringLiteral("Archivio.mdb"));
     AmbienteAvvio::CreaArchivio(archivio);
-    {
-        // Enough for each operation to take a while, so that writers meet it half-way.
-        Archivio a(archivio);
-        a.Esegui(QStringLiteral(
-            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40000) "
-            "INSERT INTO TabellaMovimenti (DataScadenza, Descrizione, CliFor, Pagamento, "
-            "Incasso) SELECT '2024-03-05', 'Iniziale ' || i, 'Cliente ' || (i % 300), i, 0 "
-            "FROM n"));
-    }
+    // Enough for each operation to take a while, so that writers meet it half-way.
+    AmbienteAvvio::AggiungiMovimenti(archivio, 40000, QStringLiteral("Iniziale"));
     const QSet<QString> iniziali = DescrizioniIn(archivio);
     const QString cartella = dir.filePath(QStringLiteral("backup"));
     // The restore's backup: the archive as it was before anyone wrote.
@@ -155,14 +148,7 @@ void TestConcorrenzaManutenzione::ripristiniRipetutiMentreAltriScrivono() {
     QTemporaryDir dir;
     const QString archivio = dir.filePath(QStringLiteral("Archivio.mdb"));
     AmbienteAvvio::CreaArchivio(archivio);
-    {
-        Archivio a(archivio);
-        a.Esegui(QStringLiteral(
-            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
-            "INSERT INTO TabellaMovimenti (DataScadenza, Descrizione, CliFor, Pagamento, "
-            "Incasso) SELECT '2024-03-05', 'Iniziale ' || i, 'Cliente ' || (i % 300), i, 0 "
-            "FROM n"));
-    }
+    AmbienteAvvio::AggiungiMovimenti(archivio, 20000, QStringLiteral("Iniziale"));
     const QString salvato = dir.filePath(QStringLiteral("010125-Archivio.mdb"));
     QVERIFY(QFile::copy(archivio, salvato));
 

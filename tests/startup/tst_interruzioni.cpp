@@ -34,15 +34,6 @@ QByteArray Impronta(const QString& archivio) {
     }
     return h.result();
 }
-void Aggiungi(const QString& archivio, int numero, const QString& prefisso) {
-    Archivio a(archivio);
-    a.Esegui(QStringLiteral(
-                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
-                 "INSERT INTO TabellaMovimenti (DataScadenza, Descrizione, CliFor, Pagamento, "
-                 "Incasso) SELECT '2024-03-05', ? || ' ' || i, 'Cliente ' || (i % 300), i, 0 "
-                 "FROM n"),
-             {numero, prefisso});
-}
 int Movimenti(const QString& archivio) {
     return AmbienteAvvio::Movimenti(archivio);
 }
@@ -95,7 +86,7 @@ void TestInterruzioni::scrittoriUccisi() {
     QTemporaryDir dir;
     const QString archivio = dir.filePath(QStringLiteral("Archivio.mdb"));
     AmbienteAvvio::CreaArchivio(archivio);
-    Aggiungi(archivio, 2000, QStringLiteral("Iniziale"));
+    AmbienteAvvio::AggiungiMovimenti(archivio, 2000, QStringLiteral("Iniziale"));
     Scrittori scrittori(archivio, 8);
     scrittori.UccidiACaso(60);
     scrittori.Avvia();
@@ -127,7 +118,7 @@ void TestInterruzioni::backupUcciso() {
     const QString archivio = dir.filePath(QStringLiteral("Archivio.mdb"));
     const QString cartella = dir.filePath(QStringLiteral("backup"));
     AmbienteAvvio::CreaArchivio(archivio);
-    Aggiungi(archivio, 30000, QStringLiteral("Mattina"));
+    AmbienteAvvio::AggiungiMovimenti(archivio, 30000, QStringLiteral("Mattina"));
     const QStringList comando{QStringLiteral("backup"), archivio, cartella};
     // The morning's backup, then more work.
     const qint64 durata = Durata(comando);
@@ -135,7 +126,7 @@ void TestInterruzioni::backupUcciso() {
                          NomeFileBackup(QStringLiteral("Archivio.mdb"), QDate::currentDate());
     const QByteArray mattina = Contenuto(file);
     QVERIFY(!mattina.isEmpty());
-    Aggiungi(archivio, 10000, QStringLiteral("Pomeriggio"));
+    AmbienteAvvio::AggiungiMovimenti(archivio, 10000, QStringLiteral("Pomeriggio"));
     const QByteArray impronta = Impronta(archivio);
 
     int uccisi = 0;
@@ -186,7 +177,7 @@ void TestInterruzioni::compattazioneUccisa() {
     QTemporaryDir dir;
     const QString archivio = dir.filePath(QStringLiteral("Archivio.mdb"));
     AmbienteAvvio::CreaArchivio(archivio);
-    Aggiungi(archivio, 60000, QStringLiteral("Movimento"));
+    AmbienteAvvio::AggiungiMovimenti(archivio, 60000, QStringLiteral("Movimento"));
     {
         Archivio a(archivio);
         a.Esegui(QStringLiteral("DELETE FROM TabellaMovimenti WHERE Indice % 3 = 0"));
