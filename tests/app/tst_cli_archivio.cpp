@@ -70,11 +70,7 @@ void TestCliArchivio::creaRifiutaArchivioPiuRecente() {
 void TestCliArchivio::creaRifiutaFileNonArchivio() {
     QTemporaryDir d;
     const QString file = d.filePath(QStringLiteral("Lettera.mdb"));
-    {
-        QFile f(file);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("Gentile cliente,\n");
-    }
+    QVERIFY(ScriviFile(file, "Gentile cliente,\n"));
     const Esito e = Esegui({QStringLiteral("crea"), file});
     QCOMPARE(e.codice, 1);
     QVERIFY(e.err.contains(QStringLiteral("non è un archivio")));

@@ -169,9 +169,7 @@ void TestCliManutenzione::ripristina() {
         QVERIFY(QFile::rename(
             t.Cartella() + QLatin1Char('/') + Oggi(QStringLiteral("Archivio.mdb")), backup));
     } else {
-        QFile f(backup);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("non un archivio");
+        QVERIFY(ScriviFile(backup, "non un archivio"));
     }
     t.Esegui(QStringLiteral("UPDATE TabellaMovimenti SET Descrizione = 'attuale'"));
     const QByteArray prima = Contenuto(t.Percorso());

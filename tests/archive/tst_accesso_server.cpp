@@ -13,6 +13,7 @@
 #include "support/DialoghiScriptati.h"
 #include "support/ServerConPassword.h"
 #include "support/ServerDiProva.h"
+#include "support/Strumenti.h"
 
 class TestAccessoServer : public QObject {
     Q_OBJECT
@@ -143,15 +144,12 @@ void TestAccessoServer::fileDiPasswordDiPostgres() {
     QFETCH(int, codice);
     if (dove == QLatin1String("file")) {
         const QString pgpass = dir_.filePath(QStringLiteral("pgpass"));
-        QFile f(pgpass);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(QStringLiteral("127.0.0.1:%1:ufficio:mario:%2\n")
-                    .arg(server_->Porta())
-                    .arg(password)
-                    .toUtf8());
-        f.close();
+        QVERIFY(ScriviFile(pgpass, QStringLiteral("127.0.0.1:%1:ufficio:mario:%2\n")
+                                       .arg(server_->Porta())
+                                       .arg(password)
+                                       .toUtf8()));
         // libpq ignores a password file that others can read.
-        QVERIFY(f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        QVERIFY(QFile::setPermissions(pgpass, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
         qputenv("PGPASSFILE", pgpass.toUtf8());
     } else {
         qputenv("PGPASSWORD", password.toUtf8());

@@ -16,6 +16,7 @@
 #include "archive/Versione.h"
 #include "support/ArchivioTemporaneo.h"
 #include "support/ServerDiProva.h"
+#include "support/Strumenti.h"
 #include "support/StrutturaDiProva.h"
 
 namespace {
@@ -317,9 +318,7 @@ void TestControlloStruttura::fileNonArchivioIntatto() {
     if (contenuto.startsWith("PRAGMA") || contenuto.startsWith("CREATE")) {
         CreaConSqlite(t.Percorso(), contenuto.constData());
     } else {
-        QFile f(t.Percorso());
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(contenuto);
+        QVERIFY(ScriviFile(t.Percorso(), contenuto));
     }
     const QByteArray prima = Impronta(t.Percorso());
     const QStringList struttura = Struttura(t.Percorso());
@@ -403,9 +402,7 @@ void Prepara(ArchivioTemporaneo& t, const QString& come) {
     } else if (come == QLatin1String("vecchio")) {
         CreaArchivioVecchio(t.Percorso());
     } else if (come == QLatin1String("testo")) {
-        QFile f(t.Percorso());
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("Questo non è un archivio\n");
+        QVERIFY(ScriviFile(t.Percorso(), "Questo non è un archivio\n"));
     } else if (come == QLatin1String("altro")) {
         CreaConSqlite(t.Percorso(), "CREATE TABLE clienti (nome TEXT);");
     }

@@ -7,6 +7,7 @@
 #include "archive/IndirizzoServer.h"
 #include "support/ArchivioTemporaneo.h"
 #include "support/ServerDiProva.h"
+#include "support/Strumenti.h"
 
 class TestServerConnessione : public QObject {
     Q_OBJECT
@@ -55,9 +56,7 @@ void TestServerConnessione::indirizzi() {
     QString percorso = testo;
     if (!testo.startsWith(QLatin1String("postgres"))) {
         percorso = QDir(dir.path()).filePath(QStringLiteral("Ditta.pgarchivio"));
-        QFile f(percorso);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(testo.toUtf8());
+        QVERIFY(ScriviFile(percorso, testo.toUtf8()));
     }
     QVERIFY(ArchivioSuServer(percorso));
     IndirizzoServer indirizzo;
@@ -66,12 +65,10 @@ void TestServerConnessione::indirizzi() {
     if (e.ok()) {
         QCOMPARE(indirizzo.Descrizione(), descrizione);
         // Written back and read again, it is the same address.
-        QFile f(QDir(dir.path()).filePath(QStringLiteral("Copia.pgarchivio")));
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(TestoFileServer(indirizzo));
-        f.close();
+        const QString copia = QDir(dir.path()).filePath(QStringLiteral("Copia.pgarchivio"));
+        QVERIFY(ScriviFile(copia, TestoFileServer(indirizzo)));
         IndirizzoServer riletto;
-        QVERIFY(LeggiIndirizzoServer(f.fileName(), riletto).ok());
+        QVERIFY(LeggiIndirizzoServer(copia, riletto).ok());
         QCOMPARE(riletto.Descrizione(), descrizione);
         QCOMPARE(riletto.sslmode, indirizzo.sslmode);
     }
@@ -107,10 +104,8 @@ void TestServerConnessione::aperturaRifiutata() {
         qEnvironmentVariable("TARVENNA_PROVE_SERVER").section(QLatin1Char(':'), -1);
     QTemporaryDir dir;
     const QString percorso = QDir(dir.path()).filePath(QStringLiteral("Ditta.pgarchivio"));
-    QFile f(percorso);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write((righe.contains(QLatin1String("%1")) ? righe.arg(porta) : righe).toUtf8());
-    f.close();
+    QVERIFY(ScriviFile(percorso,
+                       (righe.contains(QLatin1String("%1")) ? righe.arg(porta) : righe).toUtf8()));
     try {
         Archivio a(percorso);
         QFAIL("aperto");

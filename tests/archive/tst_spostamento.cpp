@@ -13,6 +13,7 @@
 #include "support/ArchivioTemporaneo.h"
 #include "support/FileSystemPieno.h"
 #include "support/ServerDiProva.h"
+#include "support/Strumenti.h"
 
 // Moving a whole archive onto the other engine (or the same one): the destination holds exactly
 // the origin's rows, or nothing at all; the origin is only read.
@@ -152,11 +153,7 @@ void TestSpostamento::rifiuti() {
 
     // A file already there is never replaced.
     const QString esistente = dir.filePath(QStringLiteral("Esistente.mdb"));
-    {
-        QFile f(esistente);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("non toccare");
-    }
+    QVERIFY(ScriviFile(esistente, "non toccare"));
     EsitoSpostamento esito = SpostaArchivio(origine.c, origine.Percorso(), esistente);
     QVERIFY(!esito.ok());
     QVERIFY2(esito.Messaggio().contains(QStringLiteral("Esiste già")),

@@ -5,6 +5,7 @@
 #include "archive/FileIni.h"
 #include "archive/Variabili.h"
 #include "support/ArchivioTemporaneo.h"
+#include "support/Strumenti.h"
 
 // Program variables in the archive, and the INI files beside the program.
 class TestVariabili : public QObject {
@@ -132,13 +133,10 @@ void TestVariabili::iniScriveELeggeSenzaMaiuscole() {
 void TestVariabili::iniSostituisceMantenendoIlResto() {
     QTemporaryDir d;
     const QString f = d.filePath(QStringLiteral("x.inf"));
-    {
-        QFile file(f);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(
-            "; commento\r\n[Test]\r\nTest=OK\r\n\r\n[Database]\r\nPercorso=C:\\vecchio\r\n"
-            "Nome=a.mdb\r\n");
-    }
+    QVERIFY(
+        ScriviFile(f,
+                   "; commento\r\n[Test]\r\nTest=OK\r\n\r\n[Database]\r\nPercorso=C:\\vecchio\r\n"
+                   "Nome=a.mdb\r\n"));
     QVERIFY(ScriviFileIni(f, QStringLiteral("database"), QStringLiteral("PERCORSO"),
                           QStringLiteral("C:\\nuovo")));
     QVERIFY(ScriviFileIni(f, QStringLiteral("Test"), QStringLiteral("Altro"), QStringLiteral("1")));
@@ -156,11 +154,7 @@ void TestVariabili::iniSostituisceMantenendoIlResto() {
 void TestVariabili::iniFileDiVecchiaInstallazione() {
     QTemporaryDir d;
     const QString f = d.filePath(QStringLiteral("Tarvenna.inf"));
-    {
-        QFile file(f);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("[ Database ]\nPercorso = D:\\Dati\\Citt\xe0  \nNome=\"Ditta.mdb\"\n");
-    }
+    QVERIFY(ScriviFile(f, "[ Database ]\nPercorso = D:\\Dati\\Citt\xe0  \nNome=\"Ditta.mdb\"\n"));
     QCOMPARE(LeggiFileIni(f, QStringLiteral("Database"), QStringLiteral("Percorso")),
              QStringLiteral("D:\\Dati\\Città"));
     QCOMPARE(LeggiFileIni(f, QStringLiteral("Database"), QStringLiteral("Nome")),
@@ -178,13 +172,9 @@ void TestVariabili::iniTroncaA255() {
 void TestVariabili::iniSezioneRipetuta() {
     QTemporaryDir d;
     const QString f = d.filePath(QStringLiteral("Tarvenna.inf"));
-    {
-        QFile file(f);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(
-            "[Database]\r\nPercorso=C:\\primo\r\n[Altro]\r\nx=1\r\n"
-            "[database]\r\nPercorso=C:\\secondo\r\nNome=b.mdb\r\n");
-    }
+    QVERIFY(ScriviFile(f,
+                       "[Database]\r\nPercorso=C:\\primo\r\n[Altro]\r\nx=1\r\n"
+                       "[database]\r\nPercorso=C:\\secondo\r\nNome=b.mdb\r\n"));
     // As the system's profile functions do, only the first section of a name counts.
     QCOMPARE(LeggiFileIni(f, QStringLiteral("Database"), QStringLiteral("Percorso")),
              QStringLiteral("C:\\primo"));

@@ -490,10 +490,7 @@ void TestFinestraConfigurazioni::logo() {
     Clic(f.get(), "Command8");
     QCOMPARE(f->LogoMostrato().size(), QSize(40, 30));
     const QString nonImmagine = b.a.Cartella() + QStringLiteral("/finto.jpg");
-    QFile file(nonImmagine);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("non un'immagine");
-    file.close();
+    QVERIFY(ScriviFile(nonImmagine, "non un'immagine"));
     b.a.dialoghi.testi.enqueue(nonImmagine);
     Clic(f.get(), "Command8");
     QCOMPARE(f->LogoMostrato().size(), QSize(40, 30));

@@ -229,10 +229,7 @@ void TestFinestreFatture::allegatiDelMovimento() {
     // A document of the user's, attached, opened with the system's viewer, then taken away.
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("fattura carta.pdf"));
-    QFile f(pdf);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("%PDF-1.4 prova");
-    f.close();
+    QVERIFY(ScriviFile(pdf, "%PDF-1.4 prova"));
     t.dialoghi.testi << pdf;
     Clic(Controllo<QPushButton>(&w, "Allega"));
     QCOMPARE(elenco->rowCount(), 2);

@@ -287,10 +287,7 @@ void TestImportazioneFatture::zipComeUnoPerUno() {
         voci << qMakePair(nome, LeggiProva(nome));
     }
     const QString zip = dir.filePath(QStringLiteral("fatture.zip"));
-    QFile f(zip);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(CreaZip(voci));
-    f.close();
+    QVERIFY(ScriviFile(zip, CreaZip(voci)));
     for (const QString& piva : {QStringLiteral("01234567890"), QStringLiteral("01180680397")}) {
         ArchivioTemporaneo unoPerUno;
         ArchivioTemporaneo insieme;

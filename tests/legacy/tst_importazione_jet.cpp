@@ -423,10 +423,7 @@ void TestImportazioneJet::fileJetDanneggiato() {
     QVERIFY(f.open(QIODevice::ReadOnly));
     QTemporaryDir d;
     const QString copia = d.filePath(QStringLiteral("Vecchio.mdb"));
-    QFile c(copia);
-    QVERIFY(c.open(QIODevice::WriteOnly));
-    c.write(f.read(4096 * 6));
-    c.close();
+    QVERIFY(ScriviFile(copia, f.read(4096 * 6)));
     const EsitoImportazione esito =
         ImportaArchivioJet(copia, d.filePath(QStringLiteral("Nuovo.mdb")));
     QVERIFY(!esito.ok());

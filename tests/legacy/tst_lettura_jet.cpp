@@ -9,6 +9,7 @@
 
 #include "legacy/LetturaJet.h"
 #include "support/Fixture.h"
+#include "support/Strumenti.h"
 
 // Reading the Jet files of other programs (sample files collected for testing Jet readers): every
 // type, both format versions, both code pages, against mdb-export where it agrees and against
@@ -328,9 +329,7 @@ void TestLetturaJet::fileIllegibile() {
         if (azzera >= 0) {
             byte.replace(azzera, 4096, QByteArray(4096, '\0'));
         }
-        QFile c(copia);
-        QVERIFY(c.open(QIODevice::WriteOnly));
-        c.write(byte);
+        QVERIFY(ScriviFile(copia, byte));
     }
     const EsitoLetturaJet esito = LeggiFileJet(copia);
     QVERIFY(!esito.ok());

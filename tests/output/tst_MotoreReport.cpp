@@ -66,11 +66,6 @@ QString Valore(const QString& testo, const QString& etichetta) {
     return m.hasMatch() ? m.captured(1) : QStringLiteral("<manca>");
 }
 
-void ScriviFile(const QString& percorso, const QByteArray& contenuto) {
-    QFile f(percorso);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(contenuto);
-}
 }  // namespace
 
 class TestMotoreReport : public QObject {
@@ -297,17 +292,17 @@ class TestMotoreReport : public QObject {
             "ModalitaPagamento, Pagamento, Incasso, Stato, Chiuso) VALUES ('2024-03-05', "
             "'2024-05-06', 'Rossi', 'FT-12/2024', 'Bonifico', 1234.5, 0, NULL, NULL)"));
         const QString rpt = proprio.dir.filePath(QStringLiteral("formati.rpt"));
-        ScriviFile(rpt,
-                   QStringLiteral("<report tabella=\"TabellaMovimenti\">\n"
-                                  "  <colonne>\n"
-                                  "    <colonna campo=\"%1\" titolo=\"Prova\" larghezza=\"40\" "
-                                  "formato=\"%2\"/>\n"
-                                  "    <colonna campo=\"CliFor\" titolo=\"Segno\" "
-                                  "larghezza=\"30\"/>\n"
-                                  "  </colonne>\n"
-                                  "</report>\n")
-                       .arg(campo, formato)
-                       .toUtf8());
+        QVERIFY(ScriviFile(
+            rpt, QStringLiteral("<report tabella=\"TabellaMovimenti\">\n"
+                                "  <colonne>\n"
+                                "    <colonna campo=\"%1\" titolo=\"Prova\" larghezza=\"40\" "
+                                "formato=\"%2\"/>\n"
+                                "    <colonna campo=\"CliFor\" titolo=\"Segno\" "
+                                "larghezza=\"30\"/>\n"
+                                "  </colonne>\n"
+                                "</report>\n")
+                     .arg(campo, formato)
+                     .toUtf8()));
         RichiestaReport r;
         r.fileReport = rpt;
         r.database = proprio.Percorso();
@@ -476,7 +471,7 @@ class TestMotoreReport : public QObject {
         QTemporaryDir cartella;
         const QString file = cartella.filePath(QStringLiteral("stampa.rpt"));
         if (!QByteArray(QTest::currentDataTag()).startsWith("mancante")) {
-            ScriviFile(file, contenuto);
+            QVERIFY(ScriviFile(file, contenuto));
         }
         RichiestaReport r = Richiesta(Filtro());
         r.fileReport = file;
@@ -498,10 +493,8 @@ class TestMotoreReport : public QObject {
             qPrintable(e.messaggio));
 
         const QString altro = arch->dir.filePath(QStringLiteral("testo.mdb"));
-        ScriviFile(
-            altro,
-            QByteArray(
-                "questo non è un archivio, ma un testo abbastanza lungo da avere un'intestazione"));
+        QVERIFY(ScriviFile(altro, QByteArray("questo non è un archivio, ma un testo abbastanza "
+                                             "lungo da avere un'intestazione")));
         r.database = altro;
         e = report.Prepara(arch->c, r);
         QCOMPARE(e.stato, EsitoReport::Stato::Fallito);
@@ -528,7 +521,7 @@ class TestMotoreReport : public QObject {
             }
         }
         const QString file = cartella.filePath(QStringLiteral("stampa.pdf"));
-        ScriviFile(file, "il PDF di prima");
+        QVERIFY(ScriviFile(file, "il PDF di prima"));
         Report report;
         QVERIFY(report.Prepara(arch->c, Richiesta(Filtro())).ok());
         const EsitoReport e =

@@ -12,6 +12,7 @@
 #include "support/CartellaDiLavoro.h"
 #include "support/FileSystemPieno.h"
 #include "support/Radice.h"
+#include "support/Strumenti.h"
 
 namespace {
 
@@ -36,12 +37,6 @@ RigaMovimento Riga(const QString& data, const QString& descrizione, const QStrin
 QByteArray Contenuto(const QString& percorso) {
     QFile f(percorso);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void Scrivi(const QString& percorso, const QByteArray& dati) {
-    QFile f(percorso);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(dati);
 }
 
 QStringList Elenco(const QString& cartella) {
@@ -347,7 +342,7 @@ class TestEsportazione : public QObject {
     void oltreLeRigheDiUnFoglio() {
         QTemporaryDir dir;
         const QString precedente = QDir(dir.path()).filePath(NomeFile);
-        Scrivi(precedente, "l'esportazione di stamattina");
+        QVERIFY(ScriviFile(precedente, "l'esportazione di stamattina"));
         RigheMovimenti righe;
         CelleMovimento celle;
         celle.DataScadenza = "2024-03-05";
@@ -365,7 +360,7 @@ class TestEsportazione : public QObject {
         QVERIFY(foglio.contains("<row r=\"1048576\""));
         QVERIFY(!foglio.contains("<row r=\"1048577\""));
 
-        Scrivi(precedente, "l'esportazione di stamattina");
+        QVERIFY(ScriviFile(precedente, "l'esportazione di stamattina"));
         celle.Indice = MovimentiFoglioMassimi + 1;
         righe.Aggiungi(celle);
         QList<qsizetype> avanzamenti;
@@ -446,8 +441,9 @@ class TestEsportazione : public QObject {
             << "non si trova";
         QTest::newRow("modello non zip")
             << std::function<QString(const QString&)>([](const QString& d) {
-                   Scrivi(d + "/repxls", "non sono una cartella di lavoro");
-                   return d + QStringLiteral("/repxls");
+                   const QString m = d + QStringLiteral("/repxls");
+                   [&] { QVERIFY(ScriviFile(m, "non sono una cartella di lavoro")); }();
+                   return m;
                })
             << "Foglio1";
         QTest::newRow("senza Foglio1")
@@ -467,7 +463,7 @@ class TestEsportazione : public QObject {
         QTemporaryDir dir;
         const QString uscita = dir.filePath(QStringLiteral("out"));
         QDir().mkdir(uscita);
-        Scrivi(QDir(uscita).filePath(NomeFile), "il file di prima");
+        QVERIFY(ScriviFile(QDir(uscita).filePath(NomeFile), "il file di prima"));
         const EsitoEsportazione e = EsportaMovimenti(prepara(dir.path()), uscita, Oggi,
                                                      Compatte({Riga("01/01/2024", "x")}));
         QVERIFY(!e.ok());
@@ -485,7 +481,7 @@ class TestEsportazione : public QObject {
 
         // The day's name is taken by a folder: it is said, and the folder stays as it was.
         QVERIFY(QDir(dir.path()).mkdir(NomeFile));
-        Scrivi(QDir(dir.filePath(NomeFile)).filePath("dentro"), "x");
+        QVERIFY(ScriviFile(QDir(dir.filePath(NomeFile)).filePath("dentro"), "x"));
         const EsitoEsportazione occupato =
             EsportaMovimenti(modello, dir.path(), Oggi, Compatte({Riga("01/01/2024", "x")}));
         QVERIFY(!occupato.ok());
@@ -509,10 +505,10 @@ class TestEsportazione : public QObject {
                 QSKIP("mount non disponibile");
             }
             cartella = m->Cartella();
-            Scrivi(QDir(cartella).filePath(NomeFile), "il file di prima");
+            QVERIFY(ScriviFile(QDir(cartella).filePath(NomeFile), "il file di prima"));
             QVERIFY(m->SolaLettura(true));
         } else {
-            Scrivi(QDir(cartella).filePath(NomeFile), "il file di prima");
+            QVERIFY(ScriviFile(QDir(cartella).filePath(NomeFile), "il file di prima"));
             QFile::setPermissions(cartella, QFile::ReadOwner | QFile::ExeOwner);
         }
         const EsitoEsportazione e =
@@ -530,7 +526,7 @@ class TestEsportazione : public QObject {
         if (!m.Montato()) {
             QSKIP("serve root per un tmpfs pieno");
         }
-        Scrivi(QDir(m.Cartella()).filePath(NomeFile), "il file di prima");
+        QVERIFY(ScriviFile(QDir(m.Cartella()).filePath(NomeFile), "il file di prima"));
         std::vector<RigaMovimento> righe;
         quint32 x = 12345;
         for (int i = 0; i < 4000; ++i) {

@@ -157,9 +157,7 @@ class TestFinestraEsportazione : public QObject {
                 .filePath(QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")) +
                           " (2).xlsx");
         for (const QString& nome : {file, secondo}) {
-            QFile f(nome);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(vecchio);
+            QVERIFY(ScriviFile(nome, vecchio));
         }
         dialoghi.testi.enqueue(uscita.path());
         dialoghi.risposte << risposta;
@@ -194,11 +192,7 @@ class TestFinestraEsportazione : public QObject {
     // A search typed just before the export waits for the export's end: the rows do not change
     // under the file being written, which holds the rows shown when it started.
     void ricercaInAttesaAspettaLaFine() {
-        {
-            QFile precedente(file);
-            QVERIFY(precedente.open(QIODevice::WriteOnly));
-            precedente.write("l'esportazione di prima");
-        }
+        QVERIFY(ScriviFile(file, "l'esportazione di prima"));
         QTest::keyClicks(Controllo<QLineEdit>(f.get(), "TestoRicerca"), QStringLiteral("prima"));
         int righeDurante = -1;
         dialoghi.alMessaggio = [&] {

@@ -151,9 +151,7 @@ class TestFinestraStampa : public QObject {
         if (report == "-") {
             QVERIFY(QFile::remove(file));
         } else if (!report.isEmpty()) {
-            QFile r(file);
-            QVERIFY(r.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            r.write(report);
+            QVERIFY(ScriviFile(file, report));
         }
         if (!stampante.isEmpty()) {
             arch->c.StampanteTrovata = true;

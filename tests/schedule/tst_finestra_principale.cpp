@@ -435,11 +435,7 @@ class TestFinestraPrincipale : public QObject {
 
     void fileCheNonEArchivioNonSiApre() {
         arch = std::make_unique<ArchivioTemporaneo>(false);
-        {
-            QFile file(arch->Percorso());
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write("Fatture 2024\n");
-        }
+        QVERIFY(ScriviFile(arch->Percorso(), "Fatture 2024\n"));
         f = std::make_unique<F_Tarvenna>(arch->c);
         QCOMPARE(f->Form_Load(), F_Tarvenna::EsitoCaricamento::Fallita);
         QCOMPARE(arch->dialoghi.Testi(),

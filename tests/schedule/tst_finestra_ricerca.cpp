@@ -203,13 +203,10 @@ class TestFinestraRicerca : public QObject {
         QVERIFY(dati.contains("06/03/2024;Fattura 12;Rossi Srl;;;;1200,00;Insoluto;No\r\n"));
 
         const QString daImportare = dir.filePath(QStringLiteral("nuovi.csv"));
-        QFile nuovi(daImportare);
-        QVERIFY(nuovi.open(QIODevice::WriteOnly));
-        nuovi.write(
-            "Descrizione;Data Scad.;Incasso\r\nFattura 77;01/04/2024;77,70\r\n"
-            "=1+1;02/04/2024;5\r\nFattura 78;31/04/2024;1\r\nFattura 79;03/04/2024;"
-            "1.000,00\r\n");
-        nuovi.close();
+        QVERIFY(ScriviFile(daImportare,
+                           "Descrizione;Data Scad.;Incasso\r\nFattura 77;01/04/2024;77,70\r\n"
+                           "=1+1;02/04/2024;5\r\nFattura 78;31/04/2024;1\r\nFattura 79;03/04/2024;"
+                           "1.000,00\r\n"));
         arch->dialoghi.Azzera();
         arch->dialoghi.testi.enqueue(daImportare);
         arch->dialoghi.risposte.enqueue(Risposta::Si);
@@ -247,10 +244,8 @@ class TestFinestraRicerca : public QObject {
         Apri();
         QTemporaryDir dir;
         const QString daImportare = dir.filePath(QStringLiteral("nuovi.csv"));
-        QFile nuovi(daImportare);
-        QVERIFY(nuovi.open(QIODevice::WriteOnly));
-        nuovi.write("Data Scad.;Descrizione\r\n01/04/2024;buona\r\nxx;cattiva\r\n");
-        nuovi.close();
+        QVERIFY(ScriviFile(daImportare,
+                           "Data Scad.;Descrizione\r\n01/04/2024;buona\r\nxx;cattiva\r\n"));
         arch->dialoghi.testi.enqueue(daImportare);
         arch->dialoghi.risposte.enqueue(Risposta::No);
         QTimer::singleShot(0, this, [&] {

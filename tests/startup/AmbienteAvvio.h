@@ -77,12 +77,6 @@ class AmbienteAvvio {
         Archivio a(percorso);
         return a.Valore(QStringLiteral("SELECT count(*) FROM TabellaMovimenti")).toInt();
     }
-    static void ScriviFile(const QString& percorso, const QByteArray& contenuto) {
-        QDir().mkpath(QFileInfo(percorso).path());
-        QFile f(percorso);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(contenuto);
-    }
     static QByteArray LeggiFile(const QString& percorso) {
         QFile f(percorso);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();

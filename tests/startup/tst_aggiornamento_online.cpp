@@ -106,9 +106,9 @@ void TestAggiornamentoOnLine::rispostaNoNonScriveNulla() {
     AmbienteAvvio a;
     MettiAggiornatore(a);
     auto w = Apri(a);
-    AmbienteAvvio::ScriviFile(a.condivisa + QStringLiteral("/Programma.inf"),
-                              "[Programma]\r\nVersione=1.0\r\n");
-    AmbienteAvvio::ScriviFile(a.condivisa + QLatin1Char('/') + NomeCopiaAggiornatore, "vecchia");
+    QVERIFY(ScriviFile(a.condivisa + QStringLiteral("/Programma.inf"),
+                       "[Programma]\r\nVersione=1.0\r\n"));
+    QVERIFY(ScriviFile(a.condivisa + QLatin1Char('/') + NomeCopiaAggiornatore, "vecchia"));
     const auto prima = Fotografia(a.dir.path());
 
     dialoghi_.risposte << Risposta::No;
@@ -127,8 +127,8 @@ void TestAggiornamentoOnLine::rispostaNoNonScriveNulla() {
 void TestAggiornamentoOnLine::aggiornatoreMancante() {
     AmbienteAvvio a;
     auto w = Apri(a);
-    AmbienteAvvio::ScriviFile(a.condivisa + QStringLiteral("/Programma.inf"),
-                              "[Altro]\r\nChiave=valore\r\n[Programma]\r\nVersione=1.0\r\n");
+    QVERIFY(ScriviFile(a.condivisa + QStringLiteral("/Programma.inf"),
+                       "[Altro]\r\nChiave=valore\r\n[Programma]\r\nVersione=1.0\r\n"));
 
     dialoghi_.risposte << Risposta::Si;
     QTest::mouseClick(Controllo<QPushButton>(w.get(), "AggiornamentoOnLine"), Qt::LeftButton);
@@ -156,10 +156,10 @@ void TestAggiornamentoOnLine::avviaLaCopia() {
     auto w = Apri(a);
     const QString copia = a.condivisa + QLatin1Char('/') + NomeCopiaAggiornatore;
     if (usatoPrima) {
-        AmbienteAvvio::ScriviFile(a.condivisa + QStringLiteral("/Programma.inf"),
-                                  "[Programma]\r\nProgramma=Vecchio\r\nVersione=1.0\r\nPercorso=/"
-                                  "altrove\r\nAltro=1\r\n[Altra]\r\nX=1\r\n");
-        AmbienteAvvio::ScriviFile(copia, "una versione vecchia dell'aggiornatore, più lunga");
+        QVERIFY(ScriviFile(a.condivisa + QStringLiteral("/Programma.inf"),
+                           "[Programma]\r\nProgramma=Vecchio\r\nVersione=1.0\r\nPercorso=/"
+                           "altrove\r\nAltro=1\r\n[Altra]\r\nX=1\r\n"));
+        QVERIFY(ScriviFile(copia, "una versione vecchia dell'aggiornatore, più lunga"));
     }
 
     dialoghi_.risposte << Risposta::Si;
@@ -182,7 +182,7 @@ void TestAggiornamentoOnLine::avviaLaCopia() {
 void TestAggiornamentoOnLine::cartellaCondivisaNonScrivibile() {
     // A shared folder under a regular file can be neither created nor written, not even by root.
     AmbienteAvvio a;
-    AmbienteAvvio::ScriviFile(a.Sotto(QStringLiteral("file")), "un file");
+    QVERIFY(ScriviFile(a.Sotto(QStringLiteral("file")), "un file"));
     a.condivisa = a.Sotto(QStringLiteral("file/MVShared"));
     qputenv("TARVENNA_CONDIVISA", a.condivisa.toUtf8());
     MettiAggiornatore(a);
@@ -217,9 +217,9 @@ void TestAggiornamentoOnLine::cartellaCondivisaPiena() {
             0);
     const auto smonta =
         qScopeGuard([&] { QProcess::execute(QStringLiteral("umount"), {a.condivisa}); });
-    AmbienteAvvio::ScriviFile(a.condivisa + QStringLiteral("/Programma.inf"),
-                              "[Programma]\r\nVersione=1.0\r\n");
-    AmbienteAvvio::ScriviFile(a.condivisa + QLatin1Char('/') + NomeCopiaAggiornatore, "vecchia");
+    QVERIFY(ScriviFile(a.condivisa + QStringLiteral("/Programma.inf"),
+                       "[Programma]\r\nVersione=1.0\r\n"));
+    QVERIFY(ScriviFile(a.condivisa + QLatin1Char('/') + NomeCopiaAggiornatore, "vecchia"));
     {
         // Everything else the folder holds.
         QFile riempi(a.condivisa + QStringLiteral("/riempimento"));

@@ -177,7 +177,7 @@ void TestAvvioSelezione::nomeSalvato() {
 void TestAvvioSelezione::cartellaProgrammaNonScrivibile() {
     // A folder under a regular file cannot be written, not even by root.
     AmbienteAvvio a;
-    AmbienteAvvio::ScriviFile(a.Sotto(QStringLiteral("unfile")), "x");
+    QVERIFY(ScriviFile(a.Sotto(QStringLiteral("unfile")), "x"));
     a.ImpostaProgramma(a.Sotto(QStringLiteral("unfile/programma")));
     AmbienteAvvio::CreaArchivio(a.Archivi() + QStringLiteral("/Archivio.mdb"));
     auto w = Apri(a);
@@ -193,7 +193,7 @@ void TestAvvioSelezione::filePercorsoDiUnaInstallazionePrecedente() {
     const QString dati = a.Sotto(QStringLiteral("Dati"));
     AmbienteAvvio::CreaArchivio(dati + QStringLiteral("/Ditta.mdb"));
     AmbienteAvvio::CreaArchivio(a.Archivi() + QStringLiteral("/Archivio.mdb"));
-    AmbienteAvvio::ScriviFile(a.FilePercorso(), (dati + QStringLiteral("/Ditta.mdb\r\n")).toUtf8());
+    QVERIFY(ScriviFile(a.FilePercorso(), (dati + QStringLiteral("/Ditta.mdb\r\n")).toUtf8()));
     auto w = Apri(a);
     QCOMPARE(w->Percorso(), QDir::toNativeSeparators(dati));
     QCOMPARE(w->Nome(), QStringLiteral("Ditta.mdb"));
@@ -206,7 +206,7 @@ void TestAvvioSelezione::spostamentoArchivioVecchio() {
     AmbienteAvvio::CreaArchivio(a.Vecchio(), 4);
     const QString nuovo = a.Archivi() + QStringLiteral("/Archivio.mdb");
     AmbienteAvvio::CreaArchivio(nuovo, 0);
-    AmbienteAvvio::ScriviFile(a.FilePercorso(), (a.Vecchio() + QStringLiteral("\r\n")).toUtf8());
+    QVERIFY(ScriviFile(a.FilePercorso(), (a.Vecchio() + QStringLiteral("\r\n")).toUtf8()));
     auto w = Apri(a);
     QCOMPARE(a.dialoghi.Testi(),
              QStringList{QStringLiteral("Attenzione è stato eseguito un aggiornamento software con "
@@ -512,7 +512,7 @@ void TestAvvioSelezione::impostazioniBackupDellArchivio() {
                        "SalvataggioAutomatico) VALUES ('/salvataggi/alfa', 1)"));
     AmbienteAvvio::CreaArchivio(a.Archivi() + QStringLiteral("/Beta.mdb"));
     // A file that only looks like an archive.
-    AmbienteAvvio::ScriviFile(a.Archivi() + QStringLiteral("/Gamma.mdb"), "non un archivio");
+    QVERIFY(ScriviFile(a.Archivi() + QStringLiteral("/Gamma.mdb"), "non un archivio"));
     // A row written before the backup fields existed: both are Null.
     const QString delta = a.Archivi() + QStringLiteral("/Delta.mdb");
     AmbienteAvvio::CreaArchivio(delta);
@@ -725,7 +725,7 @@ void TestAvvioSelezione::aperturaDaRigaDiComando() {
     if (caso == QLatin1String("archivio")) {
         AmbienteAvvio::CreaArchivio(argomento);
     } else if (caso == QLatin1String("nonarchivio")) {
-        AmbienteAvvio::ScriviFile(argomento, "non un archivio");
+        QVERIFY(ScriviFile(argomento, "non un archivio"));
     } else if (caso == QLatin1String("cartella")) {
         argomento = dati;
     } else if (caso == QLatin1String("--help")) {

@@ -33,12 +33,6 @@ QByteArray Contenuto(const QString& percorso) {
     QFile f(percorso);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
-void Scrivi(const QString& percorso, const QByteArray& dati) {
-    QDir().mkpath(QFileInfo(percorso).path());
-    QFile f(percorso);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(dati);
-}
 // The extension of this run's backups and safety copies: archive files, or a server's dumps.
 QString Estensione() {
     return ServerDiProva::Attivo() ? EstensioneCopiaServer : QStringLiteral("mdb");
@@ -403,7 +397,7 @@ void TestBackup::salvataggioAutomaticoFallito() {
         QSKIP("un archivio su un server non si salva da sé");
     }
     // A folder under a regular file can be made by nobody, root included.
-    Scrivi(t.Cartella() + QStringLiteral("/unfile"), "x");
+    QVERIFY(ScriviFile(t.Cartella() + QStringLiteral("/unfile"), "x"));
     t.c.PercorsoBackupConfigurato = t.Cartella() + QStringLiteral("/unfile/backup");
     QVERIFY(SalvaImpostazioniBackup(t.c, t.c.PercorsoBackupConfigurato, true).ok());
     // The load goes on; the user is told once.
@@ -505,7 +499,7 @@ void TestBackup::elenco() {
     QFETCH(QStringList, atteso);
     QTemporaryDir dir;
     for (const QString& f : file) {
-        Scrivi(dir.filePath(f), "x");
+        QVERIFY(ScriviFile(dir.filePath(f), "x"));
     }
     const auto voci = ElencaBackup(dir.path());
     QVERIFY(voci.has_value());
@@ -526,7 +520,8 @@ void TestBackup::elencoMille() {
     // 1200 days of backups: the newest 1000 are listed.
     const QDate primo(2020, 1, 1);
     for (int i = 0; i < 1200; ++i) {
-        Scrivi(dir.filePath(NomeFileBackup(QStringLiteral("A.mdb"), primo.addDays(i))), "");
+        QVERIFY(ScriviFile(dir.filePath(NomeFileBackup(QStringLiteral("A.mdb"), primo.addDays(i))),
+                           ""));
     }
     const auto voci = ElencaBackup(dir.path());
     QVERIFY(voci.has_value());
@@ -690,10 +685,11 @@ void TestBackup::ripristinoRifiutato() {
         Archivio a(file);
         a.Esegui(QStringLiteral("UPDATE TabellaVersione SET Versione = '2.0.2'"));
     } else if (contenuto == "altro tipo") {
-        Scrivi(file, ServerDiProva::Attivo() ? QByteArray("SQLite format 3\0", 16) + "resto"
-                                             : QByteArray("PGDMP\x01\x0e\x00resto", 13));
+        QVERIFY(ScriviFile(file, ServerDiProva::Attivo()
+                                     ? QByteArray("SQLite format 3\0", 16) + "resto"
+                                     : QByteArray("PGDMP\x01\x0e\x00resto", 13)));
     } else if (!contenuto.isEmpty()) {
-        Scrivi(file, contenuto);
+        QVERIFY(ScriviFile(file, contenuto));
     }
     if (!cartella.isEmpty()) {
         r.cartella = cartella;
@@ -741,7 +737,7 @@ void TestBackup::copiaDiSicurezza() {
                 QStringLiteral("UPDATE TabellaMovimenti SET Descrizione = "
                                "'altro archivio'"));
         } else {
-            Scrivi(file, "vecchia");
+            QVERIFY(ScriviFile(file, "vecchia"));
         }
         prima.insert(file, Contenuto(file));
     }
@@ -765,7 +761,7 @@ void TestBackup::copiaDiSicurezza() {
 void TestBackup::copiaDiSicurezzaImpossibile() {
     Ripristino r;
     // Where the safety copy goes cannot be written: nothing is restored.
-    Scrivi(r.t.Cartella() + QStringLiteral("/unfile"), "x");
+    QVERIFY(ScriviFile(r.t.Cartella() + QStringLiteral("/unfile"), "x"));
     r.t.c.CartellaImpostazioni = r.t.Cartella() + QStringLiteral("/unfile/programma");
     const QByteArray prima = Impronta(r.t);
     r.Conferma();

@@ -140,8 +140,8 @@ void TestElencoArchivi::clicDuranteUnAttesa() {
 void TestElencoArchivi::aggiornamentoNonSpostaLElenco() {
     AmbienteAvvio a;
     for (int i = 0; i < 300; ++i) {
-        AmbienteAvvio::ScriviFile(
-            a.Archivi() + QStringLiteral("/a%1.mdb").arg(i, 3, 10, QLatin1Char('0')), {});
+        QVERIFY(ScriviFile(a.Archivi() + QStringLiteral("/a%1.mdb").arg(i, 3, 10, QLatin1Char('0')),
+                           {}));
     }
     AmbienteAvvio::CreaArchivio(a.Archivi() + QStringLiteral("/a150.mdb"));
     GestoreCartelle gestore;
@@ -164,7 +164,7 @@ void TestElencoArchivi::aggiornamentoNonSpostaLElenco() {
     QCOMPARE(w->Nome(), QStringLiteral("a150.mdb"));
 
     // An archive added to the folder is listed, and the choice stays.
-    AmbienteAvvio::ScriviFile(a.Archivi() + QStringLiteral("/b.mdb"), {});
+    QVERIFY(ScriviFile(a.Archivi() + QStringLiteral("/b.mdb"), {}));
     QTRY_COMPARE(Elenco(*w)->count(), 301);
     QCOMPARE(Selezionata(*w), QStringLiteral("a150.mdb"));
     QCOMPARE(w->Nome(), QStringLiteral("a150.mdb"));

@@ -409,7 +409,7 @@ void TestGestioneArchivi::backup() {
     AmbienteAvvio a;
     const QString alfa = a.Archivi() + QStringLiteral("/Alfa.mdb");
     AmbienteAvvio::CreaArchivio(alfa, 2);
-    AmbienteAvvio::ScriviFile(a.Sotto(QStringLiteral("unfile")), "x");
+    QVERIFY(ScriviFile(a.Sotto(QStringLiteral("unfile")), "x"));
     const QString cartella = cartellaValida ? a.Sotto(QStringLiteral("salvataggi"))
                                             : a.Sotto(QStringLiteral("unfile/salvataggi"));
     Archivio(alfa).Esegui(QStringLiteral("INSERT INTO Configurazioni (PercorsoBackup, "
@@ -514,7 +514,7 @@ void TestGestioneArchivi::salvataggioAutomaticoAllApertura() {
     AmbienteAvvio a;
     const QString alfa = a.Archivi() + QStringLiteral("/Alfa.mdb");
     AmbienteAvvio::CreaArchivio(alfa, 1);
-    AmbienteAvvio::ScriviFile(a.Sotto(QStringLiteral("unfile")), "x");
+    QVERIFY(ScriviFile(a.Sotto(QStringLiteral("unfile")), "x"));
     const QString cartella = cartellaValida ? a.Sotto(QStringLiteral("automatici"))
                                             : a.Sotto(QStringLiteral("unfile/automatici"));
     Archivio(alfa).Esegui(QStringLiteral("INSERT INTO Configurazioni (PercorsoBackup, "

@@ -49,7 +49,7 @@ void TestImportazioneAvvio::init() {
     RICHIEDI_FIXTURE(QStringLiteral("jet/nwind.mdb"));
     a_ = std::make_unique<AmbienteAvvio>();
     jet_ = ComeArchivioPrecedente(AmbienteAvvio::LeggiFile(Fixture()));
-    AmbienteAvvio::ScriviFile(a_->Archivi() + QStringLiteral("/Vecchio.mdb"), jet_);
+    QVERIFY(ScriviFile(a_->Archivi() + QStringLiteral("/Vecchio.mdb"), jet_));
 }
 
 AvvioSelezione* TestImportazioneAvvio::Avvia() {
@@ -90,7 +90,7 @@ void TestImportazioneAvvio::offertaRifiutata() {
 // nothing to offer for it: no question is asked.
 void TestImportazioneAvvio::fileDiUnAltroProgramma() {
     jet_ = AmbienteAvvio::LeggiFile(Fixture());
-    AmbienteAvvio::ScriviFile(a_->Archivi() + QStringLiteral("/Vecchio.mdb"), jet_);
+    QVERIFY(ScriviFile(a_->Archivi() + QStringLiteral("/Vecchio.mdb"), jet_));
     AvvioSelezione* w = Avvia();
     QCOMPARE(w->Nome(), QStringLiteral("Vecchio.mdb"));
     auto* messaggio = Controllo<QLabel>(w, "Messaggio");
@@ -155,7 +155,7 @@ void TestImportazioneAvvio::apertoDallaRigaDiComando() {
     if (!archivio) {
         jet_ = AmbienteAvvio::LeggiFile(Fixture());
     }
-    AmbienteAvvio::ScriviFile(file, jet_);
+    QVERIFY(ScriviFile(file, jet_));
     programma_ = std::make_unique<Programma>(a_->c);
     a_->dialoghi.risposte.enqueue(Risposta::No);
     programma_->Avvia({file});

@@ -11,6 +11,7 @@
 #include "startup/AmbienteAvvio.h"
 #include "startup/Backup.h"
 #include "startup/Scrittori.h"
+#include "support/Strumenti.h"
 
 namespace {
 QByteArray Contenuto(const QString& percorso) {
@@ -156,9 +157,7 @@ void TestInterruzioni::parzialiAbbandonati() {
     const QString vecchio = file + SuffissoParziale + QStringLiteral("0000000000000001");
     const QString recente = file + SuffissoParziale + QStringLiteral("0000000000000002");
     for (const QString& f : {vecchio, recente}) {
-        QFile p(f);
-        QVERIFY(p.open(QIODevice::WriteOnly));
-        p.write("mezzo backup");
+        QVERIFY(ScriviFile(f, "mezzo backup"));
     }
     {
         QFile p(vecchio);

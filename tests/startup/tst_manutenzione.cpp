@@ -251,9 +251,7 @@ void TestManutenzione::compattazioneRifiutata() {
         QCOMPARE(ArchivioPresente(t.Percorso()), !contenuto.isEmpty());
     } else {
         if (!contenuto.isEmpty()) {
-            QFile f(t.Percorso());
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(contenuto);
+            QVERIFY(ScriviFile(t.Percorso(), contenuto));
         }
         QCOMPARE(CompattaArchivio(t.c, t.Percorso()).codice, codice);
         QCOMPARE(Contenuto(t.Percorso()), contenuto);

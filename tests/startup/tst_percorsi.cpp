@@ -151,7 +151,7 @@ void TestPercorsi::filePercorsoRiga() {
     // Written as older installations wrote it: Windows-1252, CRLF.
     QCOMPARE(AmbienteAvvio::LeggiFile(file), QByteArray("/dati/Contabilit\xE0/Archivio.mdb\r\n"));
     QCOMPARE(LeggiPrimaRiga(file), percorso);
-    AmbienteAvvio::ScriviFile(file, "D:\\Dati\\Ditta.mdb\r\nseconda riga\r\n");
+    QVERIFY(ScriviFile(file, "D:\\Dati\\Ditta.mdb\r\nseconda riga\r\n"));
     QCOMPARE(LeggiPrimaRiga(file), QStringLiteral("D:\\Dati\\Ditta.mdb"));
     QVERIFY(ScriviRiga(file, QString()));
     QCOMPARE(AmbienteAvvio::LeggiFile(file), QByteArray("\r\n"));
@@ -183,14 +183,14 @@ void TestPercorsi::sistemaCartelle() {
     QVERIFY(!QFileInfo::exists(a.programma + QStringLiteral("/Tarvenna.inf")));
 
     // The archive path file is handed back as found.
-    AmbienteAvvio::ScriviFile(a.FilePercorso(), "/altrove/Ditta.mdb\r\n");
+    QVERIFY(ScriviFile(a.FilePercorso(), "/altrove/Ditta.mdb\r\n"));
     QCOMPARE(SistemaCartelle(a.c), std::optional<QString>(QStringLiteral("/altrove/Ditta.mdb")));
 }
 
 void TestPercorsi::cartellaProgrammaNonScrivibile() {
     // A path under a regular file can be written by nobody, root included.
     AmbienteAvvio a;
-    AmbienteAvvio::ScriviFile(a.Sotto(QStringLiteral("unfile")), "x");
+    QVERIFY(ScriviFile(a.Sotto(QStringLiteral("unfile")), "x"));
     a.ImpostaProgramma(a.Sotto(QStringLiteral("unfile/programma")));
     SistemaCartelle(a.c);
     QCOMPARE(a.c.CartellaImpostazioni, QDir::toNativeSeparators(a.condivisa));
@@ -295,7 +295,7 @@ void TestPercorsi::elencoArchivi() {
     for (const char* nome : {"beta.mdb", "Alfa.MDB", "copiamdb", "note.txt", "Alfa.MDB-journal",
                              ".nascosto.mdb", "Gamma.mdb.bak", "Ufficio.pgarchivio",
                              "Bilancio.PGARCHIVIO", "Ufficio.pgarchivio.bak", "pgarchivio"}) {
-        AmbienteAvvio::ScriviFile(dir.filePath(QString::fromLatin1(nome)), "x");
+        QVERIFY(ScriviFile(dir.filePath(QString::fromLatin1(nome)), "x"));
     }
     QDir(dir.path()).mkdir(QStringLiteral("cartella.mdb"));
     const ElencoArchivi elenco = LeggiElencoArchivi(dir.path());
@@ -424,7 +424,7 @@ void TestPercorsi::nuovoNonLeggibileNonSostituito() {
     const QString nuovo = a.Archivi() + QStringLiteral("/Archivio.mdb");
     std::unique_ptr<BloccoArchivio> altro;
     if (cosa == QLatin1String("testo")) {
-        AmbienteAvvio::ScriviFile(nuovo, "appunti, non un archivio");
+        QVERIFY(ScriviFile(nuovo, "appunti, non un archivio"));
     } else {
         AmbienteAvvio::CreaArchivio(nuovo, 2);
         altro = std::make_unique<BloccoArchivio>(nuovo);
@@ -524,9 +524,9 @@ void TestPercorsi::scrittureSuDiscoPieno() {
     });
     const QString file = pieno + QStringLiteral("/Tarvenna.inf");
     const QByteArray vecchio = "[Database]\r\nPercorso=/dati\r\n";
-    AmbienteAvvio::ScriviFile(file, vecchio);
+    QVERIFY(ScriviFile(file, vecchio));
     const QString sorgente = dir.filePath(QStringLiteral("sorgente"));
-    AmbienteAvvio::ScriviFile(sorgente, "una copia piccola");
+    QVERIFY(ScriviFile(sorgente, "una copia piccola"));
     {
         QFile riempi(pieno + QStringLiteral("/riempimento"));
         QVERIFY(riempi.open(QIODevice::WriteOnly | QIODevice::Unbuffered));

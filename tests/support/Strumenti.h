@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -35,6 +36,15 @@ T* Controllo(const QObject* finestra, const char* nome) {
 inline void Clic(const QObject* finestra, const char* nome) {
     auto* pulsante = Controllo<QAbstractButton>(finestra, nome);
     QTest::mouseClick(pulsante, Qt::LeftButton, {}, pulsante->rect().center());
+}
+
+// Writes `contenuto` as the whole of the file at `percorso`, its folder created if missing; false
+// when not all of it was written. The caller checks it: QVERIFY(ScriviFile(...)).
+[[nodiscard]] inline bool ScriviFile(const QString& percorso, const QByteArray& contenuto) {
+    QDir().mkpath(QFileInfo(percorso).path());
+    QFile f(percorso);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           f.write(contenuto) == contenuto.size() && f.flush();
 }
 
 // Runs `azione` on the modal window of type T as soon as it is open (the caller then opens it),

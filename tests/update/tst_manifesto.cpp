@@ -9,6 +9,7 @@
 
 #include "support/FileSystemPieno.h"
 #include "support/Radice.h"
+#include "support/Strumenti.h"
 #include "update/Manifesto.h"
 
 class TestManifesto : public QObject {
@@ -57,13 +58,10 @@ int Esegui(const QStringList& argomenti, QByteArray* uscita = nullptr) {
 }
 
 void Scrivi(const QString& percorso, const QByteArray& contenuto, bool eseguibile = false) {
-    QDir().mkpath(QFileInfo(percorso).path());
-    QFile f(percorso);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(contenuto);
-    f.close();
+    QVERIFY(ScriviFile(percorso, contenuto));
     if (eseguibile) {
-        QVERIFY(f.setPermissions(f.permissions() | QFileDevice::ExeOwner));
+        QVERIFY(
+            QFile::setPermissions(percorso, QFile::permissions(percorso) | QFileDevice::ExeOwner));
     }
 }
 
