@@ -11,10 +11,6 @@
 #include "support/Strumenti.h"
 
 namespace {
-QByteArray Contenuto(const QString& percorso) {
-    QFile f(percorso);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 QString Oggi(const QString& nome) {
     return NomeFileBackup(nome, QDate::currentDate());
 }
@@ -103,13 +99,13 @@ void TestCliManutenzione::compattaEBackup() {
     QVERIFY(QFileInfo(file).isFile());
 
     // Another process holds the archive: the busy messages, nothing changed.
-    const QByteArray prima = Contenuto(file);
+    const QByteArray prima = LeggiFile(file);
     BloccoAltroProcesso altro(t.Percorso());
     QVERIFY(altro.Bloccato());
     const EsitoCli occupato = EseguiCli({QStringLiteral("compatta"), t.Percorso()});
     QCOMPARE(occupato.codice, 1);
     QCOMPARE(EseguiCli({QStringLiteral("backup"), t.Percorso(), cartella}).codice, 1);
-    QCOMPARE(Contenuto(file), prima);
+    QCOMPARE(LeggiFile(file), prima);
 }
 
 void TestCliManutenzione::backupCartellaConfigurata() {
@@ -172,7 +168,7 @@ void TestCliManutenzione::ripristina() {
         QVERIFY(ScriviFile(backup, "non un archivio"));
     }
     t.Esegui(QStringLiteral("UPDATE TabellaMovimenti SET Descrizione = 'attuale'"));
-    const QByteArray prima = Contenuto(t.Percorso());
+    const QByteArray prima = LeggiFile(t.Percorso());
     const EsitoCli e =
         EseguiCli(QStringList{QStringLiteral("ripristina"), t.Percorso(), backup} + opzioni);
     QCOMPARE(e.codice, codice);
@@ -190,7 +186,7 @@ void TestCliManutenzione::ripristina() {
             sicurezza.Valore(QStringLiteral("SELECT Descrizione FROM TabellaMovimenti")).toString(),
             QStringLiteral("attuale"));
     } else {
-        QCOMPARE(Contenuto(t.Percorso()), prima);
+        QCOMPARE(LeggiFile(t.Percorso()), prima);
     }
     QFile::remove(copia);
 }
@@ -200,14 +196,14 @@ void TestCliManutenzione::ripristinaChiedeLaPassword() {
     const EsitoCli backup = EseguiCli({QStringLiteral("backup"), t.Percorso(), t.Cartella()});
     QCOMPARE(backup.codice, 0);
     QVERIFY(ImpostaPassword(t.c, QStringLiteral("Segreta")).ok());
-    const QByteArray prima = Contenuto(t.Percorso());
+    const QByteArray prima = LeggiFile(t.Percorso());
     const QStringList comando{QStringLiteral("ripristina"), t.Percorso(), backup.out.trimmed(),
                               QStringLiteral("--conferma"), QStringLiteral("SI")};
     qputenv("TARVENNA_PASSWORD", "Sbagliata");
     const EsitoCli rifiutato = EseguiCli(comando);
     QCOMPARE(rifiutato.codice, 1);
     QVERIFY2(rifiutato.err.contains(QStringLiteral("PASSWORD ERRATA")), qPrintable(rifiutato.err));
-    QCOMPARE(Contenuto(t.Percorso()), prima);
+    QCOMPARE(LeggiFile(t.Percorso()), prima);
     qputenv("TARVENNA_PASSWORD", "Segreta");
     QCOMPARE(EseguiCli(comando).codice, 0);
     qunsetenv("TARVENNA_PASSWORD");

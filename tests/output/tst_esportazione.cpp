@@ -34,11 +34,6 @@ RigaMovimento Riga(const QString& data, const QString& descrizione, const QStrin
     return r;
 }
 
-QByteArray Contenuto(const QString& percorso) {
-    QFile f(percorso);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 QStringList Elenco(const QString& cartella) {
     return QDir(cartella).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
 }
@@ -372,7 +367,7 @@ class TestEsportazione : public QObject {
                                 "prima per i titoli). Restringere la selezione, per esempio a un "
                                 "anno, ed esportare le parti una alla volta."));
         QVERIFY(avanzamenti.isEmpty());
-        QCOMPARE(Contenuto(precedente), QByteArray("l'esportazione di stamattina"));
+        QCOMPARE(LeggiFile(precedente), QByteArray("l'esportazione di stamattina"));
         QCOMPARE(Elenco(dir.path()), QStringList{NomeFile});
     }
 
@@ -468,7 +463,7 @@ class TestEsportazione : public QObject {
                                                      Compatte({Riga("01/01/2024", "x")}));
         QVERIFY(!e.ok());
         QVERIFY2(e.errore.contains(motivo), qPrintable(e.errore));
-        QCOMPARE(Contenuto(QDir(uscita).filePath(NomeFile)), QByteArray("il file di prima"));
+        QCOMPARE(LeggiFile(QDir(uscita).filePath(NomeFile)), QByteArray("il file di prima"));
         QCOMPARE(Elenco(uscita), QStringList{NomeFile});
     }
 
@@ -516,7 +511,7 @@ class TestEsportazione : public QObject {
         QFile::setPermissions(cartella, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QVERIFY(!e.ok());
         QVERIFY2(e.errore.contains(QStringLiteral("non è scrivibile")), qPrintable(e.errore));
-        QCOMPARE(Contenuto(QDir(cartella).filePath(NomeFile)), QByteArray("il file di prima"));
+        QCOMPARE(LeggiFile(QDir(cartella).filePath(NomeFile)), QByteArray("il file di prima"));
         QCOMPARE(Elenco(cartella), QStringList{NomeFile});
     }
 
@@ -541,7 +536,7 @@ class TestEsportazione : public QObject {
         QVERIFY(!e.ok());
         QVERIFY2(e.errore.contains(QStringLiteral("il disco è pieno")), qPrintable(e.errore));
         QVERIFY2(e.errore.contains(NomeFile), qPrintable(e.errore));
-        QCOMPARE(Contenuto(QDir(m.Cartella()).filePath(NomeFile)), QByteArray("il file di prima"));
+        QCOMPARE(LeggiFile(QDir(m.Cartella()).filePath(NomeFile)), QByteArray("il file di prima"));
         QCOMPARE(Elenco(m.Cartella()), QStringList{NomeFile});
     }
 
@@ -614,7 +609,7 @@ print(json.dumps(out))
                           QDir(dir.path()).filePath(NomeFile)});
         QVERIFY(p.waitForFinished(120000));
         const QString csv =
-            QString::fromUtf8(Contenuto(QDir(dir.path()).filePath("17.12.2026.csv")));
+            QString::fromUtf8(LeggiFile(QDir(dir.path()).filePath("17.12.2026.csv")));
         QVERIFY2(csv.contains(QStringLiteral("prima")) && csv.contains(QStringLiteral("seconda")),
                  qPrintable(csv));
         QVERIFY2(csv.contains(QStringLiteral("150")), qPrintable(csv));

@@ -169,12 +169,8 @@ class TestFinestraEsportazione : public QObject {
         QVERIFY2(domanda.testo.contains(QFileInfo(file).fileName()) &&
                      domanda.testo.contains(QFileInfo(secondo).fileName().replace(" (2)", " (3)")),
                  qPrintable(domanda.testo));
-        const auto contenuto = [](const QString& nome) {
-            QFile f(nome);
-            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-        };
-        QCOMPARE(contenuto(file) == vecchio, risposta != Risposta::Si);
-        QCOMPARE(contenuto(secondo), vecchio);
+        QCOMPARE(LeggiFile(file) == vecchio, risposta != Risposta::Si);
+        QCOMPARE(LeggiFile(secondo), vecchio);
         QCOMPARE(QDir(uscita.path()).entryList(QDir::Files).size(),
                  risposta == Risposta::No ? 3 : 2);
         if (scritto.isEmpty()) {

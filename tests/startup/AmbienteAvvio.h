@@ -77,10 +77,6 @@ class AmbienteAvvio {
         Archivio a(percorso);
         return a.Valore(QStringLiteral("SELECT count(*) FROM TabellaMovimenti")).toInt();
     }
-    static QByteArray LeggiFile(const QString& percorso) {
-        QFile f(percorso);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
 
     QTemporaryDir dir;
     QString programma, programmi, documenti, desktop, condivisa, backup;

@@ -24,7 +24,7 @@ class DialoghiOsservati : public DialoghiScriptati {
     QStringList fuocoAlMessaggio;
     Risposta Messaggio(const QString& testo, Icona icona, Pulsanti pulsanti,
                        const QString& titolo) override {
-        fileAlMessaggio << AmbienteAvvio::LeggiFile(fileOsservato);
+        fileAlMessaggio << LeggiFile(fileOsservato);
         const QWidget* fuoco = QApplication::focusWidget();
         fuocoAlMessaggio << (fuoco ? fuoco->objectName() : QString());
         return DialoghiScriptati::Messaggio(testo, icona, pulsanti, titolo);
@@ -39,7 +39,7 @@ QMap<QString, QByteArray> Fotografia(const QString& cartella) {
     while (giro.hasNext()) {
         const QString f = giro.next();
         foto.insert(f, QByteArray::number(static_cast<int>(QFile::permissions(f)), 16) + ' ' +
-                           AmbienteAvvio::LeggiFile(f));
+                           LeggiFile(f));
     }
     return foto;
 }
@@ -137,8 +137,7 @@ void TestAggiornamentoOnLine::aggiornatoreMancante() {
     QCOMPARE(dialoghi_.chiesti.at(1).icona, Icona::Avviso);
     // Rewritten whole, and already when the message was shown.
     QCOMPARE(dialoghi_.fileAlMessaggio.at(1), ProgrammaInfAtteso(a));
-    QCOMPARE(AmbienteAvvio::LeggiFile(a.condivisa + QStringLiteral("/Programma.inf")),
-             ProgrammaInfAtteso(a));
+    QCOMPARE(LeggiFile(a.condivisa + QStringLiteral("/Programma.inf")), ProgrammaInfAtteso(a));
     QVERIFY(!QFileInfo::exists(a.condivisa + QLatin1Char('/') + NomeCopiaAggiornatore));
 }
 
@@ -166,15 +165,12 @@ void TestAggiornamentoOnLine::avviaLaCopia() {
     QTest::mouseClick(Controllo<QPushButton>(w.get(), "AggiornamentoOnLine"), Qt::LeftButton);
 
     QCOMPARE(dialoghi_.Testi(), QStringList{Domanda});
-    QCOMPARE(AmbienteAvvio::LeggiFile(a.condivisa + QStringLiteral("/Programma.inf")),
-             ProgrammaInfAtteso(a));
-    QCOMPARE(AmbienteAvvio::LeggiFile(copia),
-             AmbienteAvvio::LeggiFile(a.programma + QLatin1Char('/') + NomeAggiornatore));
+    QCOMPARE(LeggiFile(a.condivisa + QStringLiteral("/Programma.inf")), ProgrammaInfAtteso(a));
+    QCOMPARE(LeggiFile(copia), LeggiFile(a.programma + QLatin1Char('/') + NomeAggiornatore));
     QVERIFY(QFileInfo(copia).isExecutable());
     // The copy was started, with no arguments; the window did not wait for it.
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(Segno(a)), 10000);
-    QCOMPARE(AmbienteAvvio::LeggiFile(Segno(a)),
-             "0 " + QDir::toNativeSeparators(copia).toUtf8() + '\n');
+    QCOMPARE(LeggiFile(Segno(a)), "0 " + QDir::toNativeSeparators(copia).toUtf8() + '\n');
     QCOMPARE(QDir(a.condivisa).entryList(QDir::Files | QDir::Hidden),
              (QStringList{QStringLiteral("Programma.inf"), NomeCopiaAggiornatore}));
 }

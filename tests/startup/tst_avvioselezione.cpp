@@ -255,7 +255,7 @@ void TestAvvioSelezione::okScriveIDueFile() {
     QCOMPARE(a.c.PercorsoArchivio, QDir::toNativeSeparators(percorso));
     QCOMPARE(a.c.NomeArchivio, QStringLiteral("Beta.mdb"));
     QCOMPARE(a.c.PercorsoCartellaArchivi, QDir::toNativeSeparators(a.Archivi()));
-    QCOMPARE(AmbienteAvvio::LeggiFile(a.FilePercorso()),
+    QCOMPARE(LeggiFile(a.FilePercorso()),
              (QDir::toNativeSeparators(percorso) + QStringLiteral("\r\n")).toUtf8());
     QCOMPARE(Impostazione(a.programma, "Percorso"), QDir::toNativeSeparators(a.Archivi()));
     QCOMPARE(Impostazione(a.programma, "Nome"), QStringLiteral("Beta.mdb"));
@@ -278,9 +278,8 @@ void TestAvvioSelezione::okSuDiscoPieno() {
     auto w = Apri(a);
     QCOMPARE(a.c.CartellaImpostazioni, QDir::toNativeSeparators(programma));
     QSignalSpy scelto(w.get(), &AvvioSelezione::ArchivioScelto);
-    const QByteArray percorsoPrima = AmbienteAvvio::LeggiFile(a.FilePercorso());
-    const QByteArray impostazioniPrima =
-        AmbienteAvvio::LeggiFile(programma + QStringLiteral("/Tarvenna.inf"));
+    const QByteArray percorsoPrima = LeggiFile(a.FilePercorso());
+    const QByteArray impostazioniPrima = LeggiFile(programma + QStringLiteral("/Tarvenna.inf"));
     QVERIFY(percorsoPrima.contains("Alfa.mdb"));
     fs.Riempi();
     Elenco(*w)->setCurrentRow(1);
@@ -294,9 +293,8 @@ void TestAvvioSelezione::okSuDiscoPieno() {
     // It says why: the system's words for the full disk.
     QVERIFY2(a.dialoghi.Ultimo().contains(QStringLiteral("(No space left on device)")),
              qPrintable(a.dialoghi.Ultimo()));
-    QCOMPARE(AmbienteAvvio::LeggiFile(a.FilePercorso()), percorsoPrima);
-    QCOMPARE(AmbienteAvvio::LeggiFile(programma + QStringLiteral("/Tarvenna.inf")),
-             impostazioniPrima);
+    QCOMPARE(LeggiFile(a.FilePercorso()), percorsoPrima);
+    QCOMPARE(LeggiFile(programma + QStringLiteral("/Tarvenna.inf")), impostazioniPrima);
     QCOMPARE(scelto.count(), 1);
     QCOMPARE(a.c.PercorsoArchivio,
              QDir::toNativeSeparators(a.Archivi() + QStringLiteral("/Beta.mdb")));
@@ -396,7 +394,7 @@ void TestAvvioSelezione::timerNonCambiaLArchivioInUso() {
     QVERIFY(timer->isActive());
     QCOMPARE(a.c.PercorsoArchivio, QDir::toNativeSeparators(beta));
     QCOMPARE(a.c.NomeArchivio, QStringLiteral("Beta.mdb"));
-    QCOMPARE(AmbienteAvvio::LeggiFile(a.FilePercorso()),
+    QCOMPARE(LeggiFile(a.FilePercorso()),
              (QDir::toNativeSeparators(beta) + QStringLiteral("\r\n")).toUtf8());
     QCOMPARE(Impostazione(a.programma, "Nome"), QStringLiteral("Beta.mdb"));
 
@@ -739,7 +737,7 @@ void TestAvvioSelezione::aperturaDaRigaDiComando() {
     const QString corrente = QDir::currentPath();
     QDir::setCurrent(dati);
     const auto ripristina = qScopeGuard([&] { QDir::setCurrent(corrente); });
-    const QByteArray prima = AmbienteAvvio::LeggiFile(argomento);
+    const QByteArray prima = LeggiFile(argomento);
     Programma programma(a.c);
     programma.Avvia({argomento});
 
@@ -771,7 +769,7 @@ void TestAvvioSelezione::aperturaDaRigaDiComando() {
     // Told, nothing created or changed, and the startup window offers the archive chosen last.
     QCOMPARE(a.dialoghi.Testi(), QStringList{messaggio.arg(argomento)});
     QCOMPARE(a.dialoghi.chiesti.front().icona, Icona::Errore);
-    QCOMPARE(AmbienteAvvio::LeggiFile(argomento), prima);
+    QCOMPARE(LeggiFile(argomento), prima);
     QCOMPARE(QFileInfo::exists(argomento), caso != QLatin1String("mancante") &&
                                                caso != QLatin1String("--help") &&
                                                caso != QLatin1String("nomesbagliato"));
@@ -850,8 +848,7 @@ void TestAvvioSelezione::archivioSulServerNellElenco() {
     QTest::mouseClick(Pulsante(*w, "OK"), Qt::LeftButton);
     QCOMPARE(scelto.count(), 1);
     QCOMPARE(a.c.PercorsoArchivio, ufficio);
-    QCOMPARE(AmbienteAvvio::LeggiFile(a.FilePercorso()),
-             (ufficio + QStringLiteral("\r\n")).toUtf8());
+    QCOMPARE(LeggiFile(a.FilePercorso()), (ufficio + QStringLiteral("\r\n")).toUtf8());
     QCOMPARE(Impostazione(a.programma, "Percorso"), a.Archivi());
     QCOMPARE(Impostazione(a.programma, "Nome"), QStringLiteral("Ufficio.pgarchivio"));
     QVERIFY(a.dialoghi.chiesti.isEmpty());
@@ -912,9 +909,8 @@ void TestAvvioSelezione::archivioSulServerDaRigaDiComando() {
         QCOMPARE(a.dialoghi.chiesti.front().icona, Icona::Errore);
         QVERIFY(!programma.Principale());
         QVERIFY(programma.Avvio() && programma.Avvio()->isVisible());
-        QVERIFY(!AmbienteAvvio::LeggiFile(a.FilePercorso()).contains("segreta"));
-        QVERIFY(!AmbienteAvvio::LeggiFile(a.programma + QStringLiteral("/Tarvenna.inf"))
-                     .contains("segreta"));
+        QVERIFY(!LeggiFile(a.FilePercorso()).contains("segreta"));
+        QVERIFY(!LeggiFile(a.programma + QStringLiteral("/Tarvenna.inf")).contains("segreta"));
         return;
     }
     QVERIFY2(programma.Principale(), qPrintable(a.dialoghi.Testi().join(QLatin1Char('|'))));

@@ -29,10 +29,6 @@
 #include <unistd.h>
 
 namespace {
-QByteArray Contenuto(const QString& percorso) {
-    QFile f(percorso);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 // The extension of this run's backups and safety copies: archive files, or a server's dumps.
 QString Estensione() {
     return ServerDiProva::Attivo() ? EstensioneCopiaServer : QStringLiteral("mdb");
@@ -120,7 +116,7 @@ QString Integrita(const QString& percorso) {
 // rows of movements and its version stamp.
 QByteArray Impronta(const ArchivioTemporaneo& t) {
     if (!ServerDiProva::Attivo()) {
-        return Contenuto(t.Percorso());
+        return LeggiFile(t.Percorso());
     }
     QByteArray testo;
     const QList<QVariantList> righe =
@@ -314,7 +310,7 @@ void TestBackup::cartellaNonScrivibile() {
     // The morning's backup, then more work, then the backup that cannot be written.
     const EsitoBackup mattina = EseguiBackupArchivio(t.c, cartella, Giorno);
     QVERIFY(mattina.ok());
-    const QByteArray prima = Contenuto(mattina.file);
+    const QByteArray prima = LeggiFile(mattina.file);
     AggiungiMovimenti(t, 400, QStringLiteral("Pomeriggio"));
     QVERIFY(pieno ? (fs.Riempi(), true) : fs.SolaLettura());
     const EsitoBackup sera = EseguiBackupArchivio(t.c, cartella, Giorno);
@@ -325,7 +321,7 @@ void TestBackup::cartellaNonScrivibile() {
     QVERIFY(MessaggioBackupNonEseguito(sera).contains(
         QStringLiteral("Un backup fatto in precedenza resta com'era.")));
     // The morning's backup is whole and nothing half-written lies beside it.
-    QCOMPARE(Contenuto(mattina.file), prima);
+    QCOMPARE(LeggiFile(mattina.file), prima);
     QStringList attesi{NomeBackup()};
     if (pieno) {
         attesi << QStringLiteral("riempimento");
@@ -339,14 +335,14 @@ void TestBackup::archivioOccupato() {
     const QString cartella = t.Cartella() + QStringLiteral("/backup");
     const EsitoBackup mattina = EseguiBackupArchivio(t.c, cartella, Giorno);
     QVERIFY(mattina.ok());
-    const QByteArray prima = Contenuto(mattina.file);
+    const QByteArray prima = LeggiFile(mattina.file);
     BloccoAltroProcesso altro(t.Percorso());
     QVERIFY(altro.Bloccato());
     const EsitoBackup sera = EseguiBackupArchivio(t.c, cartella, Giorno);
     QVERIFY(ErroreOccupato(sera.errore.codice));
     QVERIFY(t.attese > 0);
     QVERIFY(MessaggioBackupNonEseguito(sera).contains(QStringLiteral("occupato")));
-    QCOMPARE(Contenuto(mattina.file), prima);
+    QCOMPARE(LeggiFile(mattina.file), prima);
     QCOMPARE(File(cartella), QStringList{NomeBackup()});
 }
 
@@ -739,7 +735,7 @@ void TestBackup::copiaDiSicurezza() {
         } else {
             QVERIFY(ScriviFile(file, "vecchia"));
         }
-        prima.insert(file, Contenuto(file));
+        prima.insert(file, LeggiFile(file));
     }
     r.Conferma();
     QVERIFY(r.Esegui());
@@ -749,7 +745,7 @@ void TestBackup::copiaDiSicurezza() {
     QVERIFY2(r.t.dialoghi.Ultimo().contains(QDir::toNativeSeparators(copia)),
              qPrintable(r.t.dialoghi.Ultimo()));
     for (auto f = prima.cbegin(); f != prima.cend(); ++f) {
-        QCOMPARE(Contenuto(f.key()), f.value());
+        QCOMPARE(LeggiFile(f.key()), f.value());
     }
     QCOMPARE(programma.entryList(QDir::Files).size(), prima.size() + 1);
     QCOMPARE(Descrizioni(r.t.Percorso()), QStringList{QStringLiteral("salvato")});
@@ -789,14 +785,14 @@ void TestBackup::sorgenteInWalIntatta() {
         sqlite3_close(db);
     }
     QVERIFY(!QFileInfo::exists(r.backup + QStringLiteral("-wal")));
-    const QByteArray prima = Contenuto(r.backup);
+    const QByteArray prima = LeggiFile(r.backup);
     QCOMPARE(prima.at(18), '\x02');
     const QStringList accanto = QDir(r.cartella).entryList(QDir::Files);
 
     const EsitoRipristino esito = RipristinaArchivio(r.t.c, r.backup);
     QVERIFY2(esito.ok(), qPrintable(esito.errore.descrizione));
     QCOMPARE(QDir(r.cartella).entryList(QDir::Files), accanto);
-    QCOMPARE(Contenuto(r.backup), prima);
+    QCOMPARE(LeggiFile(r.backup), prima);
     QCOMPARE(Descrizioni(r.t.Percorso()), QStringList{QStringLiteral("salvato")});
     QCOMPARE(r.t.Valore(QStringLiteral("PRAGMA journal_mode")).toString(),
              QStringLiteral("delete"));
@@ -854,14 +850,14 @@ void TestBackup::ripristinoDiscoPieno() {
     t.c.CartellaImpostazioni = dir.path();
     QVERIFY(CreaDB(t.c, {}, false).errore.ok());
     t.AggiungiMovimento(QStringLiteral("2024-03-05"), QStringLiteral("attuale"), {}, 1, 0);
-    const QByteArray prima = Contenuto(t.Percorso());
+    const QByteArray prima = LeggiFile(t.Percorso());
     QVERIFY(QFileInfo(backup).size() > 400 * 1024);
 
     const EsitoRipristino esito = RipristinaArchivio(t.c, backup);
     QVERIFY(!esito.ok());
     QCOMPARE(esito.passo, EsitoRipristino::Passo::Scrittura);
     QCOMPARE(esito.errore.codice, CodiciErrore::DiscoPieno);
-    QCOMPARE(Contenuto(t.Percorso()), prima);
+    QCOMPARE(LeggiFile(t.Percorso()), prima);
     QCOMPARE(Descrizioni(t.Percorso()), QStringList{QStringLiteral("attuale")});
     QCOMPARE(File(disco), QStringList{QStringLiteral("Archivio.mdb")});
 }
@@ -955,7 +951,7 @@ void TestBackup::programmiDelServerMancanti() {
     }
     Ripristino r;
     const QByteArray prima = Impronta(r.t);
-    const QByteArray backup = Contenuto(r.backup);
+    const QByteArray backup = LeggiFile(r.backup);
     EsitoBackup salvataggio;
     EsitoRipristino ripristino;
     {
@@ -970,7 +966,7 @@ void TestBackup::programmiDelServerMancanti() {
     QVERIFY2(detto.contains(QStringLiteral("pg_dump")) && detto.contains(PacchettoClientPostgres),
              qPrintable(detto));
     QCOMPARE(File(r.cartella), QStringList{NomeBackup()});
-    QCOMPARE(Contenuto(r.backup), backup);
+    QCOMPARE(LeggiFile(r.backup), backup);
 
     QCOMPARE(ripristino.errore.codice, CodiciErrore::StrumentoMancante);
     const QString ripristinoDetto = MessaggioRipristinoNonEseguito(ripristino);
@@ -998,7 +994,7 @@ void TestBackup::serverFermatoDuranteIlBackup() {
     const QString cartella = t.Cartella() + QStringLiteral("/backup");
     const EsitoBackup mattina = EseguiBackupArchivio(t.c, cartella, Giorno);
     QVERIFY2(mattina.ok(), qPrintable(mattina.errore.descrizione));
-    const QByteArray prima = Contenuto(mattina.file);
+    const QByteArray prima = LeggiFile(mattina.file);
 
     EsitoBackup sera;
     {
@@ -1031,7 +1027,7 @@ void TestBackup::serverFermatoDuranteIlBackup() {
     QVERIFY2(MessaggioBackupNonEseguito(sera).contains(QStringLiteral("Server non raggiungibile")),
              qPrintable(MessaggioBackupNonEseguito(sera)));
     QCOMPARE(File(cartella), QStringList{mattina.file.section(QLatin1Char('/'), -1)});
-    QCOMPARE(Contenuto(mattina.file), prima);
+    QCOMPARE(LeggiFile(mattina.file), prima);
 }
 
 // The server goes away while pg_restore writes the backup in: its one transaction never commits,

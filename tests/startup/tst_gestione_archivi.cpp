@@ -40,10 +40,6 @@ QList<QVariantList> Righe(const QString& archivio, const QString& sql) {
     }
     return righe;
 }
-QByteArray Contenuto(const QString& percorso) {
-    QFile f(percorso);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 QString BackupDiOggi(const QString& cartella, const QString& nome) {
     return cartella + QLatin1Char('/') + NomeFileBackup(nome, QDate::currentDate());
 }
@@ -113,8 +109,7 @@ void TestGestioneArchivi::nuovoArchivioDalPrimoAvvio() {
              (QList<QVariantList>{{QString(), 0}}));
     QCOMPARE(Controllo<QLabel>(w, "PercorsoBackup")->text(),
              QDir::toNativeSeparators(a.backup + QStringLiteral("/")));
-    QCOMPARE(AmbienteAvvio::LeggiFile(a.FilePercorso()).trimmed(),
-             QDir::toNativeSeparators(archivio).toUtf8());
+    QCOMPARE(LeggiFile(a.FilePercorso()).trimmed(), QDir::toNativeSeparators(archivio).toUtf8());
 
     // OK opens the main window on it, with no further question.
     a.dialoghi.Azzera();
@@ -153,7 +148,7 @@ void TestGestioneArchivi::nomeRifiutato() {
     Archivio(alfa).Esegui(QStringLiteral(
         "INSERT INTO Configurazioni (RagSociale, PercorsoBackup, SalvataggioAutomatico) VALUES "
         "('Alfa Srl', '/salvataggi', 1)"));
-    const QByteArray prima = Contenuto(alfa);
+    const QByteArray prima = LeggiFile(alfa);
     Programma programma(a.c);
     AvvioSelezione* w = Avvia(programma);
     w->ApriChiudiImpostazioni(true);
@@ -167,7 +162,7 @@ void TestGestioneArchivi::nomeRifiutato() {
     }
     QCOMPARE(QDir(a.Archivi()).entryList(QDir::Files), QStringList{QStringLiteral("Alfa.mdb")});
     // The archive that has that name keeps its configuration.
-    QCOMPARE(Contenuto(alfa), prima);
+    QCOMPARE(LeggiFile(alfa), prima);
     QCOMPARE(w->Nome(), QStringLiteral("Alfa.mdb"));
 }
 
@@ -265,7 +260,7 @@ void TestGestioneArchivi::spostaSulServerEIndietro() {
     w->AggiornaElenco();
     Controllo<QListWidget>(w, "CartellaArchivi")->setCurrentRow(0);
     QCOMPARE(Selezionata(w), QStringLiteral("Alfa.mdb"));
-    const QByteArray prima = Contenuto(alfa);
+    const QByteArray prima = LeggiFile(alfa);
 
     // The user cancels the choice of the server archive: nothing more.
     a.dialoghi.testi.enqueue(QString());
@@ -282,7 +277,7 @@ void TestGestioneArchivi::spostaSulServerEIndietro() {
     QCOMPARE(a.dialoghi.Ultimo(), QStringLiteral("Spostamento eseguito: 3 movimenti copiati in %1.")
                                       .arg(QDir::toNativeSeparators(ufficio)));
     QCOMPARE(AmbienteAvvio::Movimenti(ufficio), 3);
-    QCOMPARE(Contenuto(alfa), prima);
+    QCOMPARE(LeggiFile(alfa), prima);
 
     // Back from the server into a new file, proposed beside the archives.
     const QList<QListWidgetItem*> voci =
@@ -341,7 +336,7 @@ void TestGestioneArchivi::passwordPrimaDiOgniAzione() {
     QVERIFY(ImpostaPassword(a.c, QStringLiteral("segreta")).ok());
     const QString config =
         QStringLiteral("SELECT PercorsoBackup, SalvataggioAutomatico FROM Configurazioni");
-    const QByteArray prima = Contenuto(alfa);
+    const QByteArray prima = LeggiFile(alfa);
 
     Programma programma(a.c);
     AvvioSelezione* w = Avvia(programma);
@@ -373,7 +368,7 @@ void TestGestioneArchivi::passwordPrimaDiOgniAzione() {
         // Nothing asked, read into a file or written.
         QVERIFY2(a.dialoghi.chiesti.isEmpty(), qPrintable(a.dialoghi.Testi().join('|')));
         QVERIFY(!QFileInfo::exists(backup));
-        QCOMPARE(Contenuto(alfa), prima);
+        QCOMPARE(LeggiFile(alfa), prima);
         QVERIFY(!Controllo<QCheckBox>(w, "SalvataggioAutomatico")->isChecked());
         return;
     }
@@ -475,7 +470,7 @@ void TestGestioneArchivi::impostazioneNonSalvata() {
     AvvioSelezione* w = Avvia(programma);
     w->ApriChiudiImpostazioni(true);
     auto* automatico = Controllo<QCheckBox>(w, "SalvataggioAutomatico");
-    const QByteArray prima = Contenuto(alfa);
+    const QByteArray prima = LeggiFile(alfa);
     {
         BloccoAltroProcesso altro(alfa);
         QVERIFY(altro.Bloccato());
@@ -485,7 +480,7 @@ void TestGestioneArchivi::impostazioneNonSalvata() {
     QVERIFY2(a.dialoghi.Ultimo().startsWith(QStringLiteral("Impostazione del backup non salvata.")),
              qPrintable(a.dialoghi.Ultimo()));
     QVERIFY(!automatico->isChecked());
-    QCOMPARE(Contenuto(alfa), prima);
+    QCOMPARE(LeggiFile(alfa), prima);
 }
 
 void TestGestioneArchivi::ApriCartellaBakcup() {

@@ -48,7 +48,7 @@ void TestImportazioneAvvio::init() {
     a_.reset();
     RICHIEDI_FIXTURE(QStringLiteral("jet/nwind.mdb"));
     a_ = std::make_unique<AmbienteAvvio>();
-    jet_ = ComeArchivioPrecedente(AmbienteAvvio::LeggiFile(Fixture()));
+    jet_ = ComeArchivioPrecedente(LeggiFile(Fixture()));
     QVERIFY(ScriviFile(a_->Archivi() + QStringLiteral("/Vecchio.mdb"), jet_));
 }
 
@@ -89,7 +89,7 @@ void TestImportazioneAvvio::offertaRifiutata() {
 // A Jet file of another program is told for what it is as soon as it is chosen, and OK has
 // nothing to offer for it: no question is asked.
 void TestImportazioneAvvio::fileDiUnAltroProgramma() {
-    jet_ = AmbienteAvvio::LeggiFile(Fixture());
+    jet_ = LeggiFile(Fixture());
     QVERIFY(ScriviFile(a_->Archivi() + QStringLiteral("/Vecchio.mdb"), jet_));
     AvvioSelezione* w = Avvia();
     QCOMPARE(w->Nome(), QStringLiteral("Vecchio.mdb"));
@@ -102,7 +102,7 @@ void TestImportazioneAvvio::fileDiUnAltroProgramma() {
     QTest::keyClick(Controllo<QListWidget>(w, "CartellaArchivi"), Qt::Key_Return);
     QVERIFY2(a_->dialoghi.chiesti.isEmpty(), qPrintable(a_->dialoghi.Testi().join(u'|')));
     QCOMPARE(File(), QStringList{QStringLiteral("Vecchio.mdb")});
-    QCOMPARE(AmbienteAvvio::LeggiFile(a_->Archivi() + QStringLiteral("/Vecchio.mdb")), jet_);
+    QCOMPARE(LeggiFile(a_->Archivi() + QStringLiteral("/Vecchio.mdb")), jet_);
     QVERIFY(!programma_->Principale());
 }
 
@@ -127,7 +127,7 @@ void TestImportazioneAvvio::nomeRifiutato() {
     QFETCH(QStringList, messaggi);
     const QString altro = a_->Archivi() + QStringLiteral("/Altro.mdb");
     AmbienteAvvio::CreaArchivio(altro);
-    const QByteArray prima = AmbienteAvvio::LeggiFile(altro);
+    const QByteArray prima = LeggiFile(altro);
     AvvioSelezione* w = Avvia();
     Controllo<QListWidget>(w, "CartellaArchivi")->setCurrentRow(1);
     QCOMPARE(w->Nome(), QStringLiteral("Vecchio.mdb"));
@@ -137,7 +137,7 @@ void TestImportazioneAvvio::nomeRifiutato() {
     QTest::mouseClick(Controllo<QPushButton>(w, "OK"), Qt::LeftButton);
     QCOMPARE(a_->dialoghi.Testi().mid(2), messaggi);
     QCOMPARE(File(), (QStringList{QStringLiteral("Altro.mdb"), QStringLiteral("Vecchio.mdb")}));
-    QCOMPARE(AmbienteAvvio::LeggiFile(altro), prima);
+    QCOMPARE(LeggiFile(altro), prima);
     QVERIFY(!programma_->Principale());
 }
 
@@ -153,7 +153,7 @@ void TestImportazioneAvvio::apertoDallaRigaDiComando() {
     QFETCH(bool, archivio);
     const QString file = a_->Sotto(QStringLiteral("Scrivania/Vecchio.mdb"));
     if (!archivio) {
-        jet_ = AmbienteAvvio::LeggiFile(Fixture());
+        jet_ = LeggiFile(Fixture());
     }
     QVERIFY(ScriviFile(file, jet_));
     programma_ = std::make_unique<Programma>(a_->c);
@@ -184,7 +184,7 @@ void TestImportazioneAvvio::apertoDallaRigaDiComando() {
     QTest::qWait(100);
     QCOMPARE(a_->dialoghi.chiesti.size(), 1);
     QVERIFY(!programma_->Principale());
-    QCOMPARE(AmbienteAvvio::LeggiFile(file), jet_);
+    QCOMPARE(LeggiFile(file), jet_);
     QCOMPARE(QDir(QFileInfo(file).absolutePath()).entryList(QDir::Files),
              QStringList{QStringLiteral("Vecchio.mdb")});
 }

@@ -14,10 +14,6 @@
 #include "support/Strumenti.h"
 
 namespace {
-QByteArray Contenuto(const QString& percorso) {
-    QFile f(percorso);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 // A digest of every movement and card, keys included.
 QByteArray Impronta(const QString& archivio) {
     QCryptographicHash h(QCryptographicHash::Sha256);
@@ -125,7 +121,7 @@ void TestInterruzioni::backupUcciso() {
     const qint64 durata = Durata(comando);
     const QString file = cartella + QLatin1Char('/') +
                          NomeFileBackup(QStringLiteral("Archivio.mdb"), QDate::currentDate());
-    const QByteArray mattina = Contenuto(file);
+    const QByteArray mattina = LeggiFile(file);
     QVERIFY(!mattina.isEmpty());
     AmbienteAvvio::AggiungiMovimenti(archivio, 10000, QStringLiteral("Pomeriggio"));
     const QByteArray impronta = Impronta(archivio);
@@ -136,7 +132,7 @@ void TestInterruzioni::backupUcciso() {
         // Under the backup's name: the morning's file, or a whole new backup.
         QCOMPARE(QDir(cartella).entryList({QStringLiteral("*.mdb")}, QDir::Files),
                  QStringList{QFileInfo(file).fileName()});
-        if (Contenuto(file) != mattina) {
+        if (LeggiFile(file) != mattina) {
             QCOMPARE(IntegritaDi(file), QStringLiteral("ok"));
             QCOMPARE(Movimenti(file), 40000);
         }

@@ -14,10 +14,6 @@
 #include "support/Strumenti.h"
 
 namespace {
-QByteArray Contenuto(const QString& percorso) {
-    QFile f(percorso);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 // Everything a compaction must keep: every row of the movements and registry cards, keys included.
 QList<QVariantList> Dati(const ArchivioTemporaneo& t) {
     return t.Righe(QStringLiteral("SELECT * FROM TabellaMovimenti ORDER BY Indice")) +
@@ -198,14 +194,14 @@ void TestManutenzione::conferme() {
     QFETCH(int, domande);
     ArchivioTemporaneo t;
     Riempi(t);
-    const QByteArray prima = Contenuto(t.Percorso());
+    const QByteArray prima = LeggiFile(t.Percorso());
     t.dialoghi.testi.enqueue(parola);
     t.dialoghi.risposte.enqueue(risposta);
     bool clessidra = false;
     EseguiOttimizzazione(t.c, t.Percorso(), Icona::Informazione, [&](bool) { clessidra = true; });
     QCOMPARE(t.dialoghi.chiesti.size(), domande);
     QVERIFY(!clessidra);
-    QCOMPARE(Contenuto(t.Percorso()), prima);
+    QCOMPARE(LeggiFile(t.Percorso()), prima);
     if (ServerDiProva::Attivo()) {
         QVERIFY(!Compattata(t));
     }
@@ -215,7 +211,7 @@ void TestManutenzione::compattazioneOccupata() {
     SOLO_SU_FILE("il file dell'archivio bloccato da un altro processo");
     ArchivioTemporaneo t;
     Riempi(t);
-    const QByteArray prima = Contenuto(t.Percorso());
+    const QByteArray prima = LeggiFile(t.Percorso());
     BloccoAltroProcesso altro(t.Percorso());
     QVERIFY(altro.Bloccato());
     t.dialoghi.testi.enqueue(QStringLiteral("confermo"));
@@ -226,7 +222,7 @@ void TestManutenzione::compattazioneOccupata() {
                             "da un'altra applicazione."));
     QCOMPARE(t.dialoghi.chiesti.back().icona, Icona::Nessuna);
     altro.Libera();
-    QCOMPARE(Contenuto(t.Percorso()), prima);
+    QCOMPARE(LeggiFile(t.Percorso()), prima);
 }
 
 void TestManutenzione::compattazioneRifiutata_data() {
@@ -254,7 +250,7 @@ void TestManutenzione::compattazioneRifiutata() {
             QVERIFY(ScriviFile(t.Percorso(), contenuto));
         }
         QCOMPARE(CompattaArchivio(t.c, t.Percorso()).codice, codice);
-        QCOMPARE(Contenuto(t.Percorso()), contenuto);
+        QCOMPARE(LeggiFile(t.Percorso()), contenuto);
     }
     t.dialoghi.testi.enqueue(QStringLiteral("confermo"));
     t.dialoghi.risposte.enqueue(Risposta::Si);
@@ -277,12 +273,12 @@ void TestManutenzione::compattazioneDiscoPieno() {
     QVERIFY(CreaDB(t.c, {}, false).errore.ok());
     Riempi(t);
     const QList<QVariantList> prima = Dati(t);
-    const QByteArray file = Contenuto(t.Percorso());
+    const QByteArray file = LeggiFile(t.Percorso());
     // No room for the journal that keeps the compaction undoable.
     fs.Riempi();
     const ErroreDB e = CompattaArchivio(t.c, t.Percorso());
     QCOMPARE(e.codice, CodiciErrore::DiscoPieno);
-    QCOMPARE(Contenuto(t.Percorso()), file);
+    QCOMPARE(LeggiFile(t.Percorso()), file);
     QCOMPARE(Dati(t), prima);
     QCOMPARE(QDir(disco).entryList(QDir::Files),
              (QStringList{QStringLiteral("Archivio.mdb"), QStringLiteral("riempimento")}));

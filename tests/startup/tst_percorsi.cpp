@@ -149,12 +149,12 @@ void TestPercorsi::filePercorsoRiga() {
     const QString percorso = QStringLiteral("/dati/Contabilità/Archivio.mdb");
     QVERIFY(ScriviRiga(file, percorso));
     // Written as older installations wrote it: Windows-1252, CRLF.
-    QCOMPARE(AmbienteAvvio::LeggiFile(file), QByteArray("/dati/Contabilit\xE0/Archivio.mdb\r\n"));
+    QCOMPARE(LeggiFile(file), QByteArray("/dati/Contabilit\xE0/Archivio.mdb\r\n"));
     QCOMPARE(LeggiPrimaRiga(file), percorso);
     QVERIFY(ScriviFile(file, "D:\\Dati\\Ditta.mdb\r\nseconda riga\r\n"));
     QCOMPARE(LeggiPrimaRiga(file), QStringLiteral("D:\\Dati\\Ditta.mdb"));
     QVERIFY(ScriviRiga(file, QString()));
-    QCOMPARE(AmbienteAvvio::LeggiFile(file), QByteArray("\r\n"));
+    QCOMPARE(LeggiFile(file), QByteArray("\r\n"));
     QVERIFY(!ScriviRiga(dir.filePath(QStringLiteral("manca/Percorso.txt")), percorso));
 }
 
@@ -201,7 +201,7 @@ void TestPercorsi::cartellaProgrammaNonScrivibile() {
     // The archive path file follows the settings file: an installed program cannot write beside
     // itself, and the choice must still be remembered.
     QVERIFY(AggiornaDBPath_e_Variabili(a.c, a.Archivi(), QStringLiteral("Archivio.mdb")));
-    QCOMPARE(AmbienteAvvio::LeggiFile(a.condivisa + QStringLiteral("/Percorso.txt")),
+    QCOMPARE(LeggiFile(a.condivisa + QStringLiteral("/Percorso.txt")),
              (QDir::toNativeSeparators(a.Archivi() + QStringLiteral("/Archivio.mdb")) +
               QStringLiteral("\r\n"))
                  .toUtf8());
@@ -277,7 +277,7 @@ void TestPercorsi::memorizzaEPubblica() {
     QCOMPARE(a.c.PercorsoCartellaArchivi, a.Archivi());
     QCOMPARE(a.c.PercorsoArchivio,
              QDir::toNativeSeparators(a.Archivi() + QStringLiteral("/Ditta.mdb")));
-    QCOMPARE(AmbienteAvvio::LeggiFile(a.FilePercorso()),
+    QCOMPARE(LeggiFile(a.FilePercorso()),
              (QDir::toNativeSeparators(a.Archivi() + QStringLiteral("/Ditta.mdb")) +
               QStringLiteral("\r\n"))
                  .toUtf8());
@@ -351,7 +351,7 @@ void TestPercorsi::spostamentoArchivioVecchio() {
         qPrintable(rimasti.front()));
     QCOMPARE(AmbienteAvvio::Movimenti(a.programmi + QStringLiteral("/Tarvenna/") + rimasti.front()),
              3);
-    QCOMPARE(AmbienteAvvio::LeggiFile(a.FilePercorso()), QByteArray("\r\n"));
+    QCOMPARE(LeggiFile(a.FilePercorso()), QByteArray("\r\n"));
     // No work file is left beside the new archive.
     QCOMPARE(QDir(a.Archivi()).entryList(QDir::Files), QStringList{QStringLiteral("Archivio.mdb")});
 }
@@ -399,11 +399,11 @@ void TestPercorsi::copiaFallitaLasciaIntattoIlNuovo() {
     QDir().mkpath(a.Vecchio());
     const QString nuovo = a.Archivi() + QStringLiteral("/Archivio.mdb");
     AmbienteAvvio::CreaArchivio(nuovo, 0);
-    const QByteArray prima = AmbienteAvvio::LeggiFile(nuovo);
+    const QByteArray prima = LeggiFile(nuovo);
 
     QVERIFY(!ControllaPercorsoArchivio(a.c, std::nullopt));
 
-    QCOMPARE(AmbienteAvvio::LeggiFile(nuovo), prima);
+    QCOMPARE(LeggiFile(nuovo), prima);
     QCOMPARE(QDir(a.Archivi()).entryList(QDir::Files), QStringList{QStringLiteral("Archivio.mdb")});
     QVERIFY(QFileInfo(a.Vecchio()).isDir());
 }
@@ -430,11 +430,11 @@ void TestPercorsi::nuovoNonLeggibileNonSostituito() {
         altro = std::make_unique<BloccoArchivio>(nuovo);
         QVERIFY(altro->Bloccato());
     }
-    const QByteArray prima = AmbienteAvvio::LeggiFile(nuovo);
+    const QByteArray prima = LeggiFile(nuovo);
 
     QVERIFY(!ControllaPercorsoArchivio(a.c, std::nullopt));
 
-    QCOMPARE(AmbienteAvvio::LeggiFile(nuovo), prima);
+    QCOMPARE(LeggiFile(nuovo), prima);
     QVERIFY(QFileInfo::exists(a.Vecchio()));
 }
 
@@ -547,7 +547,7 @@ void TestPercorsi::scrittureSuDiscoPieno() {
     // The reason is the system's, for the message that reports the failed save.
     QVERIFY2(scritto.errore.contains(QStringLiteral("No space left on device")),
              qPrintable(scritto.errore));
-    QCOMPARE(AmbienteAvvio::LeggiFile(file), vecchio);
+    QCOMPARE(LeggiFile(file), vecchio);
     QCOMPARE(QDir(pieno).entryList(QDir::Files | QDir::Hidden, QDir::Name),
              (QStringList{QStringLiteral("Tarvenna.inf"), QStringLiteral("riempimento")}));
 }

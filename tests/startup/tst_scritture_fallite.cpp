@@ -8,6 +8,7 @@
 #include "startup/AmbienteAvvio.h"
 #include "startup/Avvio.h"
 #include "support/FileSystemPieno.h"
+#include "support/Strumenti.h"
 
 class TestScrittureFallite : public QObject {
     Q_OBJECT
@@ -43,7 +44,7 @@ void TestScrittureFallite::fileAccantoAlProgramma() {
                                    valore);
     };
     QVERIFY(scrivi(QStringLiteral("/archivi/Ditta.mdb")));
-    const QByteArray prima = AmbienteAvvio::LeggiFile(file);
+    const QByteArray prima = LeggiFile(file);
     if (pieno) {
         fs.Riempi(100);
     } else {
@@ -52,7 +53,7 @@ void TestScrittureFallite::fileAccantoAlProgramma() {
 
     QVERIFY(!scrivi(lungo));
 
-    QCOMPARE(AmbienteAvvio::LeggiFile(file), prima);
+    QCOMPARE(LeggiFile(file), prima);
     fs.Svuota();
     QStringList rimasti = QDir(fs.Cartella()).entryList(QDir::Files | QDir::Hidden);
     rimasti.removeAll(QStringLiteral(".riempimento"));
@@ -84,16 +85,16 @@ void TestScrittureFallite::copiaArchivioVecchioSuDiscoPieno() {
              qPrintable(QString::number(dimensione)));
     const QString nuovo = a.Archivi() + QStringLiteral("/Archivio.mdb");
     AmbienteAvvio::CreaArchivio(nuovo, 0);
-    const QByteArray primaNuovo = AmbienteAvvio::LeggiFile(nuovo);
-    const QByteArray primaVecchio = AmbienteAvvio::LeggiFile(a.Vecchio());
+    const QByteArray primaNuovo = LeggiFile(nuovo);
+    const QByteArray primaVecchio = LeggiFile(a.Vecchio());
     QVERIFY(ScriviRiga(a.FilePercorso(), QString()));
     fs.Riempi(megabyte + 4096);
 
     QVERIFY(!ControllaPercorsoArchivio(a.c, QString()));
 
     // The new archive is the empty one it was, the old one is still where it was, whole.
-    QCOMPARE(AmbienteAvvio::LeggiFile(nuovo), primaNuovo);
-    QCOMPARE(AmbienteAvvio::LeggiFile(a.Vecchio()), primaVecchio);
+    QCOMPARE(LeggiFile(nuovo), primaNuovo);
+    QCOMPARE(LeggiFile(a.Vecchio()), primaVecchio);
     QCOMPARE(QDir(a.Archivi()).entryList(QDir::Files), QStringList{QStringLiteral("Archivio.mdb")});
 }
 

@@ -47,6 +47,12 @@ inline void Clic(const QObject* finestra, const char* nome) {
            f.write(contenuto) == contenuto.size() && f.flush();
 }
 
+// The whole of the file at `percorso`; empty when it cannot be read.
+inline QByteArray LeggiFile(const QString& percorso) {
+    QFile f(percorso);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 // Runs `azione` on the modal window of type T as soon as it is open (the caller then opens it),
 // and tells whether it ever opened.
 template <typename T>

@@ -11,6 +11,7 @@
 
 #include "invoice/LetturaFattura.h"
 #include "support/Fixture.h"
+#include "support/Strumenti.h"
 
 // What the invoice tests share: where the invoice fixtures are, a .zip made of named parts, and a
 // flat text of everything read from an invoice, so that two readings compare whole.
@@ -27,8 +28,7 @@ inline QString FatturaProva(const QString& nome) {
 }
 
 inline QByteArray LeggiProva(const QString& nome) {
-    QFile f(FatturaProva(nome));
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    return LeggiFile(FatturaProva(nome));
 }
 
 // A .zip in memory with the given entries, deflated.
