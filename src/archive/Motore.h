@@ -82,11 +82,11 @@ class Motore {
     // `x` as a whole number of 1/10000.
     virtual QString ImportoEsattoSql(const QString& x) const = 0;
     virtual QString UnitaImportoSql(const QString& x) const = 0;
-    // The summary's table, key and triggers; the statements that take away whatever of them is
-    // there.
+    // The summary's table and key, then (after it is filled) its other indexes and triggers; the
+    // statements that take away whatever of them is there.
     virtual QStringList CreaRiepilogoSql() const = 0;
     virtual QStringList TogliRiepilogoSql() const = 0;
-    // 1 when the table, its key and every trigger are there, else 0.
+    // 1 when the table, its indexes and every trigger are there, else 0.
     virtual QString RiepilogoPresenteSql() const = 0;
     // Run first in the transaction that builds the summary: on a server, the lock that keeps
     // other writers of movements out until it commits, taken before the transaction's snapshot

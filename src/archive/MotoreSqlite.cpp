@@ -287,6 +287,7 @@ QStringList MotoreSqlite::CreaRiepilogoSql() const {
         QStringLiteral("CREATE UNIQUE INDEX %1 ON %2 (ifnull(DataScadenza, ''), ifnull(Chiuso, "
                        "-1), ifnull(Pagamento, -1), ifnull(Incasso, -1))")
             .arg(IndiceChiave, Tabella),
+        QStringLiteral("CREATE INDEX %1 ON %2 (%3)").arg(IndiceDate, Tabella, Colonne),
         QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2 BEGIN %3 END")
             .arg(TriggerInserimento, movimenti,
                  AggiungiAlRiepilogo(*this, QStringLiteral("NEW"), QStringLiteral("1"))),
@@ -313,10 +314,10 @@ QStringList MotoreSqlite::TogliRiepilogoSql() const {
 QString MotoreSqlite::RiepilogoPresenteSql() const {
     using namespace RiepilogoMovimenti;
     return QStringLiteral(
-               "SELECT CASE WHEN count(*) = 5 THEN 1 ELSE 0 END FROM sqlite_schema WHERE (type = "
-               "'table' AND name = '%1') OR (type = 'index' AND name = '%2' AND tbl_name = '%1') "
-               "OR (type = 'trigger' AND tbl_name = '%3' COLLATE NOCASE AND name IN ('%4', '%5', "
-               "'%6'))")
+               "SELECT CASE WHEN count(*) = 6 THEN 1 ELSE 0 END FROM sqlite_schema WHERE (type = "
+               "'table' AND name = '%1') OR (type = 'index' AND name IN ('%2', '%7') AND "
+               "tbl_name = '%1') OR (type = 'trigger' AND tbl_name = '%3' COLLATE NOCASE AND name "
+               "IN ('%4', '%5', '%6'))")
         .arg(Tabella, IndiceChiave, Schema::Nome(Schema::TabellaMovimenti), TriggerInserimento,
-             TriggerModifica, TriggerCancellazione);
+             TriggerModifica, TriggerCancellazione, IndiceDate);
 }

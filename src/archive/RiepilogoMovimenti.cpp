@@ -55,8 +55,8 @@ void ControllaRiepilogo(Archivio& a) {
             a.Esegui(sql);
         }
         const QStringList crea = a.motore().CreaRiepilogoSql();
-        // The table and its key, then its rows, then the triggers: filled in one GROUP BY rather
-        // than movement by movement.
+        // The table and its key, then its rows, then its other indexes and the triggers: filled
+        // in one GROUP BY rather than movement by movement.
         a.Esegui(crea.at(0));
         a.Esegui(crea.at(1));
         a.Esegui(RiepilogoMovimenti::RiempiSql(a.motore()));

@@ -23,8 +23,13 @@ inline const QString Tabella = QStringLiteral("TabellaRiepilogo");
 // The columns, in the order the statements below give their values.
 inline const QString Colonne = QStringLiteral(
     "DataScadenza, Chiuso, Pagamento, Incasso, Numero, SommaPagamenti, SommaIncassi, Inesatti");
-// The names of the pieces the summary needs: its key and the triggers that keep it.
+// The names of the pieces the summary needs: its key, the index its readings go through and the
+// triggers that keep it.
 inline const QString IndiceChiave = QStringLiteral("TabellaRiepilogo_Chiave");
+// On a file only, where the key is on expressions that no range of dates can use: the whole row
+// in the order of the due date, so that a year, the days past or the next few are read from
+// that range alone (a server's key is on the columns themselves and serves).
+inline const QString IndiceDate = QStringLiteral("TabellaRiepilogo_Date");
 inline const QString TriggerInserimento = QStringLiteral("TabellaMovimenti_Riepilogo_Inserimento");
 inline const QString TriggerModifica = QStringLiteral("TabellaMovimenti_Riepilogo_Modifica");
 inline const QString TriggerCancellazione =
@@ -47,8 +52,8 @@ QString ValoriSql(const Motore& motore, const QString& m, const QString& segno);
 QString RiempiSql(const Motore& motore);
 }  // namespace RiepilogoMovimenti
 
-// Whether the archive holds the summary whole: its table, its key and every trigger that keeps
-// it. Only then does it agree with the movements. Inside the caller's transaction.
+// Whether the archive holds the summary whole: its table, its indexes and every trigger that
+// keeps it. Only then does it agree with the movements. Inside the caller's transaction.
 bool RiepilogoPresente(Archivio& a);
 
 // Inside the caller's write transaction, which it must open (on a server the lock it takes must

@@ -493,7 +493,8 @@ void TestRiepilogo::selezioniCheNonRisponde() {
 }
 
 // An archive made before the summary, or one whose summary lost a trigger (a server's backup from
-// before the summary restored over one that had it takes the triggers away and leaves the table):
+// before the summary restored over one that had it takes the triggers away and leaves the table)
+// or, on a file, the index its readings use:
 // it is not trusted, the structure check builds it whole from the movements, and from then on the
 // triggers keep it.
 void TestRiepilogo::costruitoDalControllo() {
@@ -508,8 +509,13 @@ void TestRiepilogo::costruitoDalControllo() {
                       .arg(RiepilogoMovimenti::TriggerModifica.toLower())
                 : QStringLiteral("DROP TRIGGER %1").arg(RiepilogoMovimenti::TriggerModifica)},
         {"senza nulla", {}},
+        {"senza l'indice delle date",
+         server ? QString() : QStringLiteral("DROP INDEX ") + RiepilogoMovimenti::IndiceDate},
     };
     for (const Caso& caso : casi) {
+        if (server && caso.sql.isEmpty() && QByteArray(caso.nome) != "senza nulla") {
+            continue;  // a server's summary has no such index
+        }
         ArchivioTemporaneo t;
         t.AggiungiMovimento(QStringLiteral("2024-03-05"), "a", "Rossi", 12.5, 0);
         t.AggiungiMovimento(QStringLiteral("2024-03-06"), "b", "Rossi", 0, 7.75, {}, 1);
