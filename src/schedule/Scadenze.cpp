@@ -44,7 +44,6 @@ ErroreDB CaricaRiepilogoScadenze(Contesto& c, const QDate& oggi, int giorni,
                                  RiepilogoScadenze& riepilogo, const QString& ricerca) {
     Filtro filtro = FiltroScadenze(oggi, giorni);
     filtro.Ricerca = ricerca;
-    const Condizioni cond = QuerySelezione(filtro);
     const QString oggiArchivio = oggi.toString(Qt::ISODate);
     RiepilogoScadenze letto;
     const ErroreDB e = Opera(c, Modo::Lettura, [&](Archivio& a) {
@@ -68,6 +67,10 @@ ErroreDB CaricaRiepilogoScadenze(Contesto& c, const QDate& oggi, int giorni,
             return;
         }
         SommaImporti incassiScaduti, pagamentiScaduti, incassiInScadenza, pagamentiInScadenza;
+        // Most of the open movements are before the last of these days: one walk, not the due
+        // date's index (at a million movements 0.94 s through it against about 0.1 s).
+        const Condizioni cond =
+            QuerySelezione(filtro, a.motore().ConfrontoSenzaIndice(QStringLiteral("DataScadenza")));
         // The stored dates compare as text in the order of the dates. The comparison is read as
         // a number: a server gives it as a truth value of its own.
         Lettura q(a,
